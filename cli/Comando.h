@@ -1,0 +1,30 @@
+#pragma once
+// Subcommands register themselves; main() builds the command line from the registry.
+#include "InterfaceTerminal.h"
+
+#include <CLI/CLI.hpp>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corvane::cli {
+
+// What every subcommand shares: the terminal port, already installed.
+struct TContextoCli {
+    std::shared_ptr<TInterfaceTerminal> Interface;
+    int CodigoSaida = 0;
+};
+
+using TRegistrarComando = std::function<void(CLI::App& aApp, TContextoCli& aContexto)>;
+
+std::vector<TRegistrarComando>& comandosRegistrados();
+
+struct TRegistroComando {
+    explicit TRegistroComando(TRegistrarComando aRegistrar) { comandosRegistrados().push_back(std::move(aRegistrar)); }
+};
+
+// Adds --sim / --nao to a subcommand: the answer of every confirmation it asks.
+void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto);
+
+} // namespace corvane::cli

@@ -1,0 +1,89 @@
+#include "InterfaceTerminal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+#include <utility>
+
+namespace corvane::cli {
+
+void TInterfaceTerminal::mostrarMensagem(TTipoMensagem, const std::string& aTitulo, const std::string& aTexto)
+{
+    std::string texto = aTexto;
+    std::replace(texto.begin(), texto.end(), '\r', ' ');
+    while (!texto.empty() && (texto.back() == '\n' || texto.back() == ' '))
+        texto.pop_back();
+    std::cerr << aTitulo << ": " << texto << "\n";
+}
+
+bool TInterfaceTerminal::perguntar(const std::string& aTitulo, const std::string& aTexto)
+{
+    mostrarMensagem(TTipoMensagem::tmInformacao, aTitulo, aTexto);
+    if (RespostaPadrao) {
+        std::cerr << (*RespostaPadrao ? "  -> Sim" : "  -> Não") << "\n";
+        return *RespostaPadrao;
+    }
+    if (!isatty(STDIN_FILENO)) {
+        std::cerr << "  -> Não (sem terminal; use --sim ou --nao)\n";
+        return false;
+    }
+    std::cerr << "  [s/N] " << std::flush;
+    std::string resposta;
+    std::getline(std::cin, resposta);
+    return !resposta.empty() && (resposta[0] == 's' || resposta[0] == 'S');
+}
+
+std::string TInterfaceTerminal::selecionarPasta(const std::string&)
+{
+    return std::exchange(PastaSaida, std::string());
+}
+
+std::vector<std::string> TInterfaceTerminal::selecionarArquivos(const std::string&, bool)
+{
+    return std::exchange(Arquivos, {});
+}
+
+void TProgressoTerminal::setMaximo(int64_t aMaximo)
+{
+    FMaximo = aMaximo;
+    desenhar();
+}
+
+void TProgressoTerminal::setValor(int64_t aValor)
+{
+    FValor = aValor;
+    desenhar();
+}
+
+void TProgressoTerminal::setVisivel(bool aVisivel)
+{
+    FVisivel = aVisivel;
+    desenhar();
+}
+
+void TProgressoTerminal::setTexto(const std::string& aTexto)
+{
+    FTexto = aTexto;
+    desenhar();
+}
+
+void TProgressoTerminal::desenhar()
+{
+    if (!FVisivel)
+        return;
+    constexpr int largura = 30;
+    const int cheios = FMaximo > 0 ? static_cast<int>(std::clamp<int64_t>(FValor * largura / FMaximo, 0, largura)) : 0;
+    std::cerr << "\r\033[K[" << std::string(cheios, '#') << std::string(largura - cheios, ' ') << "] " << FValor << "/"
+              << FMaximo << " " << FTexto << std::flush;
+    FDesenhou = true;
+}
+
+void TProgressoTerminal::terminar()
+{
+    if (FDesenhou)
+        std::cerr << "\n";
+    FDesenhou = false;
+}
+
+} // namespace corvane::cli

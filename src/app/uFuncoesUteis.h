@@ -1,0 +1,36 @@
+#pragma once
+// Common helpers shared by the controllers and importers: sealing, folder choice, validators,
+// identifiers, the version text and the log.
+#include <string>
+
+namespace corvane {
+
+// Sealing: Base64 of the UTF-8 text in 76-character lines joined by CR LF, then Criptografia 'C'.
+std::string Criptografar(const std::string& aTexto);
+// The inverse; raises ECorvane when the text does not unseal.
+std::string Descriptografar(const std::string& aTexto);
+
+// Folder choice.
+std::string selecionarPasta(const std::string& aTitulo);
+bool temPermissaoPasta(const std::string& aPasta);
+// Full path aPastaInicial/aNomeArquivo, asking for another folder when aPastaInicial is not
+// writable; empty when the user gives up.
+std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo);
+
+// Validators and identifiers.
+bool verificarEmail(const std::string& aTexto);
+bool verificarCelular(const std::string& aTexto);
+bool verificarCep(const std::string& aTexto);
+bool verificarCpf(const std::string& aTexto);
+bool verificarCnpj(const std::string& aTexto);
+bool verificarCpfCnpj(const std::string& aTexto, std::string& aMensagem);
+std::string somenteNumeros(const std::string& aTexto);
+std::string mascararEmail(const std::string& aTexto);
+std::string gerarIdentificador();
+std::string gerarMD5(const std::string& aTexto);
+std::string versaoSistema();
+
+// Appends one sealed, time-stamped line to Data/log.txt; never raises.
+void gravarLog(const std::string& aMensagem);
+
+} // namespace corvane

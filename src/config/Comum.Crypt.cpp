@@ -1,0 +1,110 @@
+#include "Comum.Crypt.h"
+
+#include "Comum.Ambiente.h"
+#include "Comum.Erros.h"
+#include "Comum.InterfaceUsuario.h"
+
+#include <random>
+
+namespace corvane {
+namespace {
+
+const char* const kHex = "0123456789ABCDEF";
+
+void anexarHex(std::string& aSaida, unsigned aByte)
+{
+    aSaida += kHex[(aByte >> 4) & 0xF];
+    aSaida += kHex[aByte & 0xF];
+}
+
+int valorHex(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    throw ECorvane("'" + std::string(1, c) + "' não é um dígito hexadecimal válido.");
+}
+
+// A pair of digits; a final lone digit counts as a one-digit value.
+unsigned lerPar(const std::string& aTexto, size_t aPosicao)
+{
+    if (aPosicao + 1 >= aTexto.size())
+        return static_cast<unsigned>(valorHex(aTexto[aPosicao]));
+    return static_cast<unsigned>(valorHex(aTexto[aPosicao]) * 16 + valorHex(aTexto[aPosicao + 1]));
+}
+
+// The key position runs 1..L, 1..L, ...; returns the key character's code.
+class TPosicaoChave {
+public:
+    explicit TPosicaoChave(const std::string& aChave) : FChave(aChave)
+    {
+        if (FChave.empty())
+            throw ECorvane("A chave de criptografia (ChaveCriptografia) não está configurada.");
+    }
+    unsigned proxima()
+    {
+        FPosicao = FPosicao < FChave.size() ? FPosicao + 1 : 1;
+        return static_cast<unsigned char>(FChave[FPosicao - 1]);
+    }
+
+private:
+    const std::string& FChave;
+    size_t FPosicao = 0;
+};
+
+std::string cifrar(const std::string& aTexto, const std::string& aChave)
+{
+    TPosicaoChave chave(aChave);
+    static std::random_device semente;
+    std::uniform_int_distribution<unsigned> sorteio(0, 255);
+    unsigned b = sorteio(semente);
+    std::string saida;
+    saida.reserve(2 + 2 * aTexto.size());
+    anexarHex(saida, b);
+    for (size_t i = 0; i < aTexto.size(); ++i) {
+        // The sealed texts are Base64 and line breaks: single bytes, far below 255.
+        const unsigned c = static_cast<unsigned char>(aTexto[i]);
+        b = ((b + c) % 255) ^ chave.proxima();
+        anexarHex(saida, b);
+        if (i % 65536 == 65535)
+            interfaceUsuario().processarEventos();
+    }
+    return saida;
+}
+
+std::string decifrar(const std::string& aTexto, const std::string& aChave)
+{
+    TPosicaoChave chave(aChave);
+    if (aTexto.size() <= 2)
+        throw ECorvane("Texto criptografado inválido.");
+    unsigned anterior = lerPar(aTexto, 0);
+    std::string saida;
+    saida.reserve(aTexto.size() / 2);
+    for (size_t i = 2; i < aTexto.size(); i += 2) {
+        const unsigned d = lerPar(aTexto, i);
+        const unsigned f = d ^ chave.proxima();
+        const unsigned c = anterior < f ? f - anterior : f - anterior + 255;
+        saida += static_cast<char>(c & 0xFF);
+        anterior = d;
+    }
+    return saida;
+}
+
+} // namespace
+
+std::string Criptografia(char aModo, const std::string& aTexto, const std::string& aChave)
+{
+    if (aTexto.empty())
+        return {};
+    return aModo == 'C' ? cifrar(aTexto, aChave) : decifrar(aTexto, aChave);
+}
+
+std::string Criptografia(char aModo, const std::string& aTexto)
+{
+    return Criptografia(aModo, aTexto, configuracaoAmbiente("ChaveCriptografia"));
+}
+
+} // namespace corvane

@@ -1,0 +1,157 @@
+#include "SPED.Config.Model.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace corvane {
+namespace {
+
+using nlohmann::json;
+
+bool mesmoTextoSemCaixa(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// Value of the key that matches aChave exactly, or null.
+const json* chaveExata(const json& aObjeto, const char* aChave)
+{
+    const auto achado = aObjeto.find(aChave);
+    return achado == aObjeto.end() ? nullptr : &*achado;
+}
+
+// Value of the last key that matches aChave without regard to letter case, or null: a later key
+// overwrites an earlier one, as a sequential reader would.
+const json* chaveSemCaixa(const json& aObjeto, const char* aChave)
+{
+    const json* valor = nullptr;
+    for (auto item = aObjeto.begin(); item != aObjeto.end(); ++item)
+        if (mesmoTextoSemCaixa(item.key(), aChave))
+            valor = &item.value();
+    return valor;
+}
+
+// A value of the wrong JSON type (null, a text where a number is expected, ...) leaves the field
+// at its default, like an absent key.
+void ler(const json* aValor, std::string& aCampo)
+{
+    if (aValor && aValor->is_string())
+        aCampo = aValor->get<std::string>();
+}
+
+void ler(const json* aValor, bool& aCampo)
+{
+    if (aValor && aValor->is_boolean())
+        aCampo = aValor->get<bool>();
+}
+
+void ler(const json* aValor, int& aCampo)
+{
+    if (aValor && aValor->is_number_integer())
+        aCampo = aValor->get<int>();
+}
+
+void ler(const json* aValor, double& aCampo)
+{
+    if (aValor && aValor->is_number())
+        aCampo = aValor->get<double>();
+}
+
+template <typename T>
+void lerLista(const json* aValor, std::vector<std::unique_ptr<T>>& aLista)
+{
+    if (!aValor || !aValor->is_array())
+        return;
+    for (const auto& elemento : *aValor) {
+        if (!elemento.is_object())
+            continue;
+        auto item = std::make_unique<T>();
+        item->lerJson(elemento);
+        aLista.push_back(std::move(item));
+    }
+}
+
+TListaColunas clonarColunas(const TListaColunas& aColunas)
+{
+    TListaColunas copia;
+    copia.reserve(aColunas.size());
+    for (const auto& coluna : aColunas)
+        copia.push_back(coluna->Clone());
+    return copia;
+}
+
+} // namespace
+
+void TCOLUNAS::lerJson(const json& aObjeto)
+{
+    ler(chaveExata(aObjeto, "NOME_COLUNA"), NomeColuna);
+    ler(chaveSemCaixa(aObjeto, "Numero"), Numero);
+    ler(chaveSemCaixa(aObjeto, "Tamanho"), Tamanho);
+    ler(chaveSemCaixa(aObjeto, "Tipo"), Tipo);
+    ler(chaveExata(aObjeto, "TOTALIZA_NO_FILHO"), TotalizaNoFilho);
+    ler(chaveExata(aObjeto, "TOTALIZA_PAI"), TotalizaPai);
+    ler(chaveExata(aObjeto, "NOME_COLUNA_TOTALIZA"), NomeColunaTotaliza);
+    ler(chaveSemCaixa(aObjeto, "Total"), Total);
+    ler(chaveExata(aObjeto, "OPCIONAL"), Opcional);
+}
+
+void TBLOCOS::lerJson(const json& aObjeto)
+{
+    ler(chaveExata(aObjeto, "BLOCO_ABERTURA"), BLOCOABERTURA);
+    ler(chaveExata(aObjeto, "BLOCO_ABERTURA_CHAVE"), BLOCOABERTURACHAVE);
+    ler(chaveExata(aObjeto, "BLOCO_FECHAMENTO"), BLOCOFECHAMENTO);
+    ler(chaveExata(aObjeto, "BLOCO_FECHAMENTO_CHAVE"), BlocoFechamentoChave);
+    ler(chaveExata(aObjeto, "BLOCO_COM_ATUALIZACAO"), BlocoComAtualizacao);
+    ler(chaveExata(aObjeto, "VALIDA_SOMENTE_COM_FILHO"), ValidaSomenteComFilho);
+    lerLista(chaveExata(aObjeto, "COLUNAS"), COLUNAS);
+    ler(chaveSemCaixa(aObjeto, "NOME"), NOME);
+    ler(chaveExata(aObjeto, "BLOCO_PAI"), BLOCOPAI);
+    ler(chaveSemCaixa(aObjeto, "NIVEL"), NIVEL);
+    ler(chaveExata(aObjeto, "IND_FIM_RTF"), INDFIMRTF);
+}
+
+std::unique_ptr<TBLOCOS> TBLOCOS::Clone() const
+{
+    auto copia = std::make_unique<TBLOCOS>();
+    copia->BLOCOABERTURA = BLOCOABERTURA;
+    copia->BLOCOABERTURACHAVE = BLOCOABERTURACHAVE;
+    copia->BLOCOFECHAMENTO = BLOCOFECHAMENTO;
+    copia->BlocoFechamentoChave = BlocoFechamentoChave;
+    copia->BlocoComAtualizacao = BlocoComAtualizacao;
+    copia->ValidaSomenteComFilho = ValidaSomenteComFilho;
+    copia->COLUNAS = clonarColunas(COLUNAS);
+    copia->NOME = NOME;
+    copia->BLOCOPAI = BLOCOPAI;
+    copia->NIVEL = NIVEL;
+    copia->INDFIMRTF = INDFIMRTF;
+    return copia;
+}
+
+void TEfdConfiguracoes::lerJson(const json& aObjeto)
+{
+    lerLista(chaveExata(aObjeto, "BLOCOS"), BLOCOS);
+    lerLista(chaveExata(aObjeto, "IDS"), IDS);
+    ler(chaveSemCaixa(aObjeto, "NOME"), NOME);
+}
+
+std::unique_ptr<TEfdConfiguracoes> TEfdConfiguracoes::Clone() const
+{
+    auto copia = std::make_unique<TEfdConfiguracoes>();
+    copia->NOME = NOME;
+    copia->BLOCOS.reserve(BLOCOS.size());
+    for (const auto& bloco : BLOCOS)
+        copia->BLOCOS.push_back(bloco->Clone());
+    copia->IDS = clonarColunas(IDS);
+    return copia;
+}
+
+void TMainConfig::lerJson(const json& aObjeto)
+{
+    lerLista(chaveExata(aObjeto, "EfdConfiguracoes"), EfdConfiguracoes);
+}
+
+} // namespace corvane

@@ -1,0 +1,82 @@
+#pragma once
+// The one door through which the importers create, fill, format, read and save workbooks.
+// Writing streams rows to an .xlsx file (values go in blocks of rows, in order); reading streams
+// the sheets of an .xlsx (or .xls) workbook block by block.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace corvane {
+
+// A calendar date held by a date cell.
+struct TDataCelula {
+    int Ano = 0;
+    int Mes = 0;
+    int Dia = 0;
+    bool operator==(const TDataCelula&) const = default;
+};
+
+// A cell value: empty, text (UTF-8), number, date, or whole number.
+using TValorCelula = std::variant<std::monostate, std::string, double, TDataCelula, int64_t>;
+// A block of cells, first index the row, both from 0.
+using TMatrizValores = std::vector<std::vector<TValorCelula>>;
+
+enum class TTypeCell { cNone, cString, cInteger, cFloat };
+
+// Horizontal alignments, as the spreadsheet numbers them.
+constexpr int16_t xlCenter = -4108;
+constexpr int16_t xlRight = -4152;
+// Office Open XML workbook.
+constexpr int xlOpenXMLWorkbook = 51;
+
+// The used range of one worksheet of an opened workbook.
+class IFaixaPlanilha {
+public:
+    virtual ~IFaixaPlanilha() = default;
+    virtual int64_t getCountRows() const = 0;
+    virtual int getCountColumns() const = 0;
+    // Rows aLinhaInicial..aLinhaFinal (from 1) of every column of the range, as one block.
+    // Reading forward block after block streams the sheet once.
+    virtual TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) = 0;
+};
+
+class IExcelUtils {
+public:
+    virtual ~IExcelUtils() = default;
+
+    virtual IExcelUtils& AddWorkBook() = 0;
+    virtual IExcelUtils& AddSheet(const std::string& aName) = 0;
+    virtual int getCountSheets() = 0;
+    virtual std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int aSheetIndex) = 0;
+    virtual TValorCelula getWorkSheetCellValue(int aSheetIndex, int64_t aRowIndex, int aColIndex) = 0;
+    virtual std::string getWorkSheetName(int aSheetIndex) = 0;
+    virtual int64_t getCountWorkSheetRows(int aSheetIndex) = 0;
+    virtual int getCountWorkSheetColumns(int aSheetIndex) = 0;
+    virtual IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aTotalLinhas, int aTotalColunas) = 0;
+    virtual IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aLinhaInicial, int64_t aLinhaFinal,
+                                       int aTotalColunas) = 0;
+    virtual IExcelUtils& setSheetAutoFit() = 0;
+    virtual IExcelUtils& setColumnBold(const std::string& aRangeColumn, bool aBold) = 0;
+    virtual IExcelUtils& setColumnFontSize(const std::string& aRangeColumn, int aFontSize) = 0;
+    virtual IExcelUtils& setColumnHorizontalAlignment(const std::string& aRangeColumn, int16_t aAlinhamento) = 0;
+    virtual IExcelUtils& setColumnNumberFormat(const std::string& aRangeColumn, const std::string& aNumberFormat) = 0;
+    virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, const std::string& aType,
+                                                     int aTamanho) = 0;
+    virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType, int aTamanho) = 0;
+    virtual IExcelUtils& setColumnsAutoFilter(const std::string& aRangeColumn) = 0;
+    virtual IExcelUtils& Open(const std::string& aFilePath) = 0;
+    virtual bool Save(const std::string& aPath, int aFileFormat) = 0;
+};
+
+class TExcelUtils {
+public:
+    // Raises ECorvane("Erro. É necessário ter o excel instalado.") when the component cannot be created.
+    static std::shared_ptr<IExcelUtils> New();
+};
+
+// Column letters of column n (from 1): 1 A, 26 Z, 27 AA, 703 AAA.
+std::string letraColuna(int n);
+
+} // namespace corvane
