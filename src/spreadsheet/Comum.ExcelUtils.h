@@ -2,6 +2,8 @@
 // The one door through which the importers create, fill, format, read and save workbooks.
 // Writing streams rows to an .xlsx file (values go in blocks of rows, in order); reading streams
 // the sheets of an .xlsx (or .xls) workbook block by block.
+#include "Comum.Regional.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,14 +11,6 @@
 #include <vector>
 
 namespace corvane {
-
-// A calendar date held by a date cell.
-struct TDataCelula {
-    int Ano = 0;
-    int Mes = 0;
-    int Dia = 0;
-    bool operator==(const TDataCelula&) const = default;
-};
 
 // A cell value: empty, text (UTF-8), number, date, or whole number.
 using TValorCelula = std::variant<std::monostate, std::string, double, TDataCelula, int64_t>;

@@ -1,0 +1,153 @@
+#include "Comum.Regional.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace corvane {
+namespace {
+
+std::string aparar(const std::string& aTexto)
+{
+    const auto inicio = aTexto.find_first_not_of(" \t");
+    if (inicio == std::string::npos)
+        return {};
+    return aTexto.substr(inicio, aTexto.find_last_not_of(" \t") - inicio + 1);
+}
+
+bool somenteDigitos(const std::string& aTexto)
+{
+    if (aTexto.empty())
+        return false;
+    for (char c : aTexto)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+std::tm agoraLocal()
+{
+    const std::time_t agora = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&agora, &local);
+    return local;
+}
+
+} // namespace
+
+bool dataValida(int aAno, int aMes, int aDia)
+{
+    if (aAno < 1 || aAno > 9999 || aMes < 1 || aMes > 12 || aDia < 1)
+        return false;
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool bissexto = (aAno % 4 == 0 && aAno % 100 != 0) || aAno % 400 == 0;
+    return aDia <= dias[aMes - 1] + (aMes == 2 && bissexto ? 1 : 0);
+}
+
+bool lerNumeroBR(const std::string& aTexto, double& aValor)
+{
+    std::string texto = aparar(aTexto);
+    if (texto.empty() || texto.find('.') != std::string::npos)
+        return false;
+    const auto virgula = texto.find(',');
+    if (virgula != std::string::npos) {
+        if (texto.find(',', virgula + 1) != std::string::npos)
+            return false;
+        texto[virgula] = '.';
+    }
+    if (texto.front() == '+')
+        texto.erase(0, 1);
+    const char* fim = texto.data() + texto.size();
+    const auto resultado = std::from_chars(texto.data(), fim, aValor);
+    return resultado.ec == std::errc() && resultado.ptr == fim && std::isfinite(aValor);
+}
+
+bool lerDataDDMMAAAA(const std::string& aTexto, TDataCelula& aData)
+{
+    if (aTexto.size() != 8 || !somenteDigitos(aTexto))
+        return false;
+    const int dia = std::stoi(aTexto.substr(0, 2));
+    const int mes = std::stoi(aTexto.substr(2, 2));
+    const int ano = std::stoi(aTexto.substr(4, 4));
+    if (!dataValida(ano, mes, dia))
+        return false;
+    aData = {ano, mes, dia};
+    return true;
+}
+
+bool lerDataBR(const std::string& aTexto, TDataCelula& aData)
+{
+    const std::string texto = aparar(aTexto);
+    const auto barra1 = texto.find('/');
+    const auto barra2 = barra1 == std::string::npos ? std::string::npos : texto.find('/', barra1 + 1);
+    if (barra2 == std::string::npos)
+        return false;
+    const std::string dia = texto.substr(0, barra1);
+    const std::string mes = texto.substr(barra1 + 1, barra2 - barra1 - 1);
+    const std::string ano = texto.substr(barra2 + 1);
+    if (dia.size() > 2 || mes.size() > 2 || ano.size() != 4 || !somenteDigitos(dia) || !somenteDigitos(mes) ||
+        !somenteDigitos(ano))
+        return false;
+    const TDataCelula data{std::stoi(ano), std::stoi(mes), std::stoi(dia)};
+    if (!dataValida(data.Ano, data.Mes, data.Dia))
+        return false;
+    aData = data;
+    return true;
+}
+
+std::string formatarNumeroBR(double aValor, int aDecimais, bool aMilhares)
+{
+    if (aDecimais < 0)
+        aDecimais = 0;
+    // to_chars, unlike printf, ignores the C locale.
+    char buffer[512];
+    const auto resultado = std::to_chars(buffer, buffer + sizeof buffer, aValor, std::chars_format::fixed, aDecimais);
+    std::string texto(buffer, resultado.ptr);
+    // "-0,00" reads oddly in a bookkeeping file.
+    if (texto.find_first_of("123456789") == std::string::npos && texto.front() == '-')
+        texto.erase(0, 1);
+    const auto ponto = texto.find('.');
+    std::string inteira = texto.substr(0, ponto);
+    const std::string fracao = ponto == std::string::npos ? "" : texto.substr(ponto + 1);
+    if (aMilhares) {
+        const bool negativo = !inteira.empty() && inteira.front() == '-';
+        std::string digitos = negativo ? inteira.substr(1) : inteira;
+        for (int i = static_cast<int>(digitos.size()) - 3; i > 0; i -= 3)
+            digitos.insert(static_cast<size_t>(i), ".");
+        inteira = (negativo ? "-" : "") + digitos;
+    }
+    return fracao.empty() ? inteira : inteira + "," + fracao;
+}
+
+std::string formatarDataDDMMAAAA(const TDataCelula& aData)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d%02d%04d", aData.Dia, aData.Mes, aData.Ano);
+    return buffer;
+}
+
+std::string formatarDataBR(const TDataCelula& aData)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", aData.Dia, aData.Mes, aData.Ano);
+    return buffer;
+}
+
+std::string dataHoraArquivo()
+{
+    const std::tm t = agoraLocal();
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%d%m%Y%H%M%S", &t);
+    return buffer;
+}
+
+std::string dataHoraLog()
+{
+    const std::tm t = agoraLocal();
+    char buffer[32];
+    std::strftime(buffer, sizeof buffer, "%d/%m/%Y %H:%M:%S", &t);
+    return buffer;
+}
+
+} // namespace corvane

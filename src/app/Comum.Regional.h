@@ -1,0 +1,37 @@
+#pragma once
+// The pt-BR regional forms, fixed: decimal comma, "." for thousands, dd/mm/yyyy, hh:nn:ss.
+// Nothing here depends on the process's C locale.
+#include <string>
+
+namespace corvane {
+
+// A calendar date.
+struct TDataCelula {
+    int Ano = 0;
+    int Mes = 0;
+    int Dia = 0;
+    bool operator==(const TDataCelula&) const = default;
+};
+
+bool dataValida(int aAno, int aMes, int aDia);
+
+// "1234,56", "-0,5", " 12 " → number; decimal comma, no thousands separator. False when the
+// text is not such a number.
+bool lerNumeroBR(const std::string& aTexto, double& aValor);
+// "01022024" → 1 February 2024; false unless eight digits forming a valid date.
+bool lerDataDDMMAAAA(const std::string& aTexto, TDataCelula& aData);
+// "01/02/2024" → 1 February 2024 (one- or two-digit day and month, four-digit year).
+bool lerDataBR(const std::string& aTexto, TDataCelula& aData);
+
+// aValor rounded to aDecimais places, decimal comma; with aMilhares the integer part is grouped by ".".
+std::string formatarNumeroBR(double aValor, int aDecimais, bool aMilhares = false);
+// "ddmmyyyy".
+std::string formatarDataDDMMAAAA(const TDataCelula& aData);
+// "dd/mm/yyyy".
+std::string formatarDataBR(const TDataCelula& aData);
+
+// The current local date and time as "ddmmyyyyhhnnss" (file names) and "dd/mm/yyyy hh:nn:ss" (log).
+std::string dataHoraArquivo();
+std::string dataHoraLog();
+
+} // namespace corvane
