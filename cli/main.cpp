@@ -22,6 +22,65 @@ void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto)
     sim->excludes(nao);
 }
 
+namespace {
+
+void traduzirAjuda(CLI::App& aApp)
+{
+    auto formato = aApp.get_formatter();
+    formato->label("Usage", "Uso");
+    formato->label("OPTIONS", "OPÇÕES");
+    formato->label("SUBCOMMAND", "SUBCOMANDO");
+    formato->label("SUBCOMMANDS", "SUBCOMANDOS");
+    formato->label("Positionals", "Argumentos");
+    formato->label("REQUIRED", "(obrigatório)");
+    formato->label("Needs", "Requer");
+    formato->label("Excludes", "Exclui");
+    formato->label("TEXT", "TEXTO");
+    formato->label("INT", "NÚMERO");
+    aApp.option_defaults()->group("Opções");
+}
+
+// Subcommands created by the registry keep CLI11's English group name unless renamed here.
+void traduzirGrupos(CLI::App& aApp)
+{
+    for (auto* sub : aApp.get_subcommands([](const CLI::App*) { return true; })) {
+        sub->group("Subcomandos");
+        if (auto* ajuda = sub->get_help_ptr())
+            ajuda->group("Opções");
+        traduzirGrupos(*sub);
+    }
+}
+
+// CLI11's own messages are in English; the user reads what went wrong in Portuguese, with the
+// offending option or value taken from the original message.
+std::string mensagemUso(const CLI::App* aApp, const CLI::Error& aErro)
+{
+    const std::string original = aErro.what();
+    const std::string nome = aErro.get_name();
+    std::string texto;
+    if (nome == "RequiredError")
+        texto = original.find("subcommand") != std::string::npos
+                    ? "Falta o subcomando."
+                    : "Falta um argumento obrigatório (" + original + ").";
+    else if (nome == "ExtrasError")
+        texto = "Argumentos não esperados (" + original + ").";
+    else if (nome == "ValidationError")
+        texto = "Valor inválido (" + original + ").";
+    else if (nome == "ArgumentMismatch")
+        texto = "Falta o valor de uma opção (" + original + ").";
+    else if (nome == "ExcludesError")
+        texto = "Opções que não podem ser usadas juntas (" + original + ").";
+    else if (nome == "ConversionError")
+        texto = "Valor não reconhecido (" + original + ").";
+    else
+        texto = "Uso incorreto (" + original + ").";
+    std::string comando = aApp->get_name();
+    for (auto* pai = aApp->get_parent(); pai; pai = pai->get_parent())
+        comando = pai->get_name() + " " + comando;
+    return "Erro: " + texto + "\nUse \"" + comando + " --help\" para ver as opções.\n";
+}
+
+} // namespace
 } // namespace corvane::cli
 
 int main(int argc, char** argv)
@@ -33,11 +92,15 @@ int main(int argc, char** argv)
     contexto.Interface = std::make_shared<TInterfaceTerminal>();
     instalarInterfaceUsuario(contexto.Interface);
 
-    CLI::App app{"Corvane: converte arquivos SPED e documentos fiscais XML em planilhas Excel e de volta."};
+    CLI::App app{"Corvane: converte arquivos SPED e documentos fiscais XML em planilhas Excel e de volta.",
+                 "corvane-cli"};
+    traduzirAjuda(app);
     app.set_help_flag("-h,--help", "Mostra esta ajuda");
     app.require_subcommand(1);
+    app.failure_message(mensagemUso);
     for (const auto& registrar : comandosRegistrados())
         registrar(app, contexto);
+    traduzirGrupos(app);
 
     try {
         app.parse(argc, argv);

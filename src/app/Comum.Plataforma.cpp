@@ -1,10 +1,53 @@
 #include "Comum.Plataforma.h"
 
+#include "Comum.Erros.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
+#include <system_error>
 
 namespace corvane {
+namespace {
+
+std::optional<bool>& depuradorSimulado()
+{
+    static std::optional<bool> simulado;
+    return simulado;
+}
+
+std::string hexAleatorio()
+{
+    static std::random_device aleatorio;
+    static const char* const hex = "0123456789abcdef";
+    std::string texto;
+    for (int i = 0; i < 4; ++i) {
+        unsigned valor = aleatorio();
+        for (int j = 0; j < 8; ++j, valor >>= 4)
+            texto += hex[valor & 0xF];
+    }
+    return texto;
+}
+
+// Opens a file that did not exist before (O_EXCL); retries on the rare name clash.
+int abrirNovo(const std::filesystem::path& aPasta, const std::string& aPrefixo, const std::string& aSufixo,
+              std::filesystem::path& aCaminho)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        aCaminho = aPasta / (aPrefixo + hexAleatorio() + aSufixo);
+        const int descritor = ::open(aCaminho.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descritor >= 0 || errno != EEXIST || tentativa == 16)
+            return descritor;
+    }
+}
+
+} // namespace
 
 std::filesystem::path pastaPrograma()
 {
@@ -24,6 +67,8 @@ std::filesystem::path pastaDados()
 
 bool depuradorPresente()
 {
+    if (depuradorSimulado())
+        return *depuradorSimulado();
     std::ifstream status("/proc/self/status");
     std::string linha;
     const std::string chave = "TracerPid:";
@@ -32,6 +77,77 @@ bool depuradorPresente()
             return std::atoi(linha.c_str() + chave.size()) != 0;
     }
     return false;
+}
+
+void simularDepurador(std::optional<bool> aPresente)
+{
+    depuradorSimulado() = aPresente;
+}
+
+std::filesystem::path criarArquivoUnico(const std::filesystem::path& aPasta, const std::string& aPrefixo,
+                                        const std::string& aSufixo)
+{
+    std::filesystem::path caminho;
+    const int descritor = abrirNovo(aPasta, aPrefixo, aSufixo, caminho);
+    if (descritor < 0)
+        throw std::filesystem::filesystem_error("open", caminho, std::error_code(errno, std::generic_category()));
+    ::close(descritor);
+    return caminho;
+}
+
+std::string lerBytesArquivo(const std::filesystem::path& aCaminho)
+{
+    std::error_code erroTipo;
+    const auto tipo = std::filesystem::status(aCaminho, erroTipo).type();
+    if (tipo == std::filesystem::file_type::not_found)
+        throw ECorvane("O arquivo \"" + aCaminho.string() + "\" não existe.");
+    if (tipo == std::filesystem::file_type::directory)
+        throw ECorvane("\"" + aCaminho.string() + "\" é uma pasta, não um arquivo.");
+    std::ifstream arquivo(aCaminho, std::ios::binary);
+    if (!arquivo)
+        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho.string() + "\".");
+    std::string conteudo;
+    std::error_code erro;
+    const auto tamanho = std::filesystem::file_size(aCaminho, erro);
+    if (!erro)
+        conteudo.reserve(static_cast<std::size_t>(tamanho));
+    conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
+    if (arquivo.bad())
+        throw ECorvane("Não foi possível ler o arquivo \"" + aCaminho.string() + "\".");
+    return conteudo;
+}
+
+void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::string& aConteudo)
+{
+    const auto falha = [&aCaminho](int aErro) {
+        return ECorvane("Não foi possível gravar o arquivo \"" + aCaminho.string() +
+                        "\": " + std::generic_category().message(aErro) + ".");
+    };
+    const auto pasta = aCaminho.has_parent_path() ? aCaminho.parent_path() : std::filesystem::path(".");
+    std::filesystem::path temporario;
+    const int descritor = abrirNovo(pasta, "." + aCaminho.filename().string() + ".", ".tmp", temporario);
+    if (descritor < 0)
+        throw falha(errno);
+    const char* dados = aConteudo.data();
+    std::size_t restante = aConteudo.size();
+    int erro = 0;
+    while (restante > 0 && erro == 0) {
+        const ssize_t gravados = ::write(descritor, dados, restante);
+        if (gravados < 0 && errno != EINTR)
+            erro = errno;
+        else if (gravados > 0)
+            dados += gravados, restante -= static_cast<std::size_t>(gravados);
+    }
+    if (erro == 0 && ::fsync(descritor) != 0)
+        erro = errno;
+    if (::close(descritor) != 0 && erro == 0)
+        erro = errno;
+    if (erro == 0 && ::rename(temporario.c_str(), aCaminho.c_str()) != 0)
+        erro = errno;
+    if (erro != 0) {
+        ::unlink(temporario.c_str());
+        throw falha(erro);
+    }
 }
 
 } // namespace corvane

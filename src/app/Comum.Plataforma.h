@@ -1,7 +1,9 @@
 #pragma once
-// What the program needs of the operating system: where it is installed and whether a debugger
-// watches it.
+// What the program needs of the operating system: where it is installed, whether a debugger
+// watches it, and files written without leaving a half-written one behind.
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace corvane {
 
@@ -11,5 +13,19 @@ std::filesystem::path pastaPrograma();
 std::filesystem::path pastaDados();
 // True when a debugger is attached (TracerPid in /proc/self/status is not 0).
 bool depuradorPresente();
+// Tests stand in for an attached debugger (true/false); an empty value restores the real test.
+void simularDepurador(std::optional<bool> aPresente);
+
+// Creates a new, empty file aPrefixo + random + aSufixo in aPasta without ever opening an existing
+// file; returns its path. Raises std::filesystem::filesystem_error when the folder refuses it.
+std::filesystem::path criarArquivoUnico(const std::filesystem::path& aPasta, const std::string& aPrefixo,
+                                        const std::string& aSufixo);
+
+// The whole content of a file, byte for byte. Raises ECorvane naming the file.
+std::string lerBytesArquivo(const std::filesystem::path& aCaminho);
+
+// Writes aConteudo to aCaminho through a new file in the same folder renamed over it, so that a
+// failure leaves the previous file (or none) in place. Raises ECorvane naming the file.
+void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::string& aConteudo);
 
 } // namespace corvane

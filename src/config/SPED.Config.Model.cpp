@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <limits>
 
 namespace corvane {
 namespace {
 
-using nlohmann::json;
+// Document order matters for keys that differ only in letter case.
+using json = nlohmann::ordered_json;
 
 bool mesmoTextoSemCaixa(const std::string& a, const std::string& b)
 {
@@ -21,7 +24,7 @@ bool mesmoTextoSemCaixa(const std::string& a, const std::string& b)
 const json* chaveExata(const json& aObjeto, const char* aChave)
 {
     const auto achado = aObjeto.find(aChave);
-    return achado == aObjeto.end() ? nullptr : &*achado;
+    return achado == aObjeto.end() ? nullptr : &achado.value();
 }
 
 // Value of the last key that matches aChave without regard to letter case, or null: a later key
@@ -51,8 +54,18 @@ void ler(const json* aValor, bool& aCampo)
 
 void ler(const json* aValor, int& aCampo)
 {
-    if (aValor && aValor->is_number_integer())
-        aCampo = aValor->get<int>();
+    if (!aValor || !aValor->is_number_integer())
+        return;
+    // A value beyond 32 bits would wrap into another number: it keeps the default instead.
+    if (aValor->is_number_unsigned()) {
+        const auto valor = aValor->get<std::uint64_t>();
+        if (valor <= static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
+            aCampo = static_cast<int>(valor);
+        return;
+    }
+    const auto valor = aValor->get<std::int64_t>();
+    if (valor >= std::numeric_limits<int>::min() && valor <= std::numeric_limits<int>::max())
+        aCampo = static_cast<int>(valor);
 }
 
 void ler(const json* aValor, double& aCampo)

@@ -13,7 +13,7 @@ class TCOLUNAS {
 public:
     TCOLUNAS() = default;
     static TCOLUNAS create() { return TCOLUNAS(); }
-    void lerJson(const nlohmann::json& aObjeto);
+    void lerJson(const nlohmann::ordered_json& aObjeto);
     std::unique_ptr<TCOLUNAS> Clone() const { return std::make_unique<TCOLUNAS>(*this); }
 
     std::string NomeColuna;
@@ -33,12 +33,12 @@ using TListaColunas = std::vector<std::unique_ptr<TCOLUNAS>>;
 class TJsonDTO {
 public:
     virtual ~TJsonDTO() = default;
-    virtual void lerJson(const nlohmann::json& aObjeto) = 0;
+    virtual void lerJson(const nlohmann::ordered_json& aObjeto) = 0;
 };
 
 class TBLOCOS : public TJsonDTO {
 public:
-    void lerJson(const nlohmann::json& aObjeto) override;
+    void lerJson(const nlohmann::ordered_json& aObjeto) override;
     std::unique_ptr<TBLOCOS> Clone() const;
 
     bool BLOCOABERTURA = false;
@@ -58,7 +58,7 @@ using TListaBLOCOS = std::vector<std::unique_ptr<TBLOCOS>>;
 
 class TEfdConfiguracoes : public TJsonDTO {
 public:
-    void lerJson(const nlohmann::json& aObjeto) override;
+    void lerJson(const nlohmann::ordered_json& aObjeto) override;
     std::unique_ptr<TEfdConfiguracoes> Clone() const;
 
     TListaBLOCOS BLOCOS;
@@ -68,7 +68,7 @@ public:
 
 class TMainConfig : public TJsonDTO {
 public:
-    void lerJson(const nlohmann::json& aObjeto) override;
+    void lerJson(const nlohmann::ordered_json& aObjeto) override;
 
     std::vector<std::unique_ptr<TEfdConfiguracoes>> EfdConfiguracoes;
 };

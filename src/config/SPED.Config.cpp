@@ -9,8 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace corvane {
 
@@ -31,17 +29,24 @@ std::string nomeTipoConfig(TTipoConfig aTipo)
 
 std::string lerArquivoTexto(const std::string& aCaminho)
 {
-    std::ifstream arquivo(aCaminho, std::ios::binary);
-    if (!arquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
-    std::ostringstream conteudo;
-    conteudo << arquivo.rdbuf();
-    if (arquivo.bad())
-        throw ECorvane("Não foi possível ler o arquivo \"" + aCaminho + "\".");
-    std::string texto = conteudo.str();
+    std::string texto = lerBytesArquivo(aCaminho);
     if (texto.rfind("\xEF\xBB\xBF", 0) == 0)
         texto.erase(0, 3);
     return texto;
+}
+
+std::string lerArquivoSelado(const std::string& aCaminho)
+{
+    const std::string texto = lerArquivoTexto(aCaminho);
+    const auto inicio = texto.find_first_not_of(" \t\r\n");
+    if (inicio == std::string::npos)
+        return {};
+    const auto fim = texto.find_last_not_of(" \t\r\n");
+    try {
+        return Descriptografar(texto.substr(inicio, fim - inicio + 1));
+    } catch (const ECorvane& erro) {
+        throw ECorvane("Não foi possível abrir o texto criptografado do arquivo \"" + aCaminho + "\": " + erro.what());
+    }
 }
 
 TSpedConfig::TSpedConfig(TTipoConfig aTipoImportacao) : FTipoConfig(aTipoImportacao) {}
@@ -76,9 +81,15 @@ void TSpedConfig::carregarTexto(const std::string& aTexto)
     FConfig = nullptr;
     if (aTexto.empty())
         return;
-    const auto documento = nlohmann::json::parse(aTexto);
+    const std::string origem = FCaminhoConfig.empty() ? "O layout" : "O arquivo \"" + FCaminhoConfig + "\"";
+    nlohmann::ordered_json documento;
+    try {
+        documento = nlohmann::ordered_json::parse(aTexto);
+    } catch (const nlohmann::json::parse_error& erro) {
+        throw ECorvane(origem + " não contém um documento JSON válido (erro no byte " + std::to_string(erro.byte) + ").");
+    }
     if (!documento.is_object())
-        throw ECorvane("O arquivo de configurações não contém um objeto JSON.");
+        throw ECorvane(origem + " não contém um objeto JSON.");
     FMainConfig = std::make_unique<TMainConfig>();
     FMainConfig->lerJson(documento);
     const std::string nome = nomeTipoConfig(FTipoConfig);
@@ -90,8 +101,7 @@ void TSpedConfig::carregarTexto(const std::string& aTexto)
 std::string TSpedConfig::lerArquivoConfig() const
 {
     try {
-        const std::string texto = lerArquivoTexto(FCaminhoConfig);
-        return FDadosCrypt ? Descriptografar(texto) : texto;
+        return FDadosCrypt ? lerArquivoSelado(FCaminhoConfig) : lerArquivoTexto(FCaminhoConfig);
     } catch (const std::exception& erro) {
         mensagemErro("Falha ao carregar o arquivo de configurações.", erro.what());
         return {};

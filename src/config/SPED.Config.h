@@ -49,5 +49,8 @@ private:
 
 // Reads a whole text file as UTF-8, dropping a UTF-8 byte-order mark; raises ECorvane on failure.
 std::string lerArquivoTexto(const std::string& aCaminho);
+// Reads a sealed file and returns its clear text. Blanks and line breaks around the sealed digits
+// (an editor's final newline) are ignored. Raises ECorvane when the file is missing or does not unseal.
+std::string lerArquivoSelado(const std::string& aCaminho);
 
 } // namespace corvane
