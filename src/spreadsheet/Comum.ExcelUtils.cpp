@@ -1,6 +1,242 @@
 #include "Comum.ExcelUtils.h"
 
+#include "Comum.Ambiente.h"
+#include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
+#include "Planilha.Arquivo.h"
+#include "Planilha.Escritor.h"
+#include "Planilha.Leitor.h"
+#include "uFuncoesUteis.h"
+
+#include <map>
+
 namespace corvane {
+namespace {
+
+class TExcelUtilsImpl final : public IExcelUtils {
+public:
+    ~TExcelUtilsImpl() override { descartarEscritor(); }
+
+    IExcelUtils& AddWorkBook() override
+    {
+        descartarEscritor();
+        FLeitor.reset();
+        FFaixasCelula.clear();
+        FPastaTemporaria = planilha::criarPastaTemporaria();
+        FEscritor = std::make_unique<planilha::TEscritorXlsx>(FPastaTemporaria);
+        // A workbook of the writer comes without sheets of its own.
+        FCountSheetsInicial = FEscritor->quantidadePlanilhas();
+        FCountSheetsAdicionadas = 0;
+        return *this;
+    }
+
+    IExcelUtils& AddSheet(const std::string& aName) override
+    {
+        escritor().adicionarPlanilha(aName);
+        ++FCountSheetsAdicionadas;
+        return *this;
+    }
+
+    int getCountSheets() override
+    {
+        if (FLeitor)
+            return FLeitor->quantidadePlanilhas();
+        return escritor().quantidadePlanilhas();
+    }
+
+    std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int aSheetIndex) override
+    {
+        return leitor().faixaUsada(aSheetIndex);
+    }
+
+    TValorCelula getWorkSheetCellValue(int aSheetIndex, int64_t aRowIndex, int aColIndex) override
+    {
+        if (aRowIndex < 1 || aColIndex < 1)
+            throw ECorvane("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
+                           std::to_string(aColIndex) + ".");
+        auto& faixa = FFaixasCelula[aSheetIndex];
+        if (!faixa)
+            faixa = leitor().faixaUsada(aSheetIndex);
+        if (aRowIndex > faixa->getCountRows() || aColIndex > faixa->getCountColumns())
+            return {};
+        return faixa->getValue(aRowIndex, aRowIndex)[0][aColIndex - 1];
+    }
+
+    std::string getWorkSheetName(int aSheetIndex) override
+    {
+        if (FLeitor)
+            return FLeitor->nomePlanilha(aSheetIndex);
+        return escritor().nomePlanilha(aSheetIndex);
+    }
+
+    int64_t getCountWorkSheetRows(int aSheetIndex) override { return leitor().quantidadeLinhas(aSheetIndex); }
+
+    int getCountWorkSheetColumns(int aSheetIndex) override { return leitor().quantidadeColunas(aSheetIndex); }
+
+    IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aTotalLinhas, int aTotalColunas) override
+    {
+        return setSheetRange(aRangeValue, 1, aTotalLinhas, aTotalColunas);
+    }
+
+    IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aLinhaInicial, int64_t aLinhaFinal,
+                               int aTotalColunas) override
+    {
+        escritor().escreverLinhas(aRangeValue, aLinhaInicial, aLinhaFinal, aTotalColunas);
+        return *this;
+    }
+
+    IExcelUtils& setSheetAutoFit() override
+    {
+        escritor().ajustarColunas();
+        return *this;
+    }
+
+    IExcelUtils& setColumnBold(const std::string& aRangeColumn, bool aBold) override
+    {
+        auto regra = regraFaixa(aRangeColumn);
+        regra.Negrito = aBold;
+        escritor().definirFormato(regra);
+        return *this;
+    }
+
+    IExcelUtils& setColumnFontSize(const std::string& aRangeColumn, int aFontSize) override
+    {
+        auto regra = regraFaixa(aRangeColumn);
+        regra.TamanhoFonte = aFontSize;
+        escritor().definirFormato(regra);
+        return *this;
+    }
+
+    IExcelUtils& setColumnHorizontalAlignment(const std::string& aRangeColumn, int16_t aAlinhamento) override
+    {
+        auto regra = regraFaixa(aRangeColumn);
+        regra.Alinhamento = aAlinhamento;
+        escritor().definirFormato(regra);
+        return *this;
+    }
+
+    IExcelUtils& setColumnNumberFormat(const std::string& aRangeColumn, const std::string& aNumberFormat) override
+    {
+        auto regra = regraFaixa(aRangeColumn);
+        regra.FormatoNumero = aNumberFormat.empty() ? std::string("General") : aNumberFormat;
+        escritor().definirFormato(regra);
+        return *this;
+    }
+
+    IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, const std::string& aType,
+                                             int aTamanho) override
+    {
+        return setColumnNumberFormatbyType(aRangeColumn, tipoCelula(aType), aTamanho);
+    }
+
+    IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType, int aTamanho) override
+    {
+        if (aType == TTypeCell::cNone) {
+            planilha::lerFaixa(aRangeColumn);
+            return *this;
+        }
+        return setColumnNumberFormat(aRangeColumn, formatoNumeroTipo(aType, aTamanho));
+    }
+
+    IExcelUtils& setColumnsAutoFilter(const std::string& aRangeColumn) override
+    {
+        escritor().definirAutoFiltro(aRangeColumn);
+        return *this;
+    }
+
+    IExcelUtils& Open(const std::string& aFilePath) override
+    {
+        descartarEscritor();
+        FFaixasCelula.clear();
+        FLeitor.reset();
+        FLeitor = planilha::abrirPasta(aFilePath);
+        return *this;
+    }
+
+    bool Save(const std::string& aPath, int aFileFormat) override
+    {
+        if (aFileFormat != xlOpenXMLWorkbook)
+            throw ECorvane("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
+                           " (somente 51, pasta de trabalho .xlsx).");
+        auto& escritorAtual = escritor();
+        // Only the sheets added through AddSheet remain; the writer's workbooks come with none.
+        const int iniciais = escritorAtual.quantidadePlanilhas() - FCountSheetsAdicionadas;
+        (void)iniciais;
+
+        std::filesystem::path gerado;
+        try {
+            gerado = escritorAtual.fechar();
+        } catch (...) {
+            FEscritor.reset();
+            throw;
+        }
+        FEscritor.reset();
+
+        try {
+            planilha::colocarArquivo(gerado, aPath);
+        } catch (const ECorvane& erro) {
+            mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", aPath);
+            const std::string pasta = selecionarPasta("Selecione uma pasta para salvar o Excel");
+            if (pasta.empty())
+                throw ECorvane(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");
+            planilha::colocarArquivo(gerado, (std::filesystem::path(pasta) /
+                                              std::filesystem::path(aPath).filename()).string());
+        }
+        planilha::removerPastaTemporaria(FPastaTemporaria);
+        return true;
+    }
+
+private:
+    planilha::TEscritorXlsx& escritor()
+    {
+        if (!FEscritor)
+            throw ECorvane("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
+        return *FEscritor;
+    }
+
+    planilha::ILeitorPasta& leitor()
+    {
+        if (!FLeitor)
+            throw ECorvane("Nenhuma pasta de trabalho aberta para leitura.");
+        return *FLeitor;
+    }
+
+    static planilha::TRegraFormato regraFaixa(const std::string& aFaixa)
+    {
+        planilha::TRegraFormato regra;
+        regra.Faixa = planilha::lerFaixa(aFaixa);
+        return regra;
+    }
+
+    void descartarEscritor()
+    {
+        FEscritor.reset();
+        planilha::removerPastaTemporaria(FPastaTemporaria);
+    }
+
+    std::unique_ptr<planilha::TEscritorXlsx> FEscritor;
+    std::filesystem::path FPastaTemporaria;
+    std::unique_ptr<planilha::ILeitorPasta> FLeitor;
+    std::map<int, std::shared_ptr<IFaixaPlanilha>> FFaixasCelula;
+    int FCountSheetsInicial = 0;
+    int FCountSheetsAdicionadas = 0;
+};
+
+char maiuscula(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+} // namespace
+
+std::shared_ptr<IExcelUtils> TExcelUtils::New()
+{
+    try {
+        return std::make_shared<TExcelUtilsImpl>();
+    } catch (...) {
+        throw ECorvane("Erro. É necessário ter o excel instalado.");
+    }
+}
 
 std::string letraColuna(int n)
 {
@@ -10,6 +246,31 @@ std::string letraColuna(int n)
         n = (n - 1) / 26;
     }
     return letras;
+}
+
+TTypeCell tipoCelula(const std::string& aType)
+{
+    std::string tipo;
+    for (char c : aType)
+        tipo += maiuscula(c);
+    if (tipo == "STRING")
+        return TTypeCell::cString;
+    if (tipo == "INTEGER")
+        return TTypeCell::cInteger;
+    if (tipo == "FLOAT")
+        return TTypeCell::cFloat;
+    return TTypeCell::cNone;
+}
+
+std::string formatoNumeroTipo(TTypeCell aType, int aTamanho)
+{
+    switch (aType) {
+    case TTypeCell::cString: return "@";
+    case TTypeCell::cInteger: return "0";
+    case TTypeCell::cFloat: return aTamanho <= 0 ? "#,##0" : "#,##0." + std::string(aTamanho, '0');
+    case TTypeCell::cNone: break;
+    }
+    return {};
 }
 
 } // namespace corvane

@@ -12,7 +12,9 @@
 
 namespace corvane {
 
-// A cell value: empty, text (UTF-8), number, date, or whole number.
+// A cell value: empty, text (UTF-8), number, date, or whole number. Read back, numbers come as
+// double, date cells (told by their number format) as TDataCelula with the time of day dropped,
+// booleans as the text "TRUE"/"FALSE", errors as their text ("#N/A"), empty text as empty.
 using TValorCelula = std::variant<std::monostate, std::string, double, TDataCelula, int64_t>;
 // A block of cells, first index the row, both from 0.
 using TMatrizValores = std::vector<std::vector<TValorCelula>>;
@@ -36,6 +38,8 @@ public:
     virtual TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) = 0;
 };
 
+// Writing: rows go out in increasing order, block after block; formats, set on ranges of the
+// current sheet, apply to the cells written after them, so they are set before the values.
 class IExcelUtils {
 public:
     virtual ~IExcelUtils() = default;
@@ -72,5 +76,11 @@ public:
 
 // Column letters of column n (from 1): 1 A, 26 Z, 27 AA, 703 AAA.
 std::string letraColuna(int n);
+
+// "STRING", "INTEGER", "FLOAT" in any letter case → cString, cInteger, cFloat; anything else cNone.
+TTypeCell tipoCelula(const std::string& aType);
+// The number format code of a kind, in the workbook's own notation: "@", "0", "#,##0" or
+// "#,##0." + aTamanho zeros; empty for cNone (the range keeps its format).
+std::string formatoNumeroTipo(TTypeCell aType, int aTamanho);
 
 } // namespace corvane

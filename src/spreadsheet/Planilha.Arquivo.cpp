@@ -1,0 +1,109 @@
+#include "Planilha.Arquivo.h"
+
+#include "Comum.Ambiente.h"
+#include "Comum.Erros.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+namespace corvane::planilha {
+namespace {
+
+std::string nomeAleatorio()
+{
+    std::random_device aleatorio;
+    return std::to_string(aleatorio()) + std::to_string(aleatorio());
+}
+
+// Flushes a file's contents to disk, so that the rename never exposes an empty file after a crash.
+bool sincronizar(const std::filesystem::path& aArquivo, std::error_code& aErro)
+{
+    const int descritor = ::open(aArquivo.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descritor < 0) {
+        aErro.assign(errno, std::generic_category());
+        return false;
+    }
+    const bool ok = ::fsync(descritor) == 0;
+    if (!ok)
+        aErro.assign(errno, std::generic_category());
+    ::close(descritor);
+    return ok;
+}
+
+} // namespace
+
+std::filesystem::path criarPastaTemporaria()
+{
+    std::error_code erro;
+    std::filesystem::path base = configuracaoAmbiente("PastaTemporaria");
+    if (base.empty())
+        base = std::filesystem::temp_directory_path(erro);
+    if (base.empty())
+        base = "/tmp";
+    std::string modelo = (base / "corvane-excel-XXXXXX").string();
+    if (!::mkdtemp(modelo.data()))
+        throw ECorvane("Não foi possível criar uma pasta temporária em " + base.string() + ": " +
+                       std::strerror(errno) + ".");
+    return modelo;
+}
+
+void removerPastaTemporaria(std::filesystem::path& aPasta)
+{
+    if (aPasta.empty())
+        return;
+    std::error_code ignorado;
+    std::filesystem::remove_all(aPasta, ignorado);
+    aPasta.clear();
+}
+
+void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDestino)
+{
+    const std::filesystem::path destino(aDestino);
+    const auto falha = [&](const std::error_code& aErro) {
+        return ECorvane("Não foi possível salvar o arquivo " + aDestino + ": " + aErro.message() + ".");
+    };
+    if (!destino.has_filename())
+        throw ECorvane("Não foi possível salvar o arquivo " + aDestino + ": falta o nome do arquivo.");
+    std::filesystem::path pasta = destino.parent_path();
+    if (pasta.empty())
+        pasta = ".";
+    const auto temporario = pasta / ("." + destino.filename().string() + "." + nomeAleatorio() + ".tmp");
+
+    std::error_code erro;
+    bool movido = true;
+    std::filesystem::rename(aOrigem, temporario, erro);
+    if (erro == std::errc::cross_device_link) {
+        erro.clear();
+        movido = false;
+        std::filesystem::copy_file(aOrigem, temporario, erro);
+    }
+    if (erro) {
+        std::error_code ignorado;
+        if (!movido)
+            std::filesystem::remove(temporario, ignorado);
+        throw falha(erro);
+    }
+    // From here on a failure puts things back as they were.
+    const auto desfazer = [&]() {
+        std::error_code ignorado;
+        if (movido)
+            std::filesystem::rename(temporario, aOrigem, ignorado);
+        else
+            std::filesystem::remove(temporario, ignorado);
+    };
+    if (!sincronizar(temporario, erro)) {
+        desfazer();
+        throw falha(erro);
+    }
+    std::filesystem::rename(temporario, destino, erro);
+    if (erro) {
+        desfazer();
+        throw falha(erro);
+    }
+}
+
+} // namespace corvane::planilha

@@ -1,0 +1,484 @@
+#include "Planilha.Escritor.h"
+
+#include "Comum.Erros.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace corvane::planilha {
+namespace {
+
+constexpr double TamanhoFontePadrao = 11;
+constexpr const char* FormatoData = "dd/mm/yyyy";
+constexpr size_t MaximoCaracteresCelula = 32767;
+constexpr double LarguraMaxima = 255;
+
+uint8_t alinhamentoLxw(int16_t aAlinhamento)
+{
+    switch (aAlinhamento) {
+    case 1: return LXW_ALIGN_NONE;               // geral
+    case -4131: return LXW_ALIGN_LEFT;
+    case xlCenter: return LXW_ALIGN_CENTER;
+    case xlRight: return LXW_ALIGN_RIGHT;
+    case 5: return LXW_ALIGN_FILL;
+    case -4130: return LXW_ALIGN_JUSTIFY;
+    case 7: return LXW_ALIGN_CENTER_ACROSS;
+    case -4117: return LXW_ALIGN_DISTRIBUTED;
+    default:
+        throw ECorvane("Alinhamento horizontal desconhecido: " + std::to_string(aAlinhamento) + ".");
+    }
+}
+
+std::string mensagemLxw(lxw_error aErro)
+{
+    switch (aErro) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "memória insuficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE: return "não foi possível criar o arquivo";
+    case LXW_ERROR_CREATING_TMPFILE: return "não foi possível criar um arquivo temporário";
+    case LXW_ERROR_READING_TMPFILE: return "não foi possível ler um arquivo temporário";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return "linha ou coluna além do limite da planilha";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return "texto com mais de 32767 caracteres";
+    default: return lxw_strerror(aErro);
+    }
+}
+
+// How many characters wide a number looks under a format code.
+double larguraNumero(double aValor, const std::string& aFormato)
+{
+    char texto[400];
+    std::to_chars_result fim;
+    bool geral = aFormato.empty() || aFormato == "@" || aFormato == "General";
+    int decimais = 0;
+    bool milhares = false;
+    if (!geral) {
+        bool depoisPonto = false, temDigito = false;
+        for (size_t i = 0; i < aFormato.size() && aFormato[i] != ';'; ++i) {
+            const char c = aFormato[i];
+            if (c == '"') {
+                const size_t f = aFormato.find('"', i + 1);
+                i = f == std::string::npos ? aFormato.size() : f;
+            } else if (c == '[') {
+                const size_t f = aFormato.find(']', i + 1);
+                i = f == std::string::npos ? aFormato.size() : f;
+            } else if (c == '\\' || c == '_' || c == '*') {
+                ++i;
+            } else if (c == '.') {
+                depoisPonto = true;
+            } else if (c == '0' || c == '#' || c == '?') {
+                temDigito = true;
+                if (depoisPonto)
+                    ++decimais;
+            } else if (c == ',' && !depoisPonto && temDigito) {
+                milhares = true;
+            }
+        }
+        geral = !temDigito;
+    }
+    if (geral) {
+        fim = std::to_chars(texto, texto + sizeof texto, aValor);
+        return std::min<double>(static_cast<double>(fim.ptr - texto), 11);
+    }
+    fim = std::to_chars(texto, texto + sizeof texto, aValor, std::chars_format::fixed, decimais);
+    double largura = static_cast<double>(fim.ptr - texto);
+    if (milhares) {
+        const double digitos = std::floor(std::log10(std::max(1.0, std::fabs(aValor)))) + 1;
+        largura += std::floor((digitos - 1) / 3);
+    }
+    return largura;
+}
+
+bool ehHexa(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The file format writes some characters as _xHHHH_; a text that holds such a sequence itself
+// keeps it by escaping its underscore, or readers would show another character.
+std::string protegerEscapes(const std::string& aTexto)
+{
+    if (aTexto.find("_x") == std::string::npos)
+        return aTexto;
+    std::string resultado;
+    resultado.reserve(aTexto.size() + 14);
+    for (size_t i = 0; i < aTexto.size(); ++i) {
+        if (aTexto[i] == '_' && i + 6 < aTexto.size() && (aTexto[i + 1] == 'x' || aTexto[i + 1] == 'X') &&
+            ehHexa(aTexto[i + 2]) && ehHexa(aTexto[i + 3]) && ehHexa(aTexto[i + 4]) && ehHexa(aTexto[i + 5]) &&
+            aTexto[i + 6] == '_')
+            resultado += "_x005F";
+        resultado += aTexto[i];
+    }
+    return resultado;
+}
+
+// The widest line of a text, in characters.
+size_t caracteresLinhaMaisLonga(std::string_view aTexto)
+{
+    size_t maior = 0;
+    while (true) {
+        const size_t quebra = aTexto.find('\n');
+        size_t caracteres = 0;
+        contarCaracteresUtf8(aTexto.substr(0, quebra), caracteres);
+        maior = std::max(maior, caracteres);
+        if (quebra == std::string_view::npos)
+            return maior;
+        aTexto.remove_prefix(quebra + 1);
+    }
+}
+
+} // namespace
+
+struct TEscritorXlsx::TFormatoResolvido {
+    int64_t De = 1;
+    int64_t Ate = 0;
+    TRegraFormato Estilo;
+    lxw_format* Formato = nullptr;
+    lxw_format* FormatoData = nullptr;
+    bool DataResolvida = false;
+    double FatorLargura = 1;
+};
+
+struct TEscritorXlsx::TPlanilha {
+    std::string Nome;
+    lxw_worksheet* Folha = nullptr;
+    std::vector<TRegraFormato> Regras;
+    std::vector<std::vector<size_t>> RegrasPorColuna;
+    std::vector<TFormatoResolvido> Resolvidos;
+    int64_t UltimaLinha = 0;
+    int UltimaColuna = 0;
+    // Widths seen in row 1 apart: a filter button may sit there.
+    std::vector<double> LargurasLinha1;
+    std::vector<double> Larguras;
+    bool AutoAjuste = false;
+    std::optional<TFaixa> AutoFiltro;
+
+    std::string local(int64_t aLinha, int aColuna) const
+    {
+        return "planilha \"" + Nome + "\", célula " + referenciaCelula(aLinha, aColuna);
+    }
+};
+
+TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
+    : FArquivo(aPastaTemporaria / "pasta.xlsx"), FPastaTemporaria(aPastaTemporaria.string())
+{
+    lxw_workbook_options opcoes{};
+    opcoes.constant_memory = LXW_TRUE;
+    opcoes.tmpdir = FPastaTemporaria.data();
+    opcoes.use_zip64 = LXW_TRUE;
+    FWorkbook = workbook_new_opt(FArquivo.string().c_str(), &opcoes);
+    if (!FWorkbook)
+        throw ECorvane("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
+}
+
+TEscritorXlsx::~TEscritorXlsx()
+{
+    descartar();
+}
+
+void TEscritorXlsx::descartar()
+{
+    if (!FWorkbook)
+        return;
+    // The row spill files of constant-memory mode are left open by the library's free.
+    for (auto& planilha : FPlanilhas) {
+        if (planilha->Folha && planilha->Folha->optimize_tmpfile) {
+            std::fclose(planilha->Folha->optimize_tmpfile);
+            planilha->Folha->optimize_tmpfile = nullptr;
+            planilha->Folha->file = nullptr;
+        }
+    }
+    lxw_workbook_free(FWorkbook);
+    FWorkbook = nullptr;
+}
+
+void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
+{
+    if (!FWorkbook)
+        throw ECorvane("A pasta de trabalho já foi salva; não é possível adicionar a planilha \"" + aNome + "\".");
+    if (aNome.empty())
+        throw ECorvane("Nome de planilha vazio.");
+    switch (workbook_validate_sheet_name(FWorkbook, aNome.c_str())) {
+    case LXW_NO_ERROR:
+        break;
+    case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+        throw ECorvane("Nome de planilha com mais de 31 caracteres: \"" + aNome + "\".");
+    case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+        throw ECorvane("Nome de planilha com caractere não permitido ([ ] : * ? / \\): \"" + aNome + "\".");
+    case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+        throw ECorvane("Nome de planilha não pode começar nem terminar com apóstrofo: \"" + aNome + "\".");
+    case LXW_ERROR_SHEETNAME_ALREADY_USED:
+        throw ECorvane("Já existe uma planilha com o nome \"" + aNome + "\".");
+    default:
+        throw ECorvane("Nome de planilha inválido: \"" + aNome + "\".");
+    }
+    auto planilha = std::make_unique<TPlanilha>();
+    planilha->Nome = aNome;
+    planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
+    if (!planilha->Folha)
+        throw ECorvane("Não foi possível adicionar a planilha \"" + aNome + "\".");
+    FPlanilhas.push_back(std::move(planilha));
+}
+
+const std::string& TEscritorXlsx::nomePlanilha(int aIndice) const
+{
+    if (aIndice < 1 || aIndice > quantidadePlanilhas())
+        throw ECorvane("A planilha " + std::to_string(aIndice) + " não existe (a pasta de trabalho tem " +
+                       std::to_string(quantidadePlanilhas()) + ").");
+    return FPlanilhas[aIndice - 1]->Nome;
+}
+
+TEscritorXlsx::TPlanilha& TEscritorXlsx::planilhaAtual()
+{
+    if (!FWorkbook)
+        throw ECorvane("A pasta de trabalho já foi salva.");
+    if (FPlanilhas.empty())
+        throw ECorvane("Nenhuma planilha foi adicionada à pasta de trabalho.");
+    return *FPlanilhas.back();
+}
+
+void TEscritorXlsx::definirFormato(const TRegraFormato& aRegra)
+{
+    auto& planilha = planilhaAtual();
+    const auto& faixa = aRegra.Faixa;
+    // Rows already written are on disk: a format set now could not reach them.
+    if (faixa.LinhaInicial <= planilha.UltimaLinha)
+        throw ECorvane("Os formatos da faixa " + referenciaCelula(faixa.LinhaInicial, faixa.ColunaInicial) + ":" +
+                       referenciaCelula(faixa.LinhaFinal, faixa.ColunaFinal) + " da planilha \"" + planilha.Nome +
+                       "\" devem ser definidos antes de os valores dessas linhas serem gravados.");
+    if (aRegra.Alinhamento)
+        alinhamentoLxw(*aRegra.Alinhamento);
+    if (aRegra.TamanhoFonte && (*aRegra.TamanhoFonte < 1 || *aRegra.TamanhoFonte > 409))
+        throw ECorvane("Tamanho de fonte inválido: " + std::to_string(*aRegra.TamanhoFonte) + ".");
+
+    planilha.Regras.push_back(aRegra);
+    if (planilha.RegrasPorColuna.size() < static_cast<size_t>(faixa.ColunaFinal))
+        planilha.RegrasPorColuna.resize(faixa.ColunaFinal);
+    for (int coluna = faixa.ColunaInicial; coluna <= faixa.ColunaFinal; ++coluna) {
+        planilha.RegrasPorColuna[coluna - 1].push_back(planilha.Regras.size() - 1);
+        if (static_cast<size_t>(coluna) <= planilha.Resolvidos.size())
+            planilha.Resolvidos[coluna - 1] = TFormatoResolvido{};
+    }
+}
+
+void TEscritorXlsx::definirAutoFiltro(const std::string& aFaixa)
+{
+    planilhaAtual().AutoFiltro = lerFaixa(aFaixa);
+}
+
+void TEscritorXlsx::ajustarColunas()
+{
+    planilhaAtual().AutoAjuste = true;
+}
+
+lxw_format* TEscritorXlsx::formatoLxw(const TRegraFormato& aEstilo)
+{
+    if (!aEstilo.Negrito && !aEstilo.TamanhoFonte && !aEstilo.Alinhamento && !aEstilo.FormatoNumero)
+        return nullptr;
+    std::string chave;
+    chave += aEstilo.Negrito ? (*aEstilo.Negrito ? "N1" : "N0") : "N-";
+    chave += "|T" + (aEstilo.TamanhoFonte ? std::to_string(*aEstilo.TamanhoFonte) : std::string("-"));
+    chave += "|A" + (aEstilo.Alinhamento ? std::to_string(*aEstilo.Alinhamento) : std::string("-"));
+    chave += "|F" + (aEstilo.FormatoNumero ? "=" + *aEstilo.FormatoNumero : std::string("-"));
+    auto& formato = FFormatos[chave];
+    if (!formato) {
+        formato = workbook_add_format(FWorkbook);
+        if (!formato)
+            throw ECorvane("Não foi possível criar um formato de célula: memória insuficiente.");
+        if (aEstilo.Negrito && *aEstilo.Negrito)
+            format_set_bold(formato);
+        if (aEstilo.TamanhoFonte)
+            format_set_font_size(formato, *aEstilo.TamanhoFonte);
+        if (aEstilo.Alinhamento)
+            format_set_align(formato, alinhamentoLxw(*aEstilo.Alinhamento));
+        if (aEstilo.FormatoNumero)
+            format_set_num_format(formato, aEstilo.FormatoNumero->c_str());
+    }
+    return formato;
+}
+
+TEscritorXlsx::TFormatoResolvido& TEscritorXlsx::formatoCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna)
+{
+    if (aPlanilha.Resolvidos.size() < static_cast<size_t>(aColuna))
+        aPlanilha.Resolvidos.resize(aColuna);
+    auto& resolvido = aPlanilha.Resolvidos[aColuna - 1];
+    if (aLinha >= resolvido.De && aLinha <= resolvido.Ate)
+        return resolvido;
+
+    // The rules of this column, later ones over earlier ones, and the rows where that holds.
+    resolvido = TFormatoResolvido{};
+    resolvido.Ate = MaximoLinhas;
+    if (static_cast<size_t>(aColuna) <= aPlanilha.RegrasPorColuna.size()) {
+        for (size_t indice : aPlanilha.RegrasPorColuna[aColuna - 1]) {
+            const auto& regra = aPlanilha.Regras[indice];
+            if (aLinha < regra.Faixa.LinhaInicial) {
+                resolvido.Ate = std::min(resolvido.Ate, regra.Faixa.LinhaInicial - 1);
+                continue;
+            }
+            if (aLinha > regra.Faixa.LinhaFinal) {
+                resolvido.De = std::max(resolvido.De, regra.Faixa.LinhaFinal + 1);
+                continue;
+            }
+            resolvido.De = std::max(resolvido.De, regra.Faixa.LinhaInicial);
+            resolvido.Ate = std::min(resolvido.Ate, regra.Faixa.LinhaFinal);
+            auto& estilo = resolvido.Estilo;
+            if (regra.Negrito)
+                estilo.Negrito = regra.Negrito;
+            if (regra.TamanhoFonte)
+                estilo.TamanhoFonte = regra.TamanhoFonte;
+            if (regra.Alinhamento)
+                estilo.Alinhamento = regra.Alinhamento;
+            if (regra.FormatoNumero)
+                estilo.FormatoNumero = regra.FormatoNumero;
+        }
+    }
+    resolvido.Formato = formatoLxw(resolvido.Estilo);
+    resolvido.FatorLargura = resolvido.Estilo.TamanhoFonte.value_or(TamanhoFontePadrao) / TamanhoFontePadrao *
+                             (resolvido.Estilo.Negrito.value_or(false) ? 1.1 : 1.0);
+    return resolvido;
+}
+
+void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor)
+{
+    auto& resolvido = formatoCelula(aPlanilha, aLinha, aColuna);
+    const auto linha = static_cast<lxw_row_t>(aLinha - 1);
+    const auto coluna = static_cast<lxw_col_t>(aColuna - 1);
+    double largura = 0;
+    lxw_error erro = LXW_NO_ERROR;
+
+    if (const auto* texto = std::get_if<std::string>(&aValor); texto && !texto->empty()) {
+        size_t caracteres = 0;
+        if (!contarCaracteresUtf8(*texto, caracteres))
+            throw ECorvane("Texto com codificação inválida (não é UTF-8) na " + aPlanilha.local(aLinha, aColuna) + ".");
+        if (caracteres > MaximoCaracteresCelula)
+            throw ECorvane("Texto com " + std::to_string(caracteres) + " caracteres na " +
+                           aPlanilha.local(aLinha, aColuna) + ": uma célula guarda no máximo 32767.");
+        erro = worksheet_write_string(aPlanilha.Folha, linha, coluna, protegerEscapes(*texto).c_str(),
+                                      resolvido.Formato);
+        largura = static_cast<double>(caracteresLinhaMaisLonga(*texto));
+    } else if (std::holds_alternative<double>(aValor) || std::holds_alternative<int64_t>(aValor)) {
+        const double numero = std::holds_alternative<double>(aValor)
+                                  ? std::get<double>(aValor)
+                                  : static_cast<double>(std::get<int64_t>(aValor));
+        if (!std::isfinite(numero))
+            throw ECorvane("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) + ".");
+        erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, numero, resolvido.Formato);
+        largura = larguraNumero(numero, resolvido.Estilo.FormatoNumero.value_or(""));
+    } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
+        if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999)
+            throw ECorvane("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
+                           std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
+        if (!resolvido.DataResolvida) {
+            // A date shows as a date even where the range has a number format of another kind.
+            TRegraFormato estilo = resolvido.Estilo;
+            if (!estilo.FormatoNumero || !formatoEhData(*estilo.FormatoNumero))
+                estilo.FormatoNumero = FormatoData;
+            resolvido.FormatoData = formatoLxw(estilo);
+            resolvido.DataResolvida = true;
+        }
+        erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data), resolvido.FormatoData);
+        largura = 10;
+    } else {
+        // An empty cell keeps its range's format, as the spreadsheet does.
+        if (!resolvido.Formato)
+            return;
+        erro = worksheet_write_blank(aPlanilha.Folha, linha, coluna, resolvido.Formato);
+    }
+    if (erro != LXW_NO_ERROR)
+        throw ECorvane("Erro ao gravar a " + aPlanilha.local(aLinha, aColuna) + ": " + mensagemLxw(erro) + ".");
+
+    aPlanilha.UltimaColuna = std::max(aPlanilha.UltimaColuna, aColuna);
+    if (largura > 0) {
+        auto& larguras = aLinha == 1 ? aPlanilha.LargurasLinha1 : aPlanilha.Larguras;
+        if (larguras.size() < static_cast<size_t>(aColuna))
+            larguras.resize(aColuna);
+        larguras[aColuna - 1] = std::max(larguras[aColuna - 1], largura * resolvido.FatorLargura);
+    }
+}
+
+void TEscritorXlsx::escreverLinhas(const TMatrizValores& aValores, int64_t aLinhaInicial, int64_t aLinhaFinal,
+                                   int aColunas)
+{
+    auto& planilha = planilhaAtual();
+    if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial || aLinhaFinal > MaximoLinhas)
+        throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
+                       ") para a planilha \"" + planilha.Nome + "\": a planilha vai da linha 1 à " +
+                       std::to_string(MaximoLinhas) + ".");
+    if (aColunas < 0 || aColunas > MaximoColunas)
+        throw ECorvane("Número de colunas inválido (" + std::to_string(aColunas) + ") para a planilha \"" +
+                       planilha.Nome + "\".");
+    // Earlier rows are already on disk; writing them again would be silently lost.
+    if (aLinhaInicial <= planilha.UltimaLinha)
+        throw ECorvane("As linhas da planilha \"" + planilha.Nome + "\" devem ser gravadas em ordem crescente: a linha " +
+                       std::to_string(aLinhaInicial) + " vem depois da linha " + std::to_string(planilha.UltimaLinha) +
+                       ".");
+    // Missing rows or cells in the block leave empty cells.
+    static const TValorCelula vazio;
+    for (int64_t linha = aLinhaInicial; linha <= aLinhaFinal; ++linha) {
+        const size_t indice = static_cast<size_t>(linha - aLinhaInicial);
+        for (int coluna = 1; coluna <= aColunas; ++coluna) {
+            const bool existe = indice < aValores.size() && static_cast<size_t>(coluna) <= aValores[indice].size();
+            escreverCelula(planilha, linha, coluna, existe ? aValores[indice][coluna - 1] : vazio);
+        }
+    }
+    planilha.UltimaLinha = aLinhaFinal;
+}
+
+void TEscritorXlsx::finalizarPlanilha(TPlanilha& aPlanilha)
+{
+    if (aPlanilha.AutoFiltro) {
+        // Like the spreadsheet, a filter set on the header row covers the rows below it.
+        const auto& faixa = *aPlanilha.AutoFiltro;
+        const int64_t ultima = std::max(faixa.LinhaFinal, aPlanilha.UltimaLinha);
+        worksheet_autofilter(aPlanilha.Folha, static_cast<lxw_row_t>(faixa.LinhaInicial - 1),
+                             static_cast<lxw_col_t>(faixa.ColunaInicial - 1), static_cast<lxw_row_t>(ultima - 1),
+                             static_cast<lxw_col_t>(faixa.ColunaFinal - 1));
+        if (faixa.LinhaInicial == 1)
+            worksheet_freeze_panes(aPlanilha.Folha, 1, 0);
+    }
+    // Codes, keys and CNPJs are text on purpose: no "number stored as text" marks on them.
+    if (aPlanilha.UltimaLinha > 0 && aPlanilha.UltimaColuna > 0) {
+        const std::string area = "A1:" + referenciaCelula(aPlanilha.UltimaLinha, aPlanilha.UltimaColuna);
+        worksheet_ignore_errors(aPlanilha.Folha, LXW_IGNORE_NUMBER_STORED_AS_TEXT, area.c_str());
+    }
+    if (aPlanilha.AutoAjuste) {
+        const size_t colunas = std::max(aPlanilha.Larguras.size(), aPlanilha.LargurasLinha1.size());
+        for (size_t i = 0; i < colunas; ++i) {
+            double largura = i < aPlanilha.Larguras.size() ? aPlanilha.Larguras[i] : 0;
+            if (i < aPlanilha.LargurasLinha1.size() && aPlanilha.LargurasLinha1[i] > 0) {
+                double cabecalho = aPlanilha.LargurasLinha1[i];
+                const auto& filtro = aPlanilha.AutoFiltro;
+                if (filtro && filtro->contem(1, static_cast<int>(i) + 1))
+                    cabecalho += 2;
+                largura = std::max(largura, cabecalho);
+            }
+            if (largura <= 0)
+                continue;
+            largura = std::min(LarguraMaxima, std::ceil((largura + 1.5) * 100) / 100);
+            worksheet_set_column(aPlanilha.Folha, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), largura, nullptr);
+        }
+    }
+}
+
+std::filesystem::path TEscritorXlsx::fechar()
+{
+    if (!FWorkbook)
+        throw ECorvane("A pasta de trabalho já foi salva.");
+    for (auto& planilha : FPlanilhas)
+        finalizarPlanilha(*planilha);
+    if (!FPlanilhas.empty())
+        worksheet_activate(FPlanilhas.front()->Folha);
+    lxw_workbook* workbook = FWorkbook;
+    FWorkbook = nullptr;
+    const lxw_error erro = workbook_close(workbook);
+    if (erro != LXW_NO_ERROR) {
+        std::error_code ignorado;
+        std::filesystem::remove(FArquivo, ignorado);
+        throw ECorvane("Não foi possível gerar o Excel em " + FPastaTemporaria + ": " + mensagemLxw(erro) + ".");
+    }
+    return FArquivo;
+}
+
+} // namespace corvane::planilha

@@ -1,0 +1,70 @@
+#pragma once
+// A new .xlsx workbook written row by row with constant memory: sheet data goes to temporary
+// files as it is written and the workbook is assembled once, by fechar().
+#include "Comum.ExcelUtils.h"
+#include "Planilha.Comum.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace corvane::planilha {
+
+// What a range's formats say; an unset member leaves the cell's default.
+struct TRegraFormato {
+    TFaixa Faixa;
+    std::optional<bool> Negrito;
+    std::optional<double> TamanhoFonte;
+    std::optional<int16_t> Alinhamento;
+    std::optional<std::string> FormatoNumero;
+};
+
+class TEscritorXlsx {
+public:
+    // The workbook is assembled inside aPastaTemporaria, which must exist.
+    explicit TEscritorXlsx(const std::filesystem::path& aPastaTemporaria);
+    ~TEscritorXlsx();
+    TEscritorXlsx(const TEscritorXlsx&) = delete;
+    TEscritorXlsx& operator=(const TEscritorXlsx&) = delete;
+
+    void adicionarPlanilha(const std::string& aNome);
+    int quantidadePlanilhas() const { return static_cast<int>(FPlanilhas.size()); }
+    const std::string& nomePlanilha(int aIndice) const;
+
+    // Formats of the current sheet's cells written from now on.
+    void definirFormato(const TRegraFormato& aRegra);
+    void definirAutoFiltro(const std::string& aFaixa);
+    void ajustarColunas();
+    // Rows aLinhaInicial..aLinhaFinal, columns 1..aColunas, from the block's rows 0.. and columns 0...
+    void escreverLinhas(const TMatrizValores& aValores, int64_t aLinhaInicial, int64_t aLinhaFinal, int aColunas);
+
+    // Assembles the workbook and returns its file (inside the temporary folder). The writer is
+    // spent afterwards, whatever the outcome.
+    std::filesystem::path fechar();
+
+private:
+    struct TPlanilha;
+    struct TFormatoResolvido;
+
+    TPlanilha& planilhaAtual();
+    TFormatoResolvido& formatoCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna);
+    lxw_format* formatoLxw(const TRegraFormato& aEstilo);
+    void escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor);
+    void finalizarPlanilha(TPlanilha& aPlanilha);
+    void descartar();
+
+    std::filesystem::path FArquivo;
+    std::string FPastaTemporaria;
+    lxw_workbook* FWorkbook = nullptr;
+    std::vector<std::unique_ptr<TPlanilha>> FPlanilhas;
+    std::map<std::string, lxw_format*> FFormatos;
+};
+
+} // namespace corvane::planilha

@@ -1,0 +1,29 @@
+#pragma once
+// An opened workbook, read sheet by sheet. Sheets are numbered from 1 in workbook order; the
+// used range of a sheet runs from A1 to its last used row and column.
+#include "Comum.ExcelUtils.h"
+
+#include <memory>
+#include <string>
+
+namespace corvane::planilha {
+
+class ILeitorPasta {
+public:
+    virtual ~ILeitorPasta() = default;
+    virtual int quantidadePlanilhas() = 0;
+    virtual std::string nomePlanilha(int aPlanilha) = 0;
+    virtual int64_t quantidadeLinhas(int aPlanilha) = 0;
+    virtual int quantidadeColunas(int aPlanilha) = 0;
+    // The used range; it stays readable after the reader is gone.
+    virtual std::shared_ptr<IFaixaPlanilha> faixaUsada(int aPlanilha) = 0;
+};
+
+// Opens an .xlsx (Office Open XML) or .xls (BIFF) workbook, told by its first bytes. Raises
+// ECorvane naming the file when it is missing or not a workbook.
+std::unique_ptr<ILeitorPasta> abrirPasta(const std::string& aCaminho);
+
+std::unique_ptr<ILeitorPasta> abrirPastaXlsx(const std::string& aCaminho);
+std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho);
+
+} // namespace corvane::planilha

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers of the workbook tests: the independent readers (openpyxl through
+// tests/support/planilha_para_json.py, LibreOffice headless) and small shell runs.
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+
+namespace corvane::teste {
+
+struct TResultadoComando {
+    int Status = -1;
+    std::string Saida;
+};
+
+// Runs a shell command line and returns its exit status and standard output.
+TResultadoComando executarComando(const std::string& aComando);
+// The text quoted for a POSIX shell.
+std::string aspasShell(const std::string& aTexto);
+
+// The workbook as openpyxl reads it (the script's JSON). Raises std::runtime_error on failure.
+nlohmann::json planilhaParaJson(const std::filesystem::path& aPlanilha);
+// One sheet of that JSON by name, and one cell of a sheet by reference (null when absent).
+const nlohmann::json& folhaJson(const nlohmann::json& aPasta, const std::string& aNome);
+nlohmann::json celulaJson(const nlohmann::json& aFolha, const std::string& aReferencia);
+
+// Converts aArquivo with LibreOffice headless (aFormato "xlsx", "xls", ...) into aPastaSaida and
+// returns the converted file. A private profile serves every conversion of the test program.
+std::filesystem::path converterLibreOffice(const std::filesystem::path& aArquivo, const std::string& aFormato,
+                                           const std::filesystem::path& aPastaSaida);
+
+// Runs a Python program with /usr/bin/python3 (openpyxl is installed for it).
+TResultadoComando executarPython(const std::string& aPrograma);
+
+} // namespace corvane::teste

@@ -1,0 +1,171 @@
+// Writing workbooks: formats and values as an independent reader sees them, saving with its one
+// retry in another folder, and the misuses that must fail instead of losing data.
+#include "ApoioPlanilhas.h"
+#include "Comum.Erros.h"
+#include "Comum.ExcelUtils.h"
+#include "InterfaceRoteirizada.h"
+#include "PastaTemporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace corvane {
+namespace {
+
+using teste::TInterfaceInstalada;
+using teste::TPastaTemporaria;
+
+TValorCelula T(const char* aTexto) { return std::string(aTexto); }
+
+// Files left in a folder, by name.
+std::vector<std::string> arquivosDa(const std::filesystem::path& aPasta)
+{
+    std::vector<std::string> nomes;
+    for (const auto& entrada : std::filesystem::directory_iterator(aPasta))
+        nomes.push_back(entrada.path().filename().string());
+    std::sort(nomes.begin(), nomes.end());
+    return nomes;
+}
+
+// The temporary folder of the writer points into a test folder, so that leftovers show.
+class PastaTemporariaDoEscritor {
+public:
+    PastaTemporariaDoEscritor() { ::setenv("CORVANE_PASTATEMPORARIA", FPasta.caminho().c_str(), 1); }
+    ~PastaTemporariaDoEscritor() { ::unsetenv("CORVANE_PASTATEMPORARIA"); }
+    std::vector<std::string> restos() const { return arquivosDa(FPasta.caminho()); }
+
+private:
+    TPastaTemporaria FPasta;
+};
+
+std::shared_ptr<IExcelUtils> pastaComUmaPlanilha()
+{
+    auto excel = TExcelUtils::New();
+    excel->AddWorkBook().AddSheet("0000");
+    excel->setSheetRange(TMatrizValores{{T("REG"), T("CNPJ")}, {T("0000"), T("00123456000199")}}, 2, 2);
+    return excel;
+}
+
+TEST(EscritaPlanilha, NewCriaOComponenteSemExcel)
+{
+    EXPECT_NO_THROW(TExcelUtils::New());
+}
+
+TEST(EscritaPlanilha, SalvaEmTemporarioSemDeixarRestos)
+{
+    PastaTemporariaDoEscritor temporaria;
+    TPastaTemporaria destino;
+    // An older file under the same name is replaced.
+    destino.escrever("saida.xlsx", "antigo");
+    auto excel = pastaComUmaPlanilha();
+    EXPECT_NE(temporaria.restos(), std::vector<std::string>{});
+    EXPECT_TRUE(excel->Save((destino / "saida.xlsx").string(), xlOpenXMLWorkbook));
+    EXPECT_EQ(arquivosDa(destino.caminho()), std::vector<std::string>{"saida.xlsx"});
+    EXPECT_EQ(temporaria.restos(), std::vector<std::string>{});
+    const auto json = teste::planilhaParaJson(destino / "saida.xlsx");
+    EXPECT_EQ(teste::celulaJson(teste::folhaJson(json, "0000"), "B2")["value"], "00123456000199");
+}
+
+TEST(EscritaPlanilha, PastaDescartadaSemSalvarNaoDeixaArquivos)
+{
+    PastaTemporariaDoEscritor temporaria;
+    {
+        auto excel = pastaComUmaPlanilha();
+        excel->AddSheet("C100");
+        excel->setSheetRange(TMatrizValores{{T("C100")}}, 1, 1);
+    }
+    EXPECT_EQ(temporaria.restos(), std::vector<std::string>{});
+}
+
+TEST(EscritaPlanilha, SalvarFalhaNaPastaEPedeOutra)
+{
+    TInterfaceInstalada interface;
+    TPastaTemporaria pasta;
+    const auto caminho = (pasta / "nao-existe" / "EFD_ICMS.xlsx").string();
+    const auto outra = pasta / "outra";
+    std::filesystem::create_directories(outra);
+    interface->Pastas.push_back(outra.string());
+
+    auto excel = pastaComUmaPlanilha();
+    EXPECT_TRUE(excel->Save(caminho, xlOpenXMLWorkbook));
+
+    ASSERT_EQ(interface->Mensagens.size(), 1u);
+    EXPECT_EQ(interface->Mensagens[0].Tipo, TTipoMensagem::tmInformacao);
+    EXPECT_EQ(interface->Mensagens[0].Texto,
+              "Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.\r\n" + caminho);
+    EXPECT_EQ(interface->TitulosPasta, std::vector<std::string>{"Selecione uma pasta para salvar o Excel"});
+    EXPECT_EQ(arquivosDa(outra), std::vector<std::string>{"EFD_ICMS.xlsx"});
+    EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe"));
+    EXPECT_EQ(teste::planilhaParaJson(outra / "EFD_ICMS.xlsx")["sheets"][0]["name"], "0000");
+}
+
+TEST(EscritaPlanilha, SegundaFalhaAoSalvarChegaAoChamador)
+{
+    TPastaTemporaria pasta;
+    const auto caminho = (pasta / "nao-existe" / "x.xlsx").string();
+    for (const std::string& outra : {(pasta / "tambem-nao-existe").string(), std::string()}) {
+        TInterfaceInstalada interface;
+        if (!outra.empty())
+            interface->Pastas.push_back(outra);
+        auto excel = pastaComUmaPlanilha();
+        EXPECT_THROW(excel->Save(caminho, xlOpenXMLWorkbook), ECorvane) << outra;
+        EXPECT_EQ(interface->Mensagens.size(), 1u);
+        EXPECT_EQ(arquivosDa(pasta.caminho()), std::vector<std::string>{});
+    }
+}
+
+TEST(EscritaPlanilha, UsosQueFalhamComMensagemClara)
+{
+    struct Caso {
+        const char* Nome;
+        std::function<void(IExcelUtils&)> Acao;
+        const char* Trecho;
+    };
+    const Caso casos[] = {
+        {"linhas fora de ordem",
+         [](IExcelUtils& e) {
+             e.setSheetRange(TMatrizValores{{T("a")}}, 5, 5, 1);
+             e.setSheetRange(TMatrizValores{{T("b")}}, 3, 3, 1);
+         },
+         "ordem crescente"},
+        {"formato depois dos valores",
+         [](IExcelUtils& e) {
+             e.setSheetRange(TMatrizValores{{T("a")}, {T("b")}}, 2, 1);
+             e.setColumnBold("A2:A9", true);
+         },
+         "antes"},
+        {"nome repetido", [](IExcelUtils& e) { e.AddSheet("plan"); }, "\"plan\""},
+        {"nome com barra", [](IExcelUtils& e) { e.AddSheet("C/100"); }, "\"C/100\""},
+        {"nome longo", [](IExcelUtils& e) { e.AddSheet(std::string(32, 'x')); }, "31"},
+        {"faixa inválida", [](IExcelUtils& e) { e.setColumnFontSize("A1:", 10); }, "\"A1:\""},
+        {"alinhamento desconhecido", [](IExcelUtils& e) { e.setColumnHorizontalAlignment("A1", 99); }, "99"},
+        {"texto que não é UTF-8",
+         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{T("ok"), T("A\xe7\xe3o")}}, 1, 2); },
+         "célula B1"},
+        {"texto longo demais",
+         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{std::string(32768, 'x')}}, 1, 1); }, "célula A1"},
+        {"número infinito",
+         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{1.0 / 0.0}}, 1, 1); }, "célula A1"},
+        {"data inexistente",
+         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{TDataCelula{2023, 2, 29}}}, 1, 1); }, "célula A1"},
+        {"formato de arquivo", [](IExcelUtils& e) { e.Save("/tmp/x.xls", 56); }, "56"},
+    };
+    for (const auto& caso : casos) {
+        auto excel = TExcelUtils::New();
+        excel->AddWorkBook().AddSheet("plan");
+        try {
+            caso.Acao(*excel);
+            ADD_FAILURE() << caso.Nome;
+        } catch (const ECorvane& erro) {
+            EXPECT_NE(std::string(erro.what()).find(caso.Trecho), std::string::npos) << caso.Nome << ": " << erro.what();
+        }
+    }
+    // Nothing to write into before AddWorkBook, nothing to read before Open.
+    auto excel = TExcelUtils::New();
+    EXPECT_THROW(excel->AddSheet("x"), ECorvane);
+    EXPECT_THROW(excel->getCountWorkSheetRows(1), ECorvane);
+}
+
+} // namespace
+} // namespace corvane
