@@ -10,11 +10,24 @@ namespace corvane::cli {
 
 void TInterfaceTerminal::mostrarMensagem(TTipoMensagem, const std::string& aTitulo, const std::string& aTexto)
 {
-    std::string texto = aTexto;
-    std::replace(texto.begin(), texto.end(), '\r', ' ');
-    while (!texto.empty() && (texto.back() == '\n' || texto.back() == ' '))
-        texto.pop_back();
-    std::cerr << aTitulo << ": " << texto << "\n";
+    // The dialog's lines (message, then detail) one under the other; the empty line a dialog
+    // shows for an empty detail is left out.
+    std::vector<std::string> linhas;
+    std::string linha;
+    for (const char c : aTexto) {
+        if (c == '\n') {
+            linhas.push_back(linha);
+            linha.clear();
+        } else if (c != '\r') {
+            linha += c;
+        }
+    }
+    linhas.push_back(linha);
+    while (linhas.size() > 1 && linhas.back().empty())
+        linhas.pop_back();
+    std::cerr << aTitulo << ": " << linhas.front() << "\n";
+    for (std::size_t i = 1; i < linhas.size(); ++i)
+        std::cerr << "  " << linhas[i] << "\n";
 }
 
 bool TInterfaceTerminal::perguntar(const std::string& aTitulo, const std::string& aTexto)

@@ -8,7 +8,8 @@
 
 namespace corvane {
 
-enum class TTipoMensagem { tmInformacao, tmAlerta, tmSucesso, tmErro };
+// The kinds of message dialog; tmSimples is a plain box with no icon and the program's name as title.
+enum class TTipoMensagem { tmInformacao, tmAlerta, tmSucesso, tmErro, tmSimples };
 
 // A progress bar owned by a window (or a sink that shows nothing).
 class IBarraProgresso {

@@ -38,6 +38,11 @@ void mensagemErro(const std::string& aMensagem, const std::string& aDetalhe)
     interfaceUsuario().mostrarMensagem(TTipoMensagem::tmErro, "Erro", textoDialogo(aMensagem, aDetalhe));
 }
 
+void mensagemSimples(const std::string& aMensagem)
+{
+    interfaceUsuario().mostrarMensagem(TTipoMensagem::tmSimples, "Corvane", aMensagem);
+}
+
 bool confirmar(const std::string& aMensagem)
 {
     return confirmar(aMensagem, "");

@@ -9,6 +9,8 @@ void mensagemAlerta(const std::string& aMensagem);
 void mensagemSucesso(const std::string& aMensagem);
 void mensagemErro(const std::string& aMensagem);
 void mensagemErro(const std::string& aMensagem, const std::string& aDetalhe);
+// The plain message box outside the dialogs above: the text alone, no icon, the program's name as title.
+void mensagemSimples(const std::string& aMensagem);
 bool confirmar(const std::string& aMensagem);
 bool confirmar(const std::string& aMensagem, const std::string& aDetalhe);
 

@@ -1,3 +1,4 @@
+#define PCRE2_CODE_UNIT_WIDTH 8
 #include "uFuncoesUteis.h"
 
 #include "Comum.Crypt.h"
@@ -5,11 +6,21 @@
 #include "Comum.InterfaceUsuario.h"
 #include "Comum.Mensagens.h"
 
-#include <openssl/evp.h>
+#include "Comum.Plataforma.h"
+#include "Comum.Regional.h"
+#include "Comum.Versao.h"
 
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <pcre2.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <memory>
+#include <system_error>
 
 namespace corvane {
 namespace {
@@ -54,6 +65,73 @@ std::string decodificarBase64(const std::string& aTexto)
     return bytes;
 }
 
+// Number of characters (not bytes) of a UTF-8 text.
+std::size_t contarCaracteres(const std::string& aTexto)
+{
+    std::size_t total = 0;
+    for (const char c : aTexto)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++total;
+    return total;
+}
+
+// A compiled pattern shared by every call; "$" is the true end of the text, so a trailing line
+// break does not slip through a whole-text match.
+class TPadrao {
+public:
+    explicit TPadrao(const char* aPadrao)
+    {
+        int erro = 0;
+        PCRE2_SIZE posicao = 0;
+        FCodigo.reset(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(aPadrao), PCRE2_ZERO_TERMINATED, PCRE2_DOLLAR_ENDONLY,
+                                    &erro, &posicao, nullptr));
+    }
+    bool casa(const std::string& aTexto) const
+    {
+        if (!FCodigo || aTexto.empty())
+            return false;
+        std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> dados(
+            pcre2_match_data_create_from_pattern(FCodigo.get(), nullptr), &pcre2_match_data_free);
+        return pcre2_match(FCodigo.get(), reinterpret_cast<PCRE2_SPTR>(aTexto.data()), aTexto.size(), 0, 0, dados.get(),
+                           nullptr) >= 0;
+    }
+
+private:
+    struct TLiberar {
+        void operator()(pcre2_code* aCodigo) const { pcre2_code_free(aCodigo); }
+    };
+    std::unique_ptr<pcre2_code, TLiberar> FCodigo;
+};
+
+int digito(char aCaractere)
+{
+    if (aCaractere < '0' || aCaractere > '9')
+        throw ECorvane("'" + std::string(1, aCaractere) + "' não é um valor inteiro válido.");
+    return aCaractere - '0';
+}
+
+// Check digit of the CNPJ for the given weights over the first weights.size() digits.
+int digitoCnpj(const std::string& aDigitos, std::initializer_list<int> aPesos)
+{
+    int soma = 0, i = 0;
+    for (const int peso : aPesos)
+        soma += (aDigitos[static_cast<std::size_t>(i++)] - '0') * peso;
+    const int resto = 11 - soma % 11;
+    return resto >= 10 ? 0 : resto;
+}
+
+std::string hexMaiusculo(const unsigned char* aBytes, std::size_t aTamanho)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string texto;
+    texto.reserve(aTamanho * 2);
+    for (std::size_t i = 0; i < aTamanho; ++i) {
+        texto += hex[aBytes[i] >> 4];
+        texto += hex[aBytes[i] & 0xF];
+    }
+    return texto;
+}
+
 } // namespace
 
 std::string Criptografar(const std::string& aTexto)
@@ -79,18 +157,10 @@ bool temPermissaoPasta(const std::string& aPasta)
 {
     if (aPasta.empty())
         return false;
-    // A unique probe name never touches a file the user keeps there.
-    std::random_device aleatorio;
-    const auto sonda = std::filesystem::path(aPasta) /
-                       ("tempfile-" + std::to_string(aleatorio()) + std::to_string(aleatorio()) + ".tmp");
+    // A probe name of its own: a "tempfile.tmp" the user keeps in the folder is never touched.
     try {
-        {
-            std::ofstream arquivo(sonda, std::ios::binary | std::ios::trunc);
-            if (!arquivo)
-                return false;
-        }
-        std::error_code erro;
-        return std::filesystem::remove(sonda, erro) && !erro;
+        const auto sonda = criarArquivoUnico(aPasta, "tempfile-", ".tmp");
+        return std::filesystem::remove(sonda);
     } catch (...) {
         return false;
     }
@@ -114,6 +184,164 @@ std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const s
     if (aNomeArquivo.empty())
         return pasta;
     return (std::filesystem::path(pasta) / aNomeArquivo).string();
+}
+
+bool verificarEmail(const std::string& aTexto)
+{
+    static const TPadrao padrao(R"(^[a-zA-Z0-9._%+-]+@[a-zA-Z0-9.-]+\.[a-zA-Z]{2,}$)");
+    return padrao.casa(aTexto);
+}
+
+bool verificarCelular(const std::string& aTexto)
+{
+    static const TPadrao padrao(R"(^(\(\d{2}\)\s?)?9[6-9]\d{3,4}-\d{4}$)");
+    return padrao.casa(aTexto);
+}
+
+bool verificarCep(const std::string& aTexto)
+{
+    return somenteNumeros(aTexto).size() == 8;
+}
+
+bool verificarCpf(const std::string& aTexto)
+{
+    if (contarCaracteres(aTexto) != 11)
+        return false;
+    int d[11];
+    for (int i = 0; i < 11; ++i)
+        d[i] = digito(aTexto[static_cast<std::size_t>(i)]);
+    // Eleven equal digits pass: only the check digits are verified.
+    const auto verificador = [&d](int aQuantidade) {
+        int soma = 0;
+        for (int i = 0; i < aQuantidade; ++i)
+            soma += d[i] * (aQuantidade + 1 - i);
+        const int resto = soma % 11;
+        return resto < 2 ? 0 : 11 - resto;
+    };
+    return verificador(9) == d[9] && verificador(10) == d[10];
+}
+
+bool verificarCnpj(const std::string& aTexto)
+{
+    const std::string d = somenteNumeros(aTexto);
+    if (d.size() != 14 || d.find_first_not_of(d[0]) == std::string::npos)
+        return false;
+    return digitoCnpj(d, {5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[12] - '0' &&
+           digitoCnpj(d, {6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) == d[13] - '0';
+}
+
+bool verificarCpfCnpj(const std::string& aTexto, std::string& aMensagem)
+{
+    aMensagem.clear();
+    const std::size_t tamanho = contarCaracteres(aTexto);
+    if (tamanho == 11) {
+        if (verificarCpf(aTexto))
+            return true;
+        aMensagem = "CPF inválido.";
+        return false;
+    }
+    if (tamanho == 14) {
+        if (verificarCnpj(aTexto))
+            return true;
+        aMensagem = "CNPJ inválido.";
+        return false;
+    }
+    aMensagem = "Cpf/Cnpj inválido.";
+    return false;
+}
+
+std::string somenteNumeros(const std::string& aTexto)
+{
+    std::string digitos;
+    for (const char c : aTexto)
+        if (c >= '0' && c <= '9')
+            digitos += c;
+    return digitos;
+}
+
+std::string mascararEmail(const std::string& aTexto)
+{
+    const auto arroba = aTexto.find('@');
+    if (arroba == std::string::npos)
+        return aTexto;
+    const std::string local = aTexto.substr(0, arroba);
+    const std::size_t tamanho = contarCaracteres(local);
+    if (tamanho <= 2)
+        return aTexto;
+    // The last two characters, whole: a UTF-8 character is never cut in half.
+    std::size_t inicio = local.size();
+    for (int vistos = 0; vistos < 2;)
+        if ((static_cast<unsigned char>(local[--inicio]) & 0xC0) != 0x80)
+            ++vistos;
+    return std::string(tamanho - 2, '*') + local.substr(inicio) + aTexto.substr(arroba);
+}
+
+std::string gerarIdentificador()
+{
+    unsigned char bytes[16];
+    if (RAND_bytes(bytes, sizeof bytes) != 1)
+        throw ECorvane("Não foi possível gerar um identificador aleatório.");
+    // A version-4 GUID: random but for its version and variant bits.
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
+    return hexMaiusculo(bytes, sizeof bytes);
+}
+
+std::string gerarMD5(const std::string& aTexto)
+{
+    // 7-bit ASCII: every character beyond it, however many UTF-8 bytes it takes, is one '?'.
+    std::string ascii;
+    ascii.reserve(aTexto.size());
+    for (const char c : aTexto) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80)
+            ascii += c;
+        else if ((byte & 0xC0) != 0x80)
+            ascii += '?';
+    }
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    if (EVP_Digest(ascii.data(), ascii.size(), resumo, &tamanho, EVP_md5(), nullptr) != 1)
+        throw ECorvane("Não foi possível calcular o MD5.");
+    return hexMaiusculo(resumo, tamanho);
+}
+
+std::string versaoSistema()
+{
+    char texto[64];
+    std::snprintf(texto, sizeof texto, "%d.%d.%d.%d", CORVANE_VERSAO_MAJOR, CORVANE_VERSAO_MINOR, CORVANE_VERSAO_PATCH,
+                  CORVANE_VERSAO_TWEAK);
+    return texto;
+}
+
+void gravarLog(const std::string& aMensagem)
+{
+    int descritor = -1;
+    try {
+        const auto caminho = pastaDados() / "log.txt";
+        const std::string linha = Criptografar("[" + dataHoraLog() + "] " + aMensagem) + "\n";
+        descritor = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (descritor < 0)
+            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
+        // One write call: the sealed line goes in whole or fails.
+        const ssize_t gravados = ::write(descritor, linha.data(), linha.size());
+        if (gravados < 0)
+            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
+        if (static_cast<std::size_t>(gravados) != linha.size())
+            throw std::system_error(ENOSPC, std::generic_category(), "\"" + caminho.string() + "\"");
+        const int fechado = ::close(descritor);
+        descritor = -1;
+        if (fechado != 0)
+            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
+    } catch (const std::exception& erro) {
+        if (descritor >= 0)
+            ::close(descritor);
+        mensagemSimples("Erro ao gravar no log: " + std::string(erro.what()));
+    } catch (...) {
+        if (descritor >= 0)
+            ::close(descritor);
+        mensagemSimples("Erro ao gravar no log: falha desconhecida.");
+    }
 }
 
 } // namespace corvane

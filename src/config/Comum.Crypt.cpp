@@ -55,24 +55,29 @@ private:
     size_t FPosicao = 0;
 };
 
-std::string cifrar(const std::string& aTexto, const std::string& aChave)
+std::string cifrar(const std::string& aTexto, const std::string& aChave, unsigned aSemente)
 {
     TPosicaoChave chave(aChave);
-    static std::random_device semente;
-    std::uniform_int_distribution<unsigned> sorteio(0, 255);
-    unsigned b = sorteio(semente);
+    unsigned b = aSemente & 0xFF;
     std::string saida;
     saida.reserve(2 + 2 * aTexto.size());
     anexarHex(saida, b);
-    for (size_t i = 0; i < aTexto.size(); ++i) {
+    auto& interface = interfaceUsuario();
+    for (const char caractere : aTexto) {
         // The sealed texts are Base64 and line breaks: single bytes, far below 255.
-        const unsigned c = static_cast<unsigned char>(aTexto[i]);
+        const unsigned c = static_cast<unsigned char>(caractere);
         b = ((b + c) % 255) ^ chave.proxima();
         anexarHex(saida, b);
-        if (i % 65536 == 65535)
-            interfaceUsuario().processarEventos();
+        interface.processarEventos();
     }
     return saida;
+}
+
+unsigned sortearSemente()
+{
+    static std::random_device semente;
+    std::uniform_int_distribution<unsigned> sorteio(0, 255);
+    return sorteio(semente);
 }
 
 std::string decifrar(const std::string& aTexto, const std::string& aChave)
@@ -99,12 +104,19 @@ std::string Criptografia(char aModo, const std::string& aTexto, const std::strin
 {
     if (aTexto.empty())
         return {};
-    return aModo == 'C' ? cifrar(aTexto, aChave) : decifrar(aTexto, aChave);
+    return aModo == 'C' ? cifrar(aTexto, aChave, sortearSemente()) : decifrar(aTexto, aChave);
 }
 
 std::string Criptografia(char aModo, const std::string& aTexto)
 {
     return Criptografia(aModo, aTexto, configuracaoAmbiente("ChaveCriptografia"));
+}
+
+std::string CriptografiaComSemente(const std::string& aTexto, const std::string& aChave, unsigned char aSemente)
+{
+    if (aTexto.empty())
+        return {};
+    return cifrar(aTexto, aChave, aSemente);
 }
 
 } // namespace corvane
