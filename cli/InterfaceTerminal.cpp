@@ -57,6 +57,8 @@ std::vector<std::string> TInterfaceTerminal::selecionarArquivos(const std::strin
     return std::exchange(Arquivos, {});
 }
 
+TProgressoTerminal::TProgressoTerminal() : FTerminal(isatty(STDERR_FILENO) != 0) {}
+
 void TProgressoTerminal::setMaximo(int64_t aMaximo)
 {
     FMaximo = aMaximo;
@@ -81,22 +83,36 @@ void TProgressoTerminal::setTexto(const std::string& aTexto)
     desenhar();
 }
 
+// Redrawn only when what it shows changes: an import sets the value once per line, and a
+// terminal written millions of times would slow the work down. Without a terminal (a log, a
+// pipe) only the status texts are written, one per line, with no control characters.
 void TProgressoTerminal::desenhar()
 {
     if (!FVisivel)
         return;
-    constexpr int largura = 30;
-    const int cheios = FMaximo > 0 ? static_cast<int>(std::clamp<int64_t>(FValor * largura / FMaximo, 0, largura)) : 0;
-    std::cerr << "\r\033[K[" << std::string(cheios, '#') << std::string(largura - cheios, ' ') << "] " << FValor << "/"
-              << FMaximo << " " << FTexto << std::flush;
+    const int percentual = FMaximo > 0 ? static_cast<int>(std::clamp<int64_t>(FValor * 100 / FMaximo, 0, 100)) : 0;
+    if (FDesenhou && percentual == FPercentual && FTexto == FTextoDesenhado)
+        return;
+    if (!FTerminal) {
+        if (FTexto != FTextoDesenhado && !FTexto.empty())
+            std::cerr << FTexto << "\n";
+    } else {
+        constexpr int largura = 30;
+        const int cheios = percentual * largura / 100;
+        std::cerr << "\r\033[K[" << std::string(cheios, '#') << std::string(largura - cheios, ' ') << "] "
+                  << percentual << "% " << FTexto << std::flush;
+    }
+    FPercentual = percentual;
+    FTextoDesenhado = FTexto;
     FDesenhou = true;
 }
 
 void TProgressoTerminal::terminar()
 {
-    if (FDesenhou)
+    if (FDesenhou && FTerminal)
         std::cerr << "\n";
     FDesenhou = false;
+    FTextoDesenhado.clear();
 }
 
 } // namespace corvane::cli

@@ -26,9 +26,11 @@ public:
     std::vector<std::string> Arquivos;
 };
 
-// A progress bar drawn on one stderr line together with the status text.
+// A progress bar drawn on one stderr line together with the status text; without a terminal,
+// just the status texts, one per line.
 class TProgressoTerminal final : public IBarraProgresso, public ITextoStatus {
 public:
+    TProgressoTerminal();
     void setMaximo(int64_t aMaximo) override;
     void setValor(int64_t aValor) override;
     void setVisivel(bool aVisivel) override;
@@ -38,11 +40,14 @@ public:
 
 private:
     void desenhar();
+    bool FTerminal;
     int64_t FMaximo = 0;
     int64_t FValor = 0;
     bool FVisivel = false;
     bool FDesenhou = false;
+    int FPercentual = -1;
     std::string FTexto;
+    std::string FTextoDesenhado;
 };
 
 } // namespace corvane::cli
