@@ -1,0 +1,313 @@
+#include "SPED.Efd.Excel.Escrita.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Erros.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+namespace corvane {
+namespace {
+
+const std::string kFimLinha = "\r\n";
+
+std::string nomeTemporario(const std::filesystem::path& aDestino)
+{
+    static std::atomic<unsigned> sequencia{0};
+    return "." + aDestino.filename().string() + "." + std::to_string(::getpid()) + "-" +
+           std::to_string(sequencia++) + ".parcial";
+}
+
+// ECF only: version and dynamic-table id of a record type, from the workbook's own 9900 lines.
+void buscarVersaoTabela(const std::string& aTipo, const TListaRegistros* aRegistros, std::string& aVersao,
+                        std::string& aTabela)
+{
+    aVersao.clear();
+    aTabela.clear();
+    if (!aRegistros)
+        return;
+    for (const auto& registro : *aRegistros) {
+        const auto itens = dividirCampos(registro->FLinha);
+        if (itens.size() > 2 && itens[2] == aTipo) {
+            if (itens.size() > 4 && !itens[4].empty()) {
+                aVersao = itens[4];
+                aTabela = itens.size() > 5 ? itens[5] : std::string();
+            }
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
+    : FDestino(std::move(aDestino)), FTemporario(FDestino.parent_path() / nomeTemporario(FDestino)),
+      FBuffer(1 << 20)
+{
+    FArquivo.rdbuf()->pubsetbuf(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
+    FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
+    if (!FArquivo)
+        throw ECorvane("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+}
+
+TArquivoTexto::~TArquivoTexto()
+{
+    if (FConcluido)
+        return;
+    FArquivo.close();
+    std::error_code erro;
+    std::filesystem::remove(FTemporario, erro);
+}
+
+void TArquivoTexto::falhar() const
+{
+    throw ECorvane("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+}
+
+void TArquivoTexto::escrever(const std::string& aTexto)
+{
+    const std::string* bytes = &aTexto;
+    if (!std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return c < 0x80; })) {
+        std::size_t posicao = 0;
+        if (!utf8ParaWindows1252(aTexto, FConvertido, posicao))
+            throw ECorvane("O texto \"" + aTexto + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
+                           FDestino.string() + "\".");
+        bytes = &FConvertido;
+    }
+    FArquivo.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    if (!FArquivo)
+        falhar();
+}
+
+void TArquivoTexto::concluir()
+{
+    FArquivo.flush();
+    if (!FArquivo)
+        falhar();
+    FArquivo.close();
+    if (FArquivo.fail())
+        falhar();
+    std::error_code erro;
+    std::filesystem::rename(FTemporario, FDestino, erro);
+    if (erro)
+        throw ECorvane("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
+    FConcluido = true;
+}
+
+TListaBlocos::TListaBlocos(const TEfdConfiguracoes& aConfig)
+{
+    FBlocos.reserve(aConfig.BLOCOS.size());
+    for (const auto& bloco : aConfig.BLOCOS) {
+        FIndice.emplace(bloco->NOME, FBlocos.size());
+        FBlocos.push_back({bloco->NOME, bloco->BLOCOPAI, bloco->BLOCOABERTURACHAVE, bloco->BlocoFechamentoChave, 0});
+    }
+}
+
+TDadosBloco* TListaBlocos::localizarDadosBloco(const std::string& aNomeBloco)
+{
+    const auto achado = FIndice.find(aNomeBloco);
+    return achado == FIndice.end() ? nullptr : &FBlocos[achado->second];
+}
+
+TEscritorSped::TEscritorSped(TParametrosEscrita aParametros)
+    : FParametros(std::move(aParametros)), FECF(FParametros.Tipo == TTipoImportacaoEfdExcel::tECF),
+      FECD(FParametros.Tipo == TTipoImportacaoEfdExcel::tECD)
+{
+}
+
+std::string TEscritorSped::formatoCurto(const std::string& aTipo, int64_t aNumero) const
+{
+    const char d = FParametros.Delimitador;
+    return d + aTipo + d + std::to_string(aNumero) + d;
+}
+
+std::string TEscritorSped::formatoLongo(const std::string& aTipo, int64_t aNumero, const std::string& aVersao,
+                                        const std::string& aTabela) const
+{
+    const char d = FParametros.Delimitador;
+    const std::string separador = FECF ? std::string(1, d) : std::string();
+    return d + FParametros.BlocoTotais + d + aTipo + d + std::to_string(aNumero) + d + aVersao + separador + aTabela +
+           separador;
+}
+
+void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesystem::path& aDestino)
+{
+    TArquivoTexto saida(aDestino);
+    FSaida = &saida;
+    FLista = std::make_unique<TListaBlocos>(*FParametros.Config);
+    FContBloco = 0;
+    FContTotal = 0;
+
+    for (const TDadosBloco& dados : FLista->FBlocos) {
+        FParametros.Progresso->setValor(++FProgresso);
+        interfaceUsuario().processarEventos();
+        if (dados.FNomeBloco == FParametros.BlocoFechamentoArquivo) {
+            ++FContTotal;
+            escreverLinha(formatoCurto(dados.FNomeBloco, FContTotal), dados.FNomeBloco, true);
+        } else if (dados.FNomeBloco == FParametros.BlocoTotais) {
+            escreverTotais(dados, aArquivo);
+        } else if (dados.FBlocoFechamentoChave) {
+            // A block with no line at all in the file gets no closing record: a lone "|B990|1|"
+            // without its "B001" would make the file invalid.
+            if (FContBloco > 0) {
+                ++FContBloco;
+                escreverLinha(formatoCurto(dados.FNomeBloco, FContBloco), dados.FNomeBloco, true);
+            }
+            FContBloco = 0;
+        } else if (dados.FNomeBloco == FParametros.BlocoAberturaTotais && !FECF) {
+            // Written by the totals section.
+        } else if (const TBloco* bloco = aArquivo.FBlocos.primeiroDoTipo(dados.FNomeBloco)) {
+            if (dados.FNomeBloco == FParametros.BlocoAberturaTotais)
+                FContBloco = 0;
+            escreverLinha(linhaComTotais(*bloco), bloco->FNomeBloco, true);
+            escreverFilhos(bloco->filhos());
+        }
+    }
+    saida.escrever(kFimLinha);
+    saida.concluir();
+    FSaida = nullptr;
+    FLista.reset();
+}
+
+void TEscritorSped::escreverLinha(const std::string& aLinha, const std::string& aTipo, bool aContado)
+{
+    FSaida->escrever(aLinha);
+    // The file's closing line gets its line end from the final empty write.
+    if (aTipo != FParametros.BlocoFechamentoArquivo)
+        FSaida->escrever(kFimLinha);
+    if (!aContado)
+        return;
+    ++FContBloco;
+    ++FContTotal;
+    if (TDadosBloco* dados = FLista->localizarDadosBloco(aTipo))
+        dados->incContador();
+}
+
+std::string TEscritorSped::linhaComTotais(const TBloco& aBloco) const
+{
+    if (aBloco.FColunasTotal.empty())
+        return aBloco.FLinha;
+    const char d = FParametros.Delimitador;
+    std::string linha = aBloco.FLinha;
+    for (const auto& coluna : aBloco.FColunasTotal) {
+        // A placeholder is always a whole field; matching it with its delimiters leaves alone a
+        // text field that merely contains the same characters.
+        const std::string marcador = d + std::to_string(coluna->Numero) + "_" + coluna->NomeColuna + d;
+        const std::string valor = d + converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho) + d;
+        for (std::size_t posicao = linha.find(marcador); posicao != std::string::npos;
+             posicao = linha.find(marcador, posicao + valor.size() - 1))
+            linha.replace(posicao, marcador.size(), valor);
+    }
+    return linha;
+}
+
+void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
+{
+    if (!aFilhos)
+        return;
+    const char d = FParametros.Delimitador;
+    int parteRTF = 0;
+    for (const auto& filho : *aFilhos) {
+        if (filho->FNomeBloco == FParametros.BlocoTotais)
+            return;
+        std::string linha = linhaComTotais(*filho);
+        bool contado = true;
+        if (FECD && !filho->FIndFimRTF.empty()) {
+            // One workbook row per physical line: the first gives the fields up to the start of
+            // the rich text, the middle ones a piece of text each, the last the final piece and
+            // the fields after it. Only the first counts as a record line.
+            const auto itens = dividirCampos(linha, d);
+            const std::size_t c = static_cast<std::size_t>(filho->FColunaRTF) + 1;
+            const bool temFim = linha.find(filho->FIndFimRTF) != std::string::npos;
+            if (c < itens.size()) {
+                if (parteRTF == 0) {
+                    // A record whose rich text fits on its first line is written whole.
+                    if (!temFim) {
+                        linha.assign(1, d);
+                        for (std::size_t i = 1; i <= c; ++i)
+                            linha += itens[i] + (i < c ? std::string(1, d) : std::string());
+                        ++parteRTF;
+                    }
+                } else if (temFim) {
+                    linha.clear();
+                    for (std::size_t i = c; i + 2 <= itens.size(); ++i)
+                        linha += itens[i] + d;
+                    contado = false;
+                    parteRTF = 0;
+                } else {
+                    linha = itens[c];
+                    contado = false;
+                }
+            }
+        }
+        escreverLinha(linha, filho->FNomeBloco, contado);
+        escreverFilhos(filho->filhos());
+    }
+}
+
+void TEscritorSped::escreverTotais(const TDadosBloco& aTotais, const TArquivo& aArquivo)
+{
+    int64_t linhas9900 = 1;
+    if (!FECF) {
+        FContBloco = 0;
+        escreverLinha(formatoCurto(aTotais.FBlocoPai, 0), aTotais.FBlocoPai, true);
+    }
+    const TBloco* abertura = FECF ? aArquivo.FBlocos.primeiroDoTipo(aTotais.FBlocoPai) : nullptr;
+    const TListaRegistros* linhasPlanilha = abertura ? abertura->filhos() : nullptr;
+    std::string versao, tabela;
+    for (const TDadosBloco& dados : FLista->FBlocos) {
+        // The line of 9900 itself comes last, with the final number of 9900 lines.
+        if (dados.FContador <= 0 || dados.FNomeBloco == FParametros.BlocoTotais)
+            continue;
+        if (FECF)
+            buscarVersaoTabela(dados.FNomeBloco, linhasPlanilha, versao, tabela);
+        escreverLinha(formatoLongo(dados.FNomeBloco, dados.FContador, versao, tabela), aTotais.FNomeBloco, true);
+        ++linhas9900;
+    }
+    escreverLinha(formatoLongo(FParametros.BlocoFechamentoTotais, 1, "", ""), aTotais.FNomeBloco, true);
+    ++linhas9900;
+    escreverLinha(formatoLongo(FParametros.BlocoFechamentoArquivo, 1, "", ""), aTotais.FNomeBloco, true);
+    ++linhas9900;
+    escreverLinha(formatoLongo(FParametros.BlocoTotais, linhas9900, "", ""), aTotais.FNomeBloco, true);
+    // The "9990" of the EFDs counts the "9999" line that follows it; the ECF's does not.
+    if (!FECF)
+        ++FContBloco;
+}
+
+bool TEfdExcel::gerarArquivos()
+{
+    const int64_t arquivos = static_cast<int64_t>(FListaArquivos.size());
+    FProgressoImportacao->setMaximo(arquivos * static_cast<int64_t>(FConfig->BLOCOS.size()));
+    FProgressoImportacao->setValor(0);
+
+    TParametrosEscrita parametros;
+    parametros.Config = FConfig.get();
+    parametros.Tipo = FTipoImportacao;
+    parametros.BlocoAberturaTotais = FBlocoAberturaTotais;
+    parametros.BlocoTotais = FBlocoTotais;
+    parametros.BlocoFechamentoTotais = FBlocoFechamentoTotais;
+    parametros.BlocoFechamentoArquivo = FBlocoFechamentoArquivo;
+    parametros.Delimitador = FDelimitadorLinha;
+    parametros.Progresso = FProgressoImportacao;
+    TEscritorSped escritor(std::move(parametros));
+
+    const std::filesystem::path pasta(FPastaSaida.empty() ? FFilePath : FPastaSaida);
+    int64_t k = 0;
+    for (const auto& arquivo : FListaArquivos) {
+        ++k;
+        atualizarStatus("Gerando Arquivos " + std::to_string(k) + " de " + std::to_string(arquivos) + "...");
+        if (FPausaPorArquivo.count() > 0)
+            std::this_thread::sleep_for(FPausaPorArquivo);
+        const std::filesystem::path destino = pasta / (arquivo->FNomeArquivo + ".txt");
+        escritor.escreverArquivo(*arquivo, destino);
+        FArquivosGerados.push_back(destino.string());
+    }
+    return true;
+}
+
+} // namespace corvane

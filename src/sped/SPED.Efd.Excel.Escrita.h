@@ -1,0 +1,98 @@
+#pragma once
+// Record trees → SPED text files: the writing half of TEfdExcel. Block counts, the totals block
+// (9001, 9900, 9990) and the file's closing record are generated, never taken from the workbook.
+#include "Comum.InterfaceUsuario.h"
+#include "SPED.Efd.Excel.Arvore.h"
+#include "SPED.Efd.Excel.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace corvane {
+
+// A text file in Windows-1252 written under a temporary name beside its final one and renamed into
+// place by concluir(): a failure never leaves a half-written file under the final name.
+class TArquivoTexto {
+public:
+    explicit TArquivoTexto(std::filesystem::path aDestino);
+    ~TArquivoTexto();
+    TArquivoTexto(const TArquivoTexto&) = delete;
+    TArquivoTexto& operator=(const TArquivoTexto&) = delete;
+
+    // aTexto is UTF-8.
+    void escrever(const std::string& aTexto);
+    void concluir();
+
+private:
+    [[noreturn]] void falhar() const;
+
+    std::filesystem::path FDestino;
+    std::filesystem::path FTemporario;
+    std::vector<char> FBuffer;
+    std::ofstream FArquivo;
+    std::string FConvertido;
+    bool FConcluido = false;
+};
+
+// Counted lines of one record type in the file being written.
+struct TDadosBloco {
+    std::string FNomeBloco;
+    std::string FBlocoPai;
+    bool FBlocoAberturaChave = false;
+    bool FBlocoFechamentoChave = false;
+    int64_t FContador = 0;
+    void incContador() { ++FContador; }
+};
+
+// One counter per layout record type, in layout order.
+class TListaBlocos {
+public:
+    explicit TListaBlocos(const TEfdConfiguracoes& aConfig);
+    TDadosBloco* localizarDadosBloco(const std::string& aNomeBloco);
+    std::vector<TDadosBloco> FBlocos;
+
+private:
+    std::unordered_map<std::string, std::size_t> FIndice;
+};
+
+struct TParametrosEscrita {
+    const TEfdConfiguracoes* Config = nullptr;
+    TTipoImportacaoEfdExcel Tipo = TTipoImportacaoEfdExcel::tEfdICMS;
+    std::string BlocoAberturaTotais;
+    std::string BlocoTotais;
+    std::string BlocoFechamentoTotais;
+    std::string BlocoFechamentoArquivo;
+    char Delimitador = '|';
+    IBarraProgresso* Progresso = nullptr;
+};
+
+class TEscritorSped {
+public:
+    explicit TEscritorSped(TParametrosEscrita aParametros);
+    // Writes one file; the progress bar advances once per layout record type.
+    void escreverArquivo(const TArquivo& aArquivo, const std::filesystem::path& aDestino);
+
+private:
+    void escreverLinha(const std::string& aLinha, const std::string& aTipo, bool aContado);
+    void escreverFilhos(const TListaRegistros* aFilhos);
+    void escreverTotais(const TDadosBloco& aTotais, const TArquivo& aArquivo);
+    std::string linhaComTotais(const TBloco& aBloco) const;
+    std::string formatoCurto(const std::string& aTipo, int64_t aNumero) const;
+    std::string formatoLongo(const std::string& aTipo, int64_t aNumero, const std::string& aVersao,
+                             const std::string& aTabela) const;
+
+    TParametrosEscrita FParametros;
+    bool FECF = false;
+    bool FECD = false;
+    int64_t FProgresso = 0;
+    TArquivoTexto* FSaida = nullptr;
+    std::unique_ptr<TListaBlocos> FLista;
+    int64_t FContBloco = 0;
+    int64_t FContTotal = 0;
+};
+
+} // namespace corvane

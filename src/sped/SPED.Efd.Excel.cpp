@@ -1,0 +1,470 @@
+// Workbook → record trees: the reading half of TEfdExcel.
+#include "SPED.Efd.Excel.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
+#include "uFuncoesUteis.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corvane {
+namespace {
+
+const std::string kFimLinha = "\r\n";
+
+const TValorCelula& celula(const std::vector<TValorCelula>& aLinha, std::size_t aColuna)
+{
+    static const TValorCelula vazia;
+    return aColuna < aLinha.size() ? aLinha[aColuna] : vazia;
+}
+
+bool celulaVazia(const TValorCelula& aValor)
+{
+    if (std::holds_alternative<std::monostate>(aValor))
+        return true;
+    const auto* texto = std::get_if<std::string>(&aValor);
+    return texto && texto->empty();
+}
+
+bool emBranco(const std::string& aTexto)
+{
+    return std::all_of(aTexto.begin(), aTexto.end(),
+                       [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+bool maiusculasIguais(const std::string& aTexto, const char* aOutro)
+{
+    std::size_t i = 0;
+    for (; i < aTexto.size() && aOutro[i]; ++i) {
+        const auto c = static_cast<unsigned char>(aTexto[i]);
+        if ((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) != static_cast<unsigned char>(aOutro[i]))
+            return false;
+    }
+    return i == aTexto.size() && !aOutro[i];
+}
+
+// The SPED file is Windows-1252: a character outside it must stop the run here, where the sheet,
+// row and column are still known, rather than turn into '?' in the file.
+void verificarCodificacao(const std::string& aCampo)
+{
+    if (std::all_of(aCampo.begin(), aCampo.end(), [](unsigned char c) { return c < 0x80; }))
+        return;
+    std::string saida;
+    std::size_t posicao = 0;
+    if (utf8ParaWindows1252(aCampo, saida, posicao))
+        return;
+    std::size_t fim = posicao + 1;
+    while (fim < aCampo.size() && (static_cast<unsigned char>(aCampo[fim]) & 0xC0) == 0x80)
+        ++fim;
+    throw ECorvane("o caractere \"" + aCampo.substr(posicao, fim - posicao) +
+                   "\" não existe na codificação Windows-1252 dos arquivos SPED.");
+}
+
+// "ddmmyyyy" → "yyyymmdd" for the file names.
+std::string anoMesDia(const std::string& aData)
+{
+    return aData.size() == 8 ? aData.substr(4, 4) + aData.substr(2, 2) + aData.substr(0, 2) : aData;
+}
+
+TTipoConfig tipoConfig(TTipoImportacaoEfdExcel aTipo)
+{
+    switch (aTipo) {
+    case TTipoImportacaoEfdExcel::tEfdICMS:
+        return TTipoConfig::configEfdICMS;
+    case TTipoImportacaoEfdExcel::tEFDContribuicoes:
+        return TTipoConfig::configEFDContribuicoes;
+    case TTipoImportacaoEfdExcel::tECF:
+        return TTipoConfig::configECF;
+    case TTipoImportacaoEfdExcel::tECD:
+        return TTipoConfig::configECD;
+    }
+    return TTipoConfig::configEfdICMS;
+}
+
+} // namespace
+
+std::shared_ptr<IEfdExcel> TEfdExcel::New(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao aFontes)
+{
+    return std::make_shared<TEfdExcel>(aTipoImportacao, std::move(aFontes));
+}
+
+TEfdExcel::TEfdExcel(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao aFontes)
+    : FTipoImportacao(aTipoImportacao), FFontes(std::move(aFontes)),
+      FExtensaoArquivoImportacao("Arquivos de Excel|*.xls;*.xlsx")
+{
+}
+
+IEfdExcel& TEfdExcel::setPastaSaida(const std::string& aPasta)
+{
+    FPastaSaida = aPasta;
+    return *this;
+}
+
+IEfdExcel& TEfdExcel::setPausaPorArquivo(std::chrono::milliseconds aPausa)
+{
+    FPausaPorArquivo = aPausa;
+    return *this;
+}
+
+bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+{
+    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
+    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
+    FArquivosGerados.clear();
+    FListaArquivos = TListaArquivos();
+    FIdArquivo.FColunasID.clear();
+    FCabecalhoLido = false;
+    FPlanilhaAntesAbertura.clear();
+
+    auto arquivos = TFileUtils::New();
+    arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
+    const std::string arquivo = arquivos->ToString(TAtributoArquivo::aCaminho);
+    if (arquivo.empty())
+        return false;
+    FFilePath = (std::filesystem::path(arquivo).parent_path() / "").string();
+
+    if (!carregarConfiguracao())
+        return false;
+    lerPlanilhas(arquivo);
+    if (FListaArquivos.empty())
+        throw ECorvane("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
+                       "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
+    return gerarArquivos();
+}
+
+bool TEfdExcel::carregarConfiguracao()
+{
+    FBlocoAberturaArquivo = "0000";
+    FBlocoAberturaTotais = "9001";
+    FBlocoTotais = "9900";
+    FBlocoFechamentoTotais = "9990";
+    FBlocoFechamentoArquivo = "9999";
+    FDelimitadorLinha = '|';
+    FLayoutPorNome.clear();
+
+    const auto layouts = FFontes.CarregarLayout(tipoConfig(FTipoImportacao));
+    FConfig = layouts ? layouts->GetConfig() : nullptr;
+    if (!FConfig)
+        return false;
+    for (const auto& bloco : FConfig->BLOCOS) {
+        if (bloco->BLOCOABERTURA)
+            FBlocoAberturaArquivo = bloco->NOME;
+        if (bloco->BLOCOFECHAMENTO)
+            FBlocoFechamentoArquivo = bloco->NOME;
+        FLayoutPorNome.emplace(bloco->NOME, bloco.get());
+    }
+    return true;
+}
+
+void TEfdExcel::atualizarStatus(const std::string& aTexto)
+{
+    FtxtStatusImportacao->setTexto(aTexto);
+    interfaceUsuario().processarEventos();
+}
+
+void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
+{
+    std::shared_ptr<IExcelUtils> excel;
+    try {
+        excel = FFontes.CriarExcel();
+    } catch (const std::exception&) {
+    }
+    if (!excel)
+        throw ECorvane("Erro. É necessário ter o excel instalado.");
+
+    FtxtStatusImportacao->setTexto("Iniciando a Importação...");
+    FtxtStatusImportacao->setVisivel(true);
+    interfaceUsuario().processarEventos();
+    excel->Open(aArquivo);
+    const int planilhas = excel->getCountSheets();
+    FProgressoImportacao->setMaximo(planilhas);
+    FProgressoImportacao->setValor(0);
+    FProgressoImportacao->setVisivel(true);
+
+    FUltimoStatus.clear();
+    try {
+        for (int i = 1; i <= planilhas; ++i)
+            lerPlanilha(*excel, i, planilhas);
+    } catch (const std::exception& erro) {
+        atualizarStatus(FUltimoStatus);
+        throw ECorvane("Erro na leitura do Excel: " + kFimLinha + erro.what());
+    }
+}
+
+void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
+{
+    const int64_t linhas = aExcel.getCountWorkSheetRows(aIndice);
+    FPlanilhaAtual = aExcel.getWorkSheetName(aIndice);
+    FColunasPlanilha = static_cast<std::size_t>(std::max(0, aExcel.getCountWorkSheetColumns(aIndice)));
+    const auto faixa = aExcel.getWorkSheetUsedRange(aIndice);
+
+    const std::string status =
+        "Importando planilha [" + FPlanilhaAtual + "] " + std::to_string(aIndice) + " de " + std::to_string(aTotal);
+    FtxtStatusImportacao->setTexto(status);
+    FProgressoImportacao->setValor(aIndice);
+    interfaceUsuario().processarEventos();
+
+    // Rows of a sheet read before the identification header would be skipped without a word.
+    const bool planilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
+    if (planilhaAbertura && !FPlanilhaAntesAbertura.empty())
+        throw ECorvane("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
+                       FPlanilhaAntesAbertura + "\".");
+    if (!planilhaAbertura && !FCabecalhoLido && linhas > 1 && FPlanilhaAntesAbertura.empty())
+        FPlanilhaAntesAbertura = FPlanilhaAtual;
+
+    FLinhaAtual = 1;
+    int64_t inicio = 1;
+    int64_t fim = std::min<int64_t>(100, linhas);
+    while (linhas > 0) {
+        FUltimoStatus = status + " [ " + std::to_string(FLinhaAtual) + " de " + std::to_string(linhas) + " ]";
+        atualizarStatus(FUltimoStatus);
+        const TMatrizValores bloco = faixa->getValue(inicio, fim);
+        for (const auto& linha : bloco) {
+            if (FLinhaAtual == 1) {
+                if (planilhaAbertura) {
+                    std::string cabecalho(1, FDelimitadorLinha);
+                    for (std::size_t c = 0; c < FColunasPlanilha; ++c)
+                        cabecalho += textoCelula(celula(linha, c)) + FDelimitadorLinha;
+                    lerCabecalho(cabecalho);
+                }
+            } else {
+                lerLinhaDados(linha);
+            }
+            ++FLinhaAtual;
+        }
+        if (fim >= linhas)
+            break;
+        inicio += 100;
+        fim = std::min<int64_t>(fim + 100, linhas);
+    }
+    atualizarStatus(FUltimoStatus.empty() ? status : FUltimoStatus);
+}
+
+void TEfdExcel::lerCabecalho(const std::string& aLinha)
+{
+    const auto itens = dividirCampos(aLinha, FDelimitadorLinha);
+    FIdArquivo.FColunasID.clear();
+    for (std::size_t i = 1; i + 1 < itens.size(); ++i) {
+        if (itens[i].compare(0, 3, "ID_") != 0)
+            continue;
+        for (const auto& id : FConfig->IDS)
+            if (id->NomeColuna == itens[i])
+                FIdArquivo.FColunasID.push_back(id->Clone());
+    }
+    FCabecalhoLido = true;
+}
+
+std::string TEfdExcel::local(std::size_t aColuna) const
+{
+    return "Planilha: " + FPlanilhaAtual + ", Linha: " + std::to_string(FLinhaAtual) +
+           ", Coluna: " + letraColuna(static_cast<int>(aColuna) + 1) + kFimLinha + "Erro:";
+}
+
+void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
+{
+    const auto& ids = FIdArquivo.FColunasID;
+    std::string idLinha(1, FDelimitadorLinha);
+    std::string idValores;
+    for (std::size_t k = 0; k < ids.size(); ++k) {
+        std::string valor;
+        try {
+            valor = converterValorCelula(celula(aLinha, k), ids[k]->Tipo, ids[k]->Tamanho);
+            verificarCodificacao(valor);
+        } catch (const std::exception& erro) {
+            throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
+                           "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+        }
+        idLinha += valor + FDelimitadorLinha;
+        idValores += valor;
+    }
+    if (idValores.empty())
+        return;
+
+    std::size_t coluna = ids.size();
+    std::string tipo = textoCelula(celula(aLinha, coluna));
+    TBloco* pai = nullptr;
+    for (;;) {
+        const std::size_t inicioRegistro = coluna;
+        TBloco* atual = lerRegistro(tipo, idLinha, aLinha, coluna, pai);
+        if (coluna >= FColunasPlanilha)
+            break;
+        std::string proximo = textoCelula(celula(aLinha, coluna));
+        if (emBranco(proximo))
+            break;
+        // The records after an unstored row starter would have no parent to hang from.
+        if (!atual)
+            throw ECorvane(local(inicioRegistro) + "A linha começa pelo registro \"" + tipo +
+                           "\", que não é registro de abertura do arquivo nem de bloco, e traz outros registros "
+                           "depois dele (\"" + proximo + "\").");
+        pai = atual;
+        tipo = std::move(proximo);
+    }
+}
+
+const TBLOCOS& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t aColuna) const
+{
+    const auto achado = FLayoutPorNome.find(aTipo);
+    if (achado == FLayoutPorNome.end())
+        throw ECorvane(local(aColuna) + (aTipo.empty() ? std::string("Tipo de registro vazio")
+                                                       : "Registro \"" + aTipo + "\" não encontrado") +
+                       " no layout " + FConfig->NOME + ".");
+    return *achado->second;
+}
+
+bool TEfdExcel::temRegistroDepois(const std::vector<TValorCelula>& aLinha, std::size_t aColuna) const
+{
+    return aColuna < FColunasPlanilha && !emBranco(textoCelula(celula(aLinha, aColuna)));
+}
+
+TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdLinha,
+                               const std::vector<TValorCelula>& aLinha, std::size_t& aColuna, TBloco* aBlocoPai)
+{
+    const TBLOCOS& layout = localizarBloco(aTipo, aColuna);
+    std::string linha(1, FDelimitadorLinha);
+    int colunaRTF = 0;
+    std::string pendente;
+    bool incluirTotais = true;
+    TListaColunas colunasTotal;
+    // Contributions to the parent's totals, added only if this row adds a record (a row that
+    // repeats an existing record must not count it twice).
+    std::vector<std::pair<const TCOLUNAS*, double>> somasPai;
+
+    const bool ehC100 = aTipo == "C100";
+    for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i, ++aColuna) {
+        const TCOLUNAS& coluna = *layout.COLUNAS[i];
+        const TValorCelula& valor = celula(aLinha, aColuna);
+        std::string campo;
+        try {
+            if (maiusculasIguais(coluna.Tipo, "RTF"))
+                colunaRTF = static_cast<int>(i);
+            if (ehC100 && coluna.NomeColuna == "COD_SIT") {
+                const std::string situacao = textoCelula(valor);
+                if (situacao == "02" || situacao == "03" || situacao == "04" || situacao == "05")
+                    incluirTotais = false;
+            }
+            if (coluna.TotalizaNoFilho && incluirTotais) {
+                campo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
+                colunasTotal.push_back(coluna.Clone());
+            } else if (coluna.TotalizaPai) {
+                const TValorCelula numero = celulaVazia(valor) ? TValorCelula(std::string("0")) : valor;
+                somasPai.emplace_back(&coluna, numeroCelula(numero));
+                campo = converterValorCelula(numero, coluna.Tipo, coluna.Tamanho);
+            } else {
+                campo = converterValorCelula(valor, coluna.Tipo, coluna.Tamanho);
+                verificarCodificacao(campo);
+            }
+        } catch (const std::exception& erro) {
+            throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
+                           "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+        }
+        // Empty optional columns at the end of the record are left out of the line; once one
+        // of them is followed by a written column, every column is written.
+        if (pendente != "1") {
+            if (coluna.Opcional && campo.empty()) {
+                pendente += FDelimitadorLinha;
+                continue;
+            }
+            if (!pendente.empty()) {
+                linha += pendente;
+                pendente = "1";
+            }
+        }
+        linha += campo;
+        linha += FDelimitadorLinha;
+    }
+
+    if (aTipo == FBlocoAberturaArquivo)
+        criarArquivo(aIdLinha, linha);
+
+    TBloco* atual = nullptr;
+    bool novo = false;
+    if (!aBlocoPai) {
+        if (!layout.BLOCOABERTURACHAVE && !layout.BLOCOABERTURA)
+            return nullptr;
+        TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
+        if (!arquivo)
+            throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "Nenhum registro \"" + FBlocoAberturaArquivo +
+                           "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
+        atual = arquivo->FBlocos.localizar(linha);
+        if (!atual) {
+            // Only one record of each block opening is written per file: a second, different one
+            // would take its descendants with it out of the file.
+            if (arquivo->FBlocos.primeiroDoTipo(aTipo))
+                throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "O registro \"" + aTipo +
+                               "\" desta linha difere do registro \"" + aTipo +
+                               "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
+                               "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
+            auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
+            bloco->FColunasTotal = std::move(colunasTotal);
+            atual = &arquivo->FBlocos.adicionar(std::move(bloco));
+        }
+    } else {
+        if (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho || temRegistroDepois(aLinha, aColuna)))
+            if (const TListaRegistros* filhos = aBlocoPai->filhos())
+                atual = filhos->localizar(linha);
+        if (!atual) {
+            auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
+            bloco->FIndFimRTF = layout.INDFIMRTF;
+            bloco->FColunaRTF = colunaRTF;
+            bloco->FColunasTotal = std::move(colunasTotal);
+            atual = &aBlocoPai->FBlocosFilhoCriar().adicionar(std::move(bloco));
+            novo = true;
+        }
+    }
+    if (novo && aBlocoPai)
+        for (const auto& [coluna, valor] : somasPai)
+            for (auto& total : aBlocoPai->FColunasTotal)
+                if (total->NomeColuna == coluna->NomeColunaTotaliza)
+                    total->Total += valor;
+    return atual;
+}
+
+void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLinha)
+{
+    // The opening record stands at the start of every row of its block: one file per new ID line.
+    if (FListaArquivos.localizarArquivo(aIdLinha))
+        return;
+    const auto itens = dividirCampos(aLinha, FDelimitadorLinha);
+    const std::string identificador = gerarIdentificador();
+    std::string documento, dtIni, dtFin, ie, codFin, indFinEsc;
+    const TBLOCOS& layout = *FLayoutPorNome.at(FBlocoAberturaArquivo);
+    for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
+        const std::string& nome = layout.COLUNAS[i]->NomeColuna;
+        const std::string valor = i + 1 < itens.size() ? itens[i + 1] : std::string();
+        if ((nome == "CNPJ" || nome == "CPF") && !valor.empty())
+            documento = valor;
+        else if (nome == "DT_INI")
+            dtIni = anoMesDia(valor);
+        else if (nome == "DT_FIN")
+            dtFin = anoMesDia(valor);
+        else if (nome == "IE")
+            ie = "-" + valor;
+        else if (nome == "COD_FIN")
+            codFin = valor;
+        else if (nome == "IND_FIN_ESC")
+            indFinEsc = valor;
+    }
+
+    auto arquivo = std::make_unique<TArquivo>();
+    arquivo->FId = aIdLinha;
+    switch (FTipoImportacao) {
+    case TTipoImportacaoEfdExcel::tEfdICMS:
+        arquivo->FNomeArquivo = documento + ie + "-" + dtIni + "-" + dtFin + "-" + codFin + "-" + identificador;
+        break;
+    case TTipoImportacaoEfdExcel::tEFDContribuicoes:
+        arquivo->FNomeArquivo = "PISCOFINS_" + dtIni + "_" + dtFin + "_" + documento + "_" + identificador;
+        break;
+    case TTipoImportacaoEfdExcel::tECF:
+        arquivo->FNomeArquivo = "SPEDECF_" + documento + "_" + dtIni + "_" + dtFin + "_" + identificador;
+        break;
+    case TTipoImportacaoEfdExcel::tECD:
+        arquivo->FNomeArquivo =
+            "SPEDECD_" + documento + "_" + dtIni + "_" + dtFin + "_" + indFinEsc + "_" + identificador;
+        break;
+    }
+    FListaArquivos.adicionar(std::move(arquivo));
+}
+
+} // namespace corvane
