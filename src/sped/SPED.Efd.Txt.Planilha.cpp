@@ -1,0 +1,215 @@
+// The collected lists of the SPED text reader → one workbook, one sheet (or more) per record type.
+#include "SPED.Efd.Txt.h"
+
+#include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
+#include "Comum.Regional.h"
+#include "uFuncoesUteis.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace corvane {
+namespace {
+
+std::string maiusculas(std::string aTexto)
+{
+    std::transform(aTexto.begin(), aTexto.end(), aTexto.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return aTexto;
+}
+
+// Fields of a line; text after the last "|" counts as a field whose closing "|" is missing.
+int contarCampos(std::string_view aLinha)
+{
+    const auto partes = static_cast<int>(contarPartes(aLinha));
+    const bool restoAposUltimo = !aLinha.empty() && aLinha.back() != delimitadorSped;
+    return std::max(partes - colunasDifLinha + (restoAposUltimo ? 1 : 0), 0);
+}
+
+TValorCelula converterValor(std::string_view aValor, const std::string& aTipo)
+{
+    if (aTipo == "DATE") {
+        TDataCelula data;
+        if (lerDataDDMMAAAA(std::string(aValor), data))
+            return data;
+        return {};
+    }
+    if (aTipo == "FLOAT") {
+        double numero = 0;
+        if (lerNumeroBR(std::string(aValor), numero))
+            return numero;
+        return {};
+    }
+    return std::string(aValor);
+}
+
+} // namespace
+
+bool TEfdTXT::gerarExcel()
+{
+    FProgressoImportacao->setMaximo(static_cast<int64_t>(FListaBlocos->FBloco.size()));
+    FProgressoImportacao->setValor(0);
+    try {
+        FExcel = FFontes.CriarExcel();
+    } catch (...) {
+        FExcel.reset();
+    }
+    if (!FExcel)
+        throw ECorvane("Erro. É necessário ter o excel instalado.");
+    // The workbook lives only while it is being generated; unsaved, it is discarded with the component.
+    struct TLiberarExcel {
+        std::shared_ptr<IExcelUtils>& FExcel;
+        ~TLiberarExcel() { FExcel.reset(); }
+    } liberar{FExcel};
+    FExcel->AddWorkBook();
+
+    int64_t contador = 1;
+    FPlanilhasAdicionadas = 0;
+    const auto gerar = [&](TDadosBloco& aBloco) {
+        aBloco.FGerouExcel = true;
+        gerarPlanilha(aBloco);
+        FProgressoImportacao->setValor(contador++);
+    };
+    for (const auto& layout : FConfig->BLOCOS) {
+        TDadosBloco* bloco = FListaBlocos->localizar(layout->NOME);
+        if (bloco && !bloco->FGerouExcel)
+            gerar(*bloco);
+    }
+    for (const auto& bloco : FListaBlocos->FBloco)
+        if (!bloco->FGerouExcel)
+            gerar(*bloco);
+    if (FPlanilhasAdicionadas == 0) {
+        mensagemAlerta("Nenhum registro dos arquivos selecionados foi exportado; a planilha não foi gerada.");
+        return false;
+    }
+
+    const std::filesystem::path destino(FExcelFileName);
+    const std::string caminho = selecionarPastaSalvarExcel(destino.parent_path().string(), FNomeArquivoExcel);
+    if (caminho.empty())
+        return false;
+    FExcelFileName = caminho;
+
+    FtxtStatusImportacao->setTexto("Salvando Excel...");
+    interfaceUsuario().processarEventos();
+    std::error_code erro;
+    const bool existia = std::filesystem::exists(FExcelFileName, erro);
+    bool salvo = false;
+    try {
+        salvo = FExcel->Save(FExcelFileName, xlOpenXMLWorkbook);
+    } catch (...) {
+        // No half-written workbook is left behind (a file that was there before is not ours).
+        if (!existia)
+            std::filesystem::remove(FExcelFileName, erro);
+        throw;
+    }
+    if (salvo)
+        FArquivoGerado = FExcelFileName;
+    return salvo;
+}
+
+void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
+{
+    const auto total = static_cast<int64_t>(aBloco.FLista.size());
+    const TBLOCOS* layout = localizarLayoutBloco(aBloco.FNomeBloco);
+    const bool temLayout = layout != nullptr;
+    if (temLayout && total <= 1)
+        return;
+    if (aBloco.FNomeBloco == FBlocoTotais && FTipoImportacao != TTipoImportacaoEfdTXT::ECF)
+        return;
+    if (total == 0)
+        return;
+
+    // A list without header repeats no line at the top of its further sheets.
+    const bool cabecalho = aBloco.FTemCabecalho;
+    const int64_t planilhas = (total + FCapacidadePlanilha - 1) / FCapacidadePlanilha;
+    int colunas = 0;
+    if (cabecalho) {
+        colunas = contarCampos(aBloco.FLista.front());
+    } else {
+        // Lines of a record type without layout may differ in length: none loses a field.
+        for (const auto& linha : aBloco.FLista)
+            colunas = std::max(colunas, contarCampos(linha));
+    }
+    colunas = std::max(colunas, 1);
+
+    std::vector<std::string> tipos(static_cast<std::size_t>(colunas));
+    for (std::size_t c = 0; c < tipos.size() && c < aBloco.FColunas.size(); ++c)
+        tipos[c] = maiusculas(aBloco.FColunas[c]->Tipo);
+
+    std::vector<std::string_view> partes;
+    TMatrizValores bloco;
+    bloco.reserve(tamanhoBlocoPlanilha);
+    int64_t consumidas = 0;
+    for (int64_t s = 1; s <= planilhas; ++s) {
+        const int64_t restantes = total - FCapacidadePlanilha * (s - 1);
+        const int64_t linhas = !cabecalho ? std::min(FCapacidadePlanilha, restantes)
+                               : s == 1   ? std::min(total, FCapacidadePlanilha)
+                                          : 1 + std::min(FCapacidadePlanilha, restantes);
+        FExcel->AddSheet(s == 1 ? aBloco.FNomeBloco : aBloco.FNomeBloco + "_" + std::to_string(s));
+        ++FPlanilhasAdicionadas;
+        if (temLayout)
+            formatarColunas(aBloco, linhas);
+
+        int64_t primeiraDoBloco = 1;
+        for (int64_t j = 1; j <= linhas; ++j) {
+            const bool copiaCabecalho = cabecalho && s > 1 && j == 1;
+            const std::string& linha =
+                copiaCabecalho ? aBloco.FLista.front() : aBloco.FLista[static_cast<std::size_t>(consumidas++)];
+            separarPartes(linha, partes);
+            const bool converter = temLayout && j > 1;
+            auto& valores = bloco.emplace_back(static_cast<std::size_t>(colunas));
+            for (int c = 0; c < colunas; ++c) {
+                const auto indice = static_cast<std::size_t>(c) + 1;
+                if (indice >= partes.size() || partes[indice].empty())
+                    continue;
+                valores[static_cast<std::size_t>(c)] =
+                    converter ? converterValor(partes[indice], tipos[static_cast<std::size_t>(c)])
+                              : TValorCelula(std::string(partes[indice]));
+            }
+            if (static_cast<int>(bloco.size()) == tamanhoBlocoPlanilha || j == linhas) {
+                FExcel->setSheetRange(bloco, primeiraDoBloco, j, colunas);
+                bloco.clear();
+                primeiraDoBloco = j + 1;
+            }
+            if (j == 1 || j % tamanhoBlocoPlanilha == 0)
+                atualizarStatusPlanilha(aBloco, std::min(consumidas, total - 1), total - 1);
+        }
+        atualizarStatusPlanilha(aBloco, std::min(consumidas, total - 1), total - 1);
+        FExcel->setSheetAutoFit();
+    }
+}
+
+void TEfdTXT::formatarColunas(const TDadosBloco& aBloco, int64_t aLinhas)
+{
+    const int colunas = static_cast<int>(aBloco.FColunas.size());
+    if (colunas == 0)
+        return;
+    for (int i = 1; i <= colunas; ++i) {
+        const TCOLUNAS& coluna = *aBloco.FColunas[static_cast<std::size_t>(i - 1)];
+        const std::string letra = letraColuna(i);
+        FExcel->setColumnBold(letra + "1:" + letra + "1", true);
+        if (aLinhas < 2)
+            continue;
+        const std::string dados = letra + "2:" + letra + std::to_string(aLinhas);
+        FExcel->setColumnNumberFormatbyType(dados, coluna.Tipo, coluna.Tamanho);
+        // A date cell shows as a date only with a date format.
+        if (maiusculas(coluna.Tipo) == "DATE")
+            FExcel->setColumnNumberFormat(dados, "dd/mm/yyyy");
+        FExcel->setColumnFontSize(dados, 10);
+        FExcel->setColumnHorizontalAlignment(dados, alinhamentoPorTipo(coluna.Tipo));
+    }
+    const std::string cabecalho = "A1:" + letraColuna(colunas) + "1";
+    FExcel->setColumnsAutoFilter(cabecalho);
+    FExcel->setColumnFontSize(cabecalho, 10);
+    FExcel->setColumnHorizontalAlignment(cabecalho, xlCenter);
+}
+
+void TEfdTXT::atualizarStatusPlanilha(const TDadosBloco& aBloco, int64_t aMovidas, int64_t aTotal)
+{
+    FtxtStatusImportacao->setTexto("Movendo para planilha do Excel [" + aBloco.FNomeBloco + " : " +
+                                   std::to_string(aMovidas) + " de " + std::to_string(aTotal) + "]...");
+    interfaceUsuario().processarEventos();
+}
+
+} // namespace corvane

@@ -1,0 +1,433 @@
+#include "SPED.Efd.Txt.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
+#include "Comum.Mensagens.h"
+#include "Comum.Regional.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+std::string_view aparar(std::string_view aTexto)
+{
+    while (!aTexto.empty() && static_cast<unsigned char>(aTexto.front()) <= ' ')
+        aTexto.remove_prefix(1);
+    while (!aTexto.empty() && static_cast<unsigned char>(aTexto.back()) <= ' ')
+        aTexto.remove_suffix(1);
+    return aTexto;
+}
+
+// A flattened line or header as the prefix of its children's: blanks trimmed, final "|" dropped.
+std::string comoPrefixo(std::string_view aLinha)
+{
+    aLinha = aparar(aLinha);
+    if (!aLinha.empty())
+        aLinha.remove_suffix(1);
+    return std::string(aLinha);
+}
+
+bool vazioOuBrancos(std::string_view aCampo)
+{
+    return std::all_of(aCampo.begin(), aCampo.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+TTipoConfig tipoConfig(TTipoImportacaoEfdTXT aTipo)
+{
+    switch (aTipo) {
+    case TTipoImportacaoEfdTXT::EfdICMS:
+        return TTipoConfig::configEfdICMS;
+    case TTipoImportacaoEfdTXT::EFDContribuicoes:
+        return TTipoConfig::configEFDContribuicoes;
+    case TTipoImportacaoEfdTXT::ECF:
+        return TTipoConfig::configECF;
+    case TTipoImportacaoEfdTXT::ECD:
+        return TTipoConfig::configECD;
+    }
+    return TTipoConfig::configEfdICMS;
+}
+
+std::string lerBytesArquivo(const std::string& aCaminho)
+{
+    std::ifstream arquivo(aCaminho, std::ios::binary);
+    if (!arquivo)
+        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
+    std::ostringstream conteudo;
+    conteudo << arquivo.rdbuf();
+    if (arquivo.bad())
+        throw ECorvane("Não foi possível ler o arquivo \"" + aCaminho + "\".");
+    return std::move(conteudo).str();
+}
+
+bool comecaComUtf16(const std::string& aBytes)
+{
+    return aBytes.size() >= 2 && ((aBytes[0] == '\xFF' && aBytes[1] == '\xFE') || (aBytes[0] == '\xFE' && aBytes[1] == '\xFF'));
+}
+
+} // namespace
+
+struct TEfdTXT::TEstadoLeitura {
+    bool FEmRun = false;
+    std::string FTipoAtual;
+    const TBLOCOS* FLayout = nullptr;
+    TDadosBloco* FAlvo = nullptr;
+    std::string FUltimoPai;
+    std::string FUltimoPaiChave;
+    std::string FCabecalhoRun;
+    std::string FPrefixoRun;
+    std::string FCabecaTexto;
+};
+
+std::shared_ptr<IEfdTXT> TEfdTXT::New(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes,
+                                      int64_t aCapacidadePlanilha)
+{
+    return std::make_shared<TEfdTXT>(aTipoImportacao, std::move(aFontes), aCapacidadePlanilha);
+}
+
+TEfdTXT::TEfdTXT(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes, int64_t aCapacidadePlanilha)
+    : FTipoImportacao(aTipoImportacao), FFontes(std::move(aFontes)),
+      FCapacidadePlanilha(std::max<int64_t>(aCapacidadePlanilha, 1)), FExtensaoArquivoImportacao("Arquivos de Texto|*.txt"),
+      FListaBlocos(std::make_unique<TListaBlocos>()), FIdArquivo(std::make_unique<TIdArquivo>())
+{
+}
+
+bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+{
+    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
+    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
+    FArquivoGerado.clear();
+
+    auto arquivos = TFileUtils::New();
+    arquivos->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
+                                 FExtensaoArquivoImportacao);
+    const auto caminhos = arquivos->ToStringList(TAtributoArquivo::aCaminho);
+    if (caminhos.empty())
+        return false;
+    if (!prepararImportacao())
+        return false;
+    if (!lerArquivos(caminhos))
+        return false;
+    return gerarExcel();
+}
+
+bool TEfdTXT::prepararImportacao()
+{
+    FBlocoAberturaArquivo = "0000";
+    FBlocoTotais = "9900";
+    FBlocoFechamentoArquivo = "9999";
+    FDelimitadorLinha = delimitadorSped;
+    FColunasDifLinha = colunasDifLinha;
+
+    const TTipoConfig tipo = tipoConfig(FTipoImportacao);
+    const auto carregador = FFontes.CarregarLayout(tipo);
+    FConfig = carregador ? carregador->GetConfig() : nullptr;
+    if (!FConfig) {
+        mensagemErro("Nenhum layout do tipo \"" + nomeTipoConfig(tipo) + "\" foi encontrado nas configurações.");
+        return false;
+    }
+    FNomeArquivoExcel = FConfig->NOME + "_" + dataHoraArquivo() + ".xlsx";
+
+    FLayoutPorNome.clear();
+    for (const auto& bloco : FConfig->BLOCOS) {
+        FLayoutPorNome.emplace(bloco->NOME, bloco.get());
+        if (bloco->BLOCOABERTURA)
+            FBlocoAberturaArquivo = bloco->NOME;
+        if (bloco->BLOCOFECHAMENTO)
+            FBlocoFechamentoArquivo = bloco->NOME;
+    }
+    return true;
+}
+
+bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
+{
+    if (aArquivos.empty())
+        return false;
+    FExcelFileName = (std::filesystem::path(aArquivos.front()).parent_path() / FNomeArquivoExcel).string();
+
+    const auto total = static_cast<int64_t>(aArquivos.size());
+    FProgressoImportacao->setMaximo(total);
+    FtxtStatusImportacao->setTexto("Iniciando a Importação...");
+    FProgressoImportacao->setValor(0);
+    FtxtStatusImportacao->setVisivel(true);
+    FProgressoImportacao->setVisivel(true);
+    FListaBlocosPai = std::make_unique<TListaBlocosPai>();
+
+    for (int64_t k = 1; k <= total; ++k) {
+        FtxtStatusImportacao->setTexto("Importando " + std::to_string(k) + " de " + std::to_string(total) + " arquivos...");
+        interfaceUsuario().processarEventos();
+        lerArquivo(aArquivos[static_cast<std::size_t>(k - 1)]);
+        FListaBlocosPai = std::make_unique<TListaBlocosPai>();
+        FProgressoImportacao->setValor(k);
+    }
+    return true;
+}
+
+void TEfdTXT::lerArquivo(const std::string& aArquivo)
+{
+    FArquivoAtual = aArquivo;
+    FNumeroLinha = 0;
+    std::string bytes = lerBytesArquivo(aArquivo);
+    // The encoding is decided on the text alone: a signature after the closing record is binary.
+    if (!comecaComUtf16(bytes))
+        bytes.resize(tamanhoAteFechamento(bytes, FBlocoFechamentoArquivo));
+    std::string texto = decodificarTexto(bytes);
+    std::string().swap(bytes);
+    lerLinhas(texto);
+}
+
+void TEfdTXT::lerLinhas(std::string_view aTexto)
+{
+    TLeitorLinhas leitor(aTexto);
+    TEstadoLeitura estado;
+    std::string_view fisica;
+    while (!(estado.FEmRun && estado.FTipoAtual == FBlocoFechamentoArquivo) && leitor.proxima(fisica)) {
+        FNumeroLinha = leitor.numero();
+        separarPartes(fisica, FTxtlinha);
+        if (FTxtlinha.size() < 2 || FTxtlinha[1].empty())
+            erroLinha("a linha não tem tipo de registro");
+        const std::string_view tipo = FTxtlinha[1];
+        const bool novoRun = !estado.FEmRun || tipo != estado.FTipoAtual;
+        const TBLOCOS* layout = novoRun ? localizarLayoutBloco(tipo) : estado.FLayout;
+        if (layout && layout->BlocoFechamentoChave) {
+            // Closing-key records are regenerated on the way back; they are not collected.
+            estado.FEmRun = true;
+            estado.FTipoAtual = std::string(tipo);
+            estado.FLayout = layout;
+            continue;
+        }
+        const bool textoRico = layout && !layout->INDFIMRTF.empty();
+        if (textoRico) {
+            const std::size_t inicioTexto = fisica.find("|{");
+            estado.FCabecaTexto = std::string(inicioTexto == std::string_view::npos ? std::string_view() : fisica.substr(0, inicioTexto));
+        }
+
+        std::string linha;
+        if (novoRun) {
+            iniciarRun(estado, layout, tipo, fisica, linha);
+        } else if (layout) {
+            linha = estado.FPrefixoRun + completarColunas(fisica, *layout);
+            if (layout->BlocoComAtualizacao) {
+                if (!layout->BLOCOPAI.empty())
+                    if (const auto* pai = localizarBlocoPai(layout->BLOCOPAI))
+                        estado.FPrefixoRun = comoPrefixo(pai->FLinha);
+                registrarBlocoPai(tipo, linha, estado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
+            }
+        } else {
+            linha = std::string(fisica);
+        }
+        estado.FAlvo->FLista.push_back(std::move(linha));
+
+        if (textoRico && FTipoImportacao == TTipoImportacaoEfdTXT::ECD)
+            lerTextoRico(estado, leitor, fisica);
+    }
+}
+
+void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo,
+                         std::string_view aLinha, std::string& aSaida)
+{
+    aEstado.FEmRun = true;
+    aEstado.FTipoAtual = std::string(aTipo);
+    aEstado.FCabecalhoRun.clear();
+    if (aTipo == FBlocoAberturaArquivo)
+        montarIdArquivo();
+    const TBLOCOS* layout = aLayout;
+    aEstado.FLayout = layout;
+    if (!layout) {
+        aEstado.FPrefixoRun.clear();
+        aSaida = std::string(aLinha);
+        aEstado.FAlvo = &obterIndiceBloco(aTipo, std::string());
+        return;
+    }
+
+    aEstado.FCabecalhoRun = montarCabecalho(*layout);
+    bool semAncestrais = false;
+    if (!layout->BLOCOPAI.empty()) {
+        if (const auto* pai = localizarBlocoPai(layout->BLOCOPAI)) {
+            aEstado.FPrefixoRun = comoPrefixo(pai->FLinha);
+            aEstado.FCabecalhoRun = comoPrefixo(pai->FCabecalho) + aEstado.FCabecalhoRun;
+            aSaida = aEstado.FPrefixoRun + completarColunas(aLinha, *layout);
+            removerLinhaPai(aEstado, *layout, *pai);
+        } else {
+            // Padded like every other line of the run, so that its children's columns line up.
+            aEstado.FPrefixoRun.clear();
+            aSaida = completarColunas(aLinha, *layout);
+            semAncestrais = true;
+        }
+    } else {
+        aEstado.FCabecalhoRun = FIdArquivo->FIdCabecalho + aEstado.FCabecalhoRun;
+        aEstado.FPrefixoRun = FIdArquivo->FIdTxt;
+        aSaida = aEstado.FPrefixoRun + completarColunas(aLinha, *layout);
+        aEstado.FUltimoPai.clear();
+    }
+    registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
+    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun, semAncestrais);
+}
+
+// A parent line whose children follow is carried in every child row, so it leaves its own list.
+void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, const TDadosBlocoPai& aPai)
+{
+    if (aLayout.BLOCOPAI == aEstado.FUltimoPai)
+        return;
+    aEstado.FUltimoPai = aLayout.BLOCOPAI;
+    const TBLOCOS* layoutPai = localizarLayoutBloco(aLayout.BLOCOPAI);
+    if (!layoutPai || layoutPai->NIVEL <= 0)
+        return;
+    if (layoutPai->BLOCOABERTURACHAVE && layoutPai->NOME == aEstado.FUltimoPaiChave)
+        return;
+    if (layoutPai->BLOCOABERTURACHAVE)
+        aEstado.FUltimoPaiChave = layoutPai->NOME;
+    TDadosBloco& listaPai = obterIndiceBloco(aLayout.BLOCOPAI, std::string());
+    const std::size_t minimo = listaPai.FTemCabecalho ? 2 : 1;
+    if (listaPai.FLista.size() >= minimo && listaPai.FLista.back() == aPai.FLinha)
+        listaPai.FLista.pop_back();
+}
+
+// Every further physical line of a rich text becomes a row of its own that repeats the record's
+// leading fields.
+void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TLeitorLinhas& aLeitor, std::string_view aPrimeiraLinha)
+{
+    const TBLOCOS& layout = *aEstado.FLayout;
+    const std::string& marcador = layout.INDFIMRTF;
+    const int64_t linhaRegistro = FNumeroLinha;
+    std::string_view fisica = aPrimeiraLinha;
+    while (fisica.find(marcador) == std::string_view::npos) {
+        if (!aLeitor.proxima(fisica)) {
+            FNumeroLinha = linhaRegistro;
+            erroLinha("o texto do registro \"" + layout.NOME + "\" não termina: o indicador \"" + marcador +
+                      "\" não aparece até o fim do arquivo");
+        }
+        FNumeroLinha = aLeitor.numero();
+        std::string linha = aEstado.FCabecaTexto + "|" + std::string(fisica);
+        if (fisica.find(marcador) == std::string_view::npos)
+            linha += '|';
+        linha += '|';
+        aEstado.FAlvo->FLista.push_back(aEstado.FPrefixoRun + completarColunas(linha, layout));
+    }
+}
+
+void TEfdTXT::montarIdArquivo()
+{
+    FIdArquivo = std::make_unique<TIdArquivo>();
+    for (const auto& coluna : FConfig->IDS) {
+        if (coluna->Numero < 0 || static_cast<std::size_t>(coluna->Numero) >= FTxtlinha.size())
+            erroLinha("a coluna de identificação \"" + coluna->NomeColuna + "\" pede o campo " +
+                      std::to_string(coluna->Numero) + ", que o registro \"" + std::string(FTxtlinha[1]) + "\" não tem");
+        // An empty value stays an empty cell: every file keeps the same identification columns.
+        FIdArquivo->FColunasID.push_back(coluna->Clone());
+        FIdArquivo->FIdCabecalho += "|" + coluna->NomeColuna;
+        FIdArquivo->FIdTxt += "|" + std::string(FTxtlinha[static_cast<std::size_t>(coluna->Numero)]);
+    }
+}
+
+std::string TEfdTXT::montarCabecalho(const TBLOCOS& aLayout) const
+{
+    std::string cabecalho = "|";
+    for (const auto& coluna : aLayout.COLUNAS)
+        cabecalho += coluna->NomeColuna + "|";
+    return cabecalho;
+}
+
+std::string TEfdTXT::completarColunas(std::string_view aLinha, const TBLOCOS& aLayout) const
+{
+    std::string linha(aLinha);
+    // Text after the last "|" is a last field whose closing "|" is missing.
+    const std::size_t ultimo = linha.rfind(FDelimitadorLinha);
+    if (ultimo == std::string::npos || ultimo + 1 < linha.size())
+        linha += FDelimitadorLinha;
+
+    const auto campos = static_cast<int64_t>(contarPartes(linha)) - FColunasDifLinha;
+    const auto colunas = static_cast<int64_t>(aLayout.COLUNAS.size());
+    if (campos < colunas) {
+        linha.append(static_cast<std::size_t>(colunas - campos), FDelimitadorLinha);
+    } else if (campos > colunas) {
+        // A surplus field holding data means another layout: kept, it would shift every later
+        // column of this row and of its descendants' rows.
+        std::size_t fim = linha.find(FDelimitadorLinha);
+        for (int64_t c = 0; c < colunas; ++c)
+            fim = linha.find(FDelimitadorLinha, fim + 1);
+        const std::string_view sobra = std::string_view(linha).substr(fim + 1);
+        for (std::size_t inicio = 0; inicio < sobra.size();) {
+            std::size_t proximo = sobra.find(FDelimitadorLinha, inicio);
+            if (proximo == std::string_view::npos)
+                proximo = sobra.size();
+            if (!vazioOuBrancos(sobra.substr(inicio, proximo - inicio)))
+                erroLinha("o registro \"" + aLayout.NOME + "\" tem " + std::to_string(campos) +
+                          " campos, mas o layout prevê " + std::to_string(colunas) +
+                          ", e os campos a mais não estão vazios (arquivo de outra versão do layout?)");
+            inicio = proximo + 1;
+        }
+        linha.resize(fim + 1);
+    }
+    return linha;
+}
+
+TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais)
+{
+    if (TDadosBloco* bloco = FListaBlocos->localizar(aTipo))
+        return *bloco;
+    return adicionarBloco(aTipo, aCabecalho, aSemAncestrais);
+}
+
+TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais)
+{
+    auto novo = std::make_unique<TDadosBloco>();
+    novo->FNomeBloco = std::string(aTipo);
+    if (!aCabecalho.empty()) {
+        novo->FLista.push_back(aCabecalho);
+        novo->FTemCabecalho = true;
+    }
+    // Listed before its parent is looked up, so that a layout whose parents form a cycle ends.
+    TDadosBloco& bloco = FListaBlocos->adicionar(std::move(novo));
+    if (const TBLOCOS* layout = localizarLayoutBloco(aTipo)) {
+        TListaColunas colunas;
+        if (layout->BLOCOPAI.empty())
+            colunas = copiarColunas(FIdArquivo->FColunasID);
+        else if (!aSemAncestrais)
+            colunas = copiarColunas(obterIndiceBloco(layout->BLOCOPAI, std::string()).FColunas);
+        for (const auto& coluna : layout->COLUNAS)
+            colunas.push_back(coluna->Clone());
+        bloco.FColunas = std::move(colunas);
+    }
+    return bloco;
+}
+
+const TBLOCOS* TEfdTXT::localizarLayoutBloco(std::string_view aTipo) const
+{
+    const auto achado = FLayoutPorNome.find(std::string(aTipo));
+    return achado == FLayoutPorNome.end() ? nullptr : achado->second;
+}
+
+TDadosBlocoPai* TEfdTXT::localizarBlocoPai(std::string_view aTipo) const
+{
+    return FListaBlocosPai ? FListaBlocosPai->localizar(aTipo) : nullptr;
+}
+
+void TEfdTXT::registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho,
+                                bool aReset)
+{
+    if (aReset || !FListaBlocosPai)
+        FListaBlocosPai = std::make_unique<TListaBlocosPai>();
+    TDadosBlocoPai& pai = FListaBlocosPai->obter(aTipo);
+    pai.FCabecalho = aCabecalho;
+    pai.FLinha = aLinha;
+}
+
+void TEfdTXT::erroLinha(const std::string& aDetalhe) const
+{
+    throw ECorvane("Erro no arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) + ": " +
+                   aDetalhe + ".");
+}
+
+int16_t alinhamentoPorTipo(const std::string& aTipo)
+{
+    std::string tipo = aTipo;
+    std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return tipo == "FLOAT" ? xlRight : xlCenter;
+}
+
+} // namespace corvane

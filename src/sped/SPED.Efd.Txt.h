@@ -1,0 +1,110 @@
+#pragma once
+// SPED text files of one kind → one workbook: every record type gets a sheet whose rows carry the
+// file identification and all ancestors of the record, so that a row can be placed on its own.
+#include "Comum.InterfaceUsuario.h"
+#include "SPED.Efd.Txt.Blocos.h"
+#include "SPED.Fontes.h"
+#include "SPED.Linha.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace corvane {
+
+enum class TTipoImportacaoEfdTXT { EfdICMS, EFDContribuicoes, ECF, ECD };
+
+// Lines of one record type that the first sheet takes (header included); every further sheet takes
+// a copy of the header and up to as many further lines. Below the spreadsheet's row limit.
+constexpr int64_t capacidadePlanilhaPadrao = 1'000'000;
+// Rows moved into a sheet with one range assignment.
+constexpr int tamanhoBlocoPlanilha = 100;
+
+class IEfdTXT {
+public:
+    virtual ~IEfdTXT() = default;
+    // Asks for the files, reads them and writes the workbook. True when the workbook was saved;
+    // false when no file was chosen, no layout was found or no folder to save in was given.
+    // Either argument may be null.
+    virtual bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) = 0;
+    // Full path of the workbook of the last successful import.
+    virtual std::string arquivoExcelGerado() const = 0;
+};
+
+class TEfdTXT final : public IEfdTXT {
+public:
+    static std::shared_ptr<IEfdTXT> New(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes = {},
+                                        int64_t aCapacidadePlanilha = capacidadePlanilhaPadrao);
+
+    TEfdTXT(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes, int64_t aCapacidadePlanilha);
+
+    bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
+    std::string arquivoExcelGerado() const override { return FArquivoGerado; }
+
+private:
+    // Per file: the state of the line loop.
+    struct TEstadoLeitura;
+
+    // Reading (text → collected lists).
+    bool prepararImportacao();
+    bool lerArquivos(const std::vector<std::string>& aArquivos);
+    void lerArquivo(const std::string& aArquivo);
+    void lerLinhas(std::string_view aTexto);
+    void iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo, std::string_view aLinha,
+                    std::string& aSaida);
+    void removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, const TDadosBlocoPai& aPai);
+    void lerTextoRico(TEstadoLeitura& aEstado, TLeitorLinhas& aLeitor, std::string_view aPrimeiraLinha);
+    void montarIdArquivo();
+    std::string montarCabecalho(const TBLOCOS& aLayout) const;
+    std::string completarColunas(std::string_view aLinha, const TBLOCOS& aLayout) const;
+    // aSemAncestrais: the list's rows carry no ancestors (their parent was not found).
+    TDadosBloco& obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais = false);
+    TDadosBloco& adicionarBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais);
+    const TBLOCOS* localizarLayoutBloco(std::string_view aTipo) const;
+    TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
+    void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
+    [[noreturn]] void erroLinha(const std::string& aDetalhe) const;
+
+    // Writing (collected lists → workbook).
+    bool gerarExcel();
+    void gerarPlanilha(TDadosBloco& aBloco);
+    void formatarColunas(const TDadosBloco& aBloco, int64_t aLinhas);
+    void atualizarStatusPlanilha(const TDadosBloco& aBloco, int64_t aMovidas, int64_t aTotal);
+
+    TTipoImportacaoEfdTXT FTipoImportacao;
+    TFontesImportacao FFontes;
+    int64_t FCapacidadePlanilha;
+    IBarraProgresso* FProgressoImportacao = nullptr;
+    ITextoStatus* FtxtStatusImportacao = nullptr;
+    TBarraProgressoNula FProgressoNulo;
+    TTextoStatusNulo FStatusNulo;
+    std::string FExtensaoArquivoImportacao;
+    std::string FExcelFileName;
+    std::string FNomeArquivoExcel;
+    std::string FBlocoAberturaArquivo;
+    std::string FBlocoTotais;
+    std::string FBlocoFechamentoArquivo;
+    char FDelimitadorLinha = '|';
+    std::unique_ptr<TEfdConfiguracoes> FConfig;
+    std::unordered_map<std::string, const TBLOCOS*> FLayoutPorNome;
+    std::vector<std::string_view> FTxtlinha;
+    std::unique_ptr<TListaBlocos> FListaBlocos;
+    std::unique_ptr<TListaBlocosPai> FListaBlocosPai;
+    std::unique_ptr<TIdArquivo> FIdArquivo;
+    int FColunasDifLinha = 0;
+    std::shared_ptr<IExcelUtils> FExcel;
+    int64_t FPlanilhasAdicionadas = 0;
+
+    // Where the line being handled comes from, for the error messages.
+    std::string FArquivoAtual;
+    int64_t FNumeroLinha = 0;
+    std::string FArquivoGerado;
+};
+
+// Right alignment for "FLOAT" (any letter case), centred for anything else.
+int16_t alinhamentoPorTipo(const std::string& aTipo);
+
+} // namespace corvane

@@ -1,0 +1,48 @@
+#pragma once
+// The SPED text line format: "|" before and after every field, no quoting or escaping, lines ended
+// by CR LF, LF or CR. Shared by the reader and the writer of SPED text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+constexpr char delimitadorSped = '|';
+// Parts of a split line minus its fields: the empty part before the first "|" and the one after the last.
+constexpr int colunasDifLinha = 2;
+
+// Splits aLinha strictly at every "|" into aPartes (views into aLinha); "|A||B|" gives "", "A", "", "B", "".
+void separarPartes(std::string_view aLinha, std::vector<std::string_view>& aPartes);
+
+// Number of parts the line splits into: the count of "|" plus one.
+std::size_t contarPartes(std::string_view aLinha);
+
+// The record type: the text between the first and the second "|" (or to the end when there is only
+// one "|"). False when the line holds no "|" at all.
+bool tipoRegistro(std::string_view aLinha, std::string_view& aTipo);
+
+// Walks the physical lines of a text, one after the other, without copying them.
+class TLeitorLinhas {
+public:
+    explicit TLeitorLinhas(std::string_view aTexto) : FTexto(aTexto) {}
+    // The next line without its terminator; false at the end. A final terminator opens no empty line.
+    bool proxima(std::string_view& aLinha);
+    // Number (from 1) of the line proxima returned last.
+    int64_t numero() const { return FNumero; }
+    // Offset in the text just past the terminator of the line returned last.
+    std::size_t posicao() const { return FPosicao; }
+
+private:
+    std::string_view FTexto;
+    std::size_t FPosicao = 0;
+    int64_t FNumero = 0;
+};
+
+// Length of the text up to and including the first line whose record type is aTipoFechamento and
+// its terminator; the whole length when there is none. Whatever follows the closing record (such
+// as the binary signature of a signed file) is not text of the file.
+std::size_t tamanhoAteFechamento(std::string_view aBytes, std::string_view aTipoFechamento);
+
+} // namespace corvane
