@@ -26,7 +26,12 @@ std::map<std::string, std::string> lerIni()
     std::map<std::string, std::string> valores;
     std::ifstream arquivo(pastaPrograma() / "Corvane.ini");
     std::string linha, secao;
+    bool primeira = true;
     while (std::getline(arquivo, linha)) {
+        // A Windows editor may have put a byte-order mark before "[Corvane]".
+        if (primeira && linha.rfind("\xEF\xBB\xBF", 0) == 0)
+            linha.erase(0, 3);
+        primeira = false;
         linha = aparar(linha);
         if (linha.empty() || linha[0] == ';' || linha[0] == '#')
             continue;

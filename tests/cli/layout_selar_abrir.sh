@@ -64,6 +64,20 @@ grep -q 'JSON' "$tmp/err" || falhar "JSON inválido: $(cat "$tmp/err")"
 cmp -s "$tmp/Config.ini" "$tmp/anterior.ini" || falhar "selar com erro alterou o arquivo de saída"
 [ -z "$(find "$tmp" -name '*.tmp')" ] || falhar "ficou um arquivo temporário para trás"
 
+# The key comes from Corvane.ini beside the program (CORVANE_HOME stands in for its folder); a
+# byte-order mark left by a Windows editor does not hide the section.
+mkdir -p "$tmp/outro"
+printf '\xef\xbb\xbf[Corvane]\r\nChaveCriptografia=OUTRA CHAVE 42\r\n' >"$tmp/outro/Corvane.ini"
+CORVANE_HOME="$tmp/outro" esperar_codigo 0 "$cli" layout selar "$tmp/layout.json" -o "$tmp/OutraChave.ini"
+CORVANE_HOME="$tmp/outro" esperar_codigo 0 "$cli" layout abrir "$tmp/OutraChave.ini"
+cmp -s "$tmp/out" "$tmp/layout.json" || falhar "a chave de Corvane.ini com BOM não abriu o próprio texto"
+"$cli" layout abrir "$tmp/OutraChave.ini" >"$tmp/out" 2>/dev/null
+cmp -s "$tmp/out" "$tmp/layout.json" && falhar "outra chave abriu o mesmo texto"
+printf '[Corvane]\n' >"$tmp/outro/Corvane.ini"
+CORVANE_HOME="$tmp/outro" esperar_codigo 1 "$cli" layout selar "$tmp/layout.json" -o "$tmp/SemChave.ini"
+grep -q 'ChaveCriptografia' "$tmp/err" || falhar "sem chave: $(cat "$tmp/err")"
+[ -e "$tmp/SemChave.ini" ] && falhar "selar sem chave gravou um arquivo"
+
 # Wrong usage: exit 2.
 esperar_codigo 2 "$cli" layout selar "$tmp/layout.json"
 esperar_codigo 2 "$cli" layout listar "$tmp/Config.ini" --tipo icms
