@@ -30,8 +30,9 @@ int contarCampos(std::string_view aLinha)
 TValorCelula converterValor(std::string_view aValor, const std::string& aTipo)
 {
     if (aTipo == "DATE") {
+        // The workbook holds no date before 1900.
         TDataCelula data;
-        if (lerDataDDMMAAAA(std::string(aValor), data))
+        if (lerDataDDMMAAAA(std::string(aValor), data) && data.Ano >= 1900)
             return data;
         return {};
     }
@@ -103,7 +104,8 @@ bool TEfdTXT::gerarExcel()
             std::filesystem::remove(FExcelFileName, erro);
         throw;
     }
-    if (salvo)
+    // When the component had to save in another folder, the path is not known here.
+    if (salvo && std::filesystem::exists(FExcelFileName, erro))
         FArquivoGerado = FExcelFileName;
     return salvo;
 }
@@ -193,9 +195,6 @@ void TEfdTXT::formatarColunas(const TDadosBloco& aBloco, int64_t aLinhas)
             continue;
         const std::string dados = letra + "2:" + letra + std::to_string(aLinhas);
         FExcel->setColumnNumberFormatbyType(dados, coluna.Tipo, coluna.Tamanho);
-        // A date cell shows as a date only with a date format.
-        if (maiusculas(coluna.Tipo) == "DATE")
-            FExcel->setColumnNumberFormat(dados, "dd/mm/yyyy");
         FExcel->setColumnFontSize(dados, 10);
         FExcel->setColumnHorizontalAlignment(dados, alinhamentoPorTipo(coluna.Tipo));
     }

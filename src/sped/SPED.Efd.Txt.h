@@ -30,7 +30,8 @@ public:
     // false when no file was chosen, no layout was found or no folder to save in was given.
     // Either argument may be null.
     virtual bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) = 0;
-    // Full path of the workbook of the last successful import.
+    // Full path of the workbook of the last successful import; empty when the workbook component
+    // saved it in another folder of the user's choice.
     virtual std::string arquivoExcelGerado() const = 0;
 };
 

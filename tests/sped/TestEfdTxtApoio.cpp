@@ -2,9 +2,12 @@
 
 #include "SPED.Config.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+
+#include <sys/wait.h>
 
 namespace corvane::teste {
 
@@ -199,6 +202,40 @@ std::vector<std::vector<std::string>> TImportacaoTeste::linhas(const std::string
         resultado.push_back(std::move(textos));
     }
     return resultado;
+}
+
+std::vector<TPlanilhaLida> lerComNossoLeitor(const std::filesystem::path& aPlanilha)
+{
+    auto excel = TExcelUtils::New();
+    excel->Open(aPlanilha.string());
+    std::vector<TPlanilhaLida> planilhas;
+    for (int i = 1; i <= excel->getCountSheets(); ++i) {
+        TPlanilhaLida lida;
+        lida.Nome = excel->getWorkSheetName(i);
+        const auto faixa = excel->getWorkSheetUsedRange(i);
+        if (faixa->getCountRows() > 0)
+            lida.Linhas = faixa->getValue(1, faixa->getCountRows());
+        planilhas.push_back(std::move(lida));
+    }
+    return planilhas;
+}
+
+nlohmann::json lerComOpenpyxl(const std::filesystem::path& aPlanilha)
+{
+    const std::string comando = "/usr/bin/python3 '" + std::string(CORVANE_TEST_DATA) +
+                                "/support/planilha_para_json.py' '" + aPlanilha.string() + "'";
+    FILE* processo = ::popen(comando.c_str(), "r");
+    if (!processo)
+        throw std::runtime_error("não foi possível executar: " + comando);
+    std::string saida;
+    std::array<char, 65536> bloco;
+    std::size_t lidos;
+    while ((lidos = std::fread(bloco.data(), 1, bloco.size(), processo)) > 0)
+        saida.append(bloco.data(), lidos);
+    const int status = ::pclose(processo);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("openpyxl não leu " + aPlanilha.string());
+    return nlohmann::json::parse(saida);
 }
 
 } // namespace corvane::teste

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -90,5 +91,15 @@ struct TImportacaoTeste {
 };
 
 std::string textoCelula(const TValorCelula& aValor);
+
+// A workbook read back: every sheet with its name and the cells of its used range.
+struct TPlanilhaLida {
+    std::string Nome;
+    TMatrizValores Linhas;
+};
+// With our own reader (through the workbook component).
+std::vector<TPlanilhaLida> lerComNossoLeitor(const std::filesystem::path& aPlanilha);
+// With openpyxl (tests/support/planilha_para_json.py, run by Debian's /usr/bin/python3).
+nlohmann::json lerComOpenpyxl(const std::filesystem::path& aPlanilha);
 
 } // namespace corvane::teste

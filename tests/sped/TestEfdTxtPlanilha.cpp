@@ -132,6 +132,7 @@ TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnType)
              TCaso{"|C100||||", {"", "", ""}},
              TCaso{"|C100|x|2024-02-01|1.234,56|", {"x", "", ""}},
              TCaso{"|C100|x|01022024|-0,5|", {"x", "d:2024-02-01", "n:-0.5"}},
+             TCaso{"|C100|x|01011899|1e3|", {"x", "", "n:1000"}},
          }) {
         SCOPED_TRACE(caso.Linha);
         TPastaTemporaria pasta;
@@ -167,8 +168,6 @@ TEST(EfdTxtPlanilha, ColumnsAreFormattedByTheirLayoutType)
         const std::string dados = letra + "2:" + letra + "2";
         esperado.push_back("negrito " + letra + "1:" + letra + "1");
         esperado.push_back("tipo " + dados + " " + tipo + " " + std::to_string(tamanho));
-        if (tipo == "DATE")
-            esperado.push_back("formato " + dados + " dd/mm/yyyy");
         esperado.push_back("fonte " + dados + " 10");
         esperado.push_back("alinhamento " + dados + (tipo == "FLOAT" || tipo == "Float" ? " -4152" : " -4108"));
     }
