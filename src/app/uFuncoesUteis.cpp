@@ -5,7 +5,6 @@
 #include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
 #include "Comum.Mensagens.h"
-
 #include "Comum.Plataforma.h"
 #include "Comum.Regional.h"
 #include "Comum.Versao.h"
@@ -319,20 +318,24 @@ void gravarLog(const std::string& aMensagem)
     int descritor = -1;
     try {
         const auto caminho = pastaDados() / "log.txt";
+        const auto falha = [&caminho](int aErro) {
+            return ECorvane("não foi possível gravar em \"" + caminho.string() + "\" (" +
+                            std::generic_category().message(aErro) + ").");
+        };
         const std::string linha = Criptografar("[" + dataHoraLog() + "] " + aMensagem) + "\n";
         descritor = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (descritor < 0)
-            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
-        // One write call: the sealed line goes in whole or fails.
+            throw falha(errno);
+        // The sealed line in one write; a short write (disk full) counts as a failure.
         const ssize_t gravados = ::write(descritor, linha.data(), linha.size());
         if (gravados < 0)
-            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
+            throw falha(errno);
         if (static_cast<std::size_t>(gravados) != linha.size())
-            throw std::system_error(ENOSPC, std::generic_category(), "\"" + caminho.string() + "\"");
+            throw falha(ENOSPC);
         const int fechado = ::close(descritor);
         descritor = -1;
         if (fechado != 0)
-            throw std::system_error(errno, std::generic_category(), "\"" + caminho.string() + "\"");
+            throw falha(errno);
     } catch (const std::exception& erro) {
         if (descritor >= 0)
             ::close(descritor);
