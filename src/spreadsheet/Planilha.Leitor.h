@@ -1,6 +1,7 @@
 #pragma once
 // An opened workbook, read sheet by sheet. Sheets are numbered from 1 in workbook order; the
-// used range of a sheet runs from A1 to its last used row and column.
+// used range of a sheet runs from A1 to its last used row and column (A1 alone for an empty
+// sheet, as in the spreadsheet).
 #include "Comum.ExcelUtils.h"
 
 #include <memory>
@@ -17,6 +18,14 @@ public:
     virtual int quantidadeColunas(int aPlanilha) = 0;
     // The used range; it stays readable after the reader is gone.
     virtual std::shared_ptr<IFaixaPlanilha> faixaUsada(int aPlanilha) = 0;
+};
+
+// How many times a range went back to the top of its sheet to serve a block (reading forward
+// block after block streams the sheet once).
+class IContagemLeituras {
+public:
+    virtual ~IContagemLeituras() = default;
+    virtual int leiturasDoInicio() const = 0;
 };
 
 // Opens an .xlsx (Office Open XML) or .xls (BIFF) workbook, told by its first bytes. Raises

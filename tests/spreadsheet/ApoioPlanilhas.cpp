@@ -2,7 +2,10 @@
 
 #include "PastaTemporaria.h"
 
+#include <gtest/gtest.h>
+
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -76,6 +79,53 @@ std::filesystem::path converterLibreOffice(const std::filesystem::path& aArquivo
     if (!std::filesystem::exists(convertido))
         throw std::runtime_error("LibreOffice não converteu " + aArquivo.string() + " para " + aFormato);
     return convertido;
+}
+
+std::string descrever(const TValorCelula& aValor)
+{
+    return std::visit(
+        [](const auto& aValor) -> std::string {
+            using T = std::decay_t<decltype(aValor)>;
+            if constexpr (std::is_same_v<T, std::monostate>)
+                return "<vazio>";
+            else if constexpr (std::is_same_v<T, std::string>)
+                return "\"" + aValor + "\"";
+            else if constexpr (std::is_same_v<T, TDataCelula>)
+                return "data " + formatarDataBR(aValor);
+            else if constexpr (std::is_same_v<T, double>) {
+                char texto[64];
+                const auto fim = std::to_chars(texto, texto + sizeof texto, aValor);
+                return "número " + std::string(texto, fim.ptr);
+            }
+            else
+                return "inteiro " + std::to_string(aValor);
+        },
+        aValor);
+}
+
+void compararBloco(const TMatrizValores& aLido, const TMatrizValores& aEsperado, const std::string& aOnde)
+{
+    ASSERT_EQ(aLido.size(), aEsperado.size()) << aOnde;
+    for (size_t linha = 0; linha < aLido.size(); ++linha) {
+        ASSERT_EQ(aLido[linha].size(), aEsperado[linha].size()) << aOnde << ", linha " << linha + 1;
+        for (size_t coluna = 0; coluna < aLido[linha].size(); ++coluna)
+            EXPECT_EQ(descrever(aLido[linha][coluna]), descrever(aEsperado[linha][coluna]))
+                << aOnde << ", linha " << linha + 1 << ", coluna " << coluna + 1;
+    }
+}
+
+void criarPacote(const std::filesystem::path& aArquivo, const std::map<std::string, std::string>& aPartes)
+{
+    TPastaTemporaria pasta;
+    const auto partes = pasta.escrever("partes.json", nlohmann::json(aPartes).dump());
+    const auto resultado = executarPython(
+        "import json, zipfile\n"
+        "partes = json.load(open(" + nlohmann::json(partes.string()).dump() + ", encoding='utf-8'))\n"
+        "with zipfile.ZipFile(" + nlohmann::json(aArquivo.string()).dump() + ", 'w', zipfile.ZIP_DEFLATED) as z:\n"
+        "    for nome, conteudo in partes.items():\n"
+        "        z.writestr(nome, conteudo)\n");
+    if (resultado.Status != 0)
+        throw std::runtime_error("não foi possível criar o pacote " + aArquivo.string() + ": " + resultado.Saida);
 }
 
 TResultadoComando executarPython(const std::string& aPrograma)

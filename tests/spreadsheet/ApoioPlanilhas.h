@@ -1,9 +1,12 @@
 #pragma once
 // Helpers of the workbook tests: the independent readers (openpyxl through
 // tests/support/planilha_para_json.py, LibreOffice headless) and small shell runs.
+#include "Comum.ExcelUtils.h"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace corvane::teste {
@@ -28,6 +31,14 @@ nlohmann::json celulaJson(const nlohmann::json& aFolha, const std::string& aRefe
 // returns the converted file. A private profile serves every conversion of the test program.
 std::filesystem::path converterLibreOffice(const std::filesystem::path& aArquivo, const std::string& aFormato,
                                            const std::filesystem::path& aPastaSaida);
+
+// A cell value as text for messages: "texto", 12.5, 01/02/2024, <vazio>.
+std::string descrever(const TValorCelula& aValor);
+// Compares a block read with the expected one, cell by cell; aOnde names the block in failures.
+void compararBloco(const TMatrizValores& aLido, const TMatrizValores& aEsperado, const std::string& aOnde);
+
+// Writes a ZIP package holding the given parts (name → content), for hand-made workbooks.
+void criarPacote(const std::filesystem::path& aArquivo, const std::map<std::string, std::string>& aPartes);
 
 // Runs a Python program with /usr/bin/python3 (openpyxl is installed for it).
 TResultadoComando executarPython(const std::string& aPrograma);

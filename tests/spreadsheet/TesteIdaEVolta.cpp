@@ -3,6 +3,7 @@
 #include "ApoioPlanilhas.h"
 #include "Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
+#include "Planilha.Leitor.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,65 @@ TMatrizValores linhasC170()
     return linhas;
 }
 
+// What a reader must give back for the sheets written above, header row included.
+TMatrizValores esperado0000()
+{
+    TMatrizValores linhas{{}};
+    for (const auto& coluna : Colunas0000)
+        linhas[0].push_back(coluna.Nome);
+    for (auto linha : linhas0000()) {
+        for (auto& valor : linha) {
+            if (const auto* inteiro = std::get_if<int64_t>(&valor))
+                valor = static_cast<double>(*inteiro);
+            if (const auto* texto = std::get_if<std::string>(&valor); texto && texto->empty())
+                valor = std::monostate{};
+        }
+        linhas.push_back(linha);
+    }
+    return linhas;
+}
+
+TMatrizValores esperadoC170()
+{
+    TMatrizValores linhas{{T("REG"), T("VL"), T("DESCR")}};
+    for (const auto& linha : linhasC170())
+        linhas.push_back(linha);
+    return linhas;
+}
+
+const TMatrizValores EsperadoZ999 = {{T("Z999"), T("1"), std::monostate{}}, {T("Z999"), T("2"), T("extra")}};
+
+// Every sheet of the workbook, as our reader gives it, read in blocks of 100 rows. LibreOffice
+// keeps line breaks inside a cell as LF alone (aSoLF).
+void conferirComNossoLeitor(const std::filesystem::path& aArquivo, bool aSoLF = false)
+{
+    auto excel = TExcelUtils::New();
+    excel->Open(aArquivo.string());
+    ASSERT_EQ(excel->getCountSheets(), 3);
+    const std::pair<const char*, TMatrizValores> folhas[] = {
+        {"0000", esperado0000()}, {"C170", esperadoC170()}, {"Z999", EsperadoZ999}};
+    for (int i = 1; i <= 3; ++i) {
+        const auto& [nome, esperadoOriginal] = folhas[i - 1];
+        auto esperado = esperadoOriginal;
+        for (auto& linha : esperado)
+            for (auto& valor : linha)
+                if (auto* texto = std::get_if<std::string>(&valor); texto && aSoLF)
+                    for (size_t p; (p = texto->find("\r\n")) != std::string::npos;)
+                        texto->erase(p, 1);
+        const std::string onde = aArquivo.filename().string() + " " + nome;
+        EXPECT_EQ(excel->getWorkSheetName(i), nome);
+        ASSERT_EQ(excel->getCountWorkSheetRows(i), static_cast<int64_t>(esperado.size())) << onde;
+        ASSERT_EQ(excel->getCountWorkSheetColumns(i), static_cast<int>(esperado[0].size())) << onde;
+        auto faixa = excel->getWorkSheetUsedRange(i);
+        TMatrizValores lido;
+        for (int64_t inicio = 1; inicio <= faixa->getCountRows(); inicio += 100) {
+            const auto bloco = faixa->getValue(inicio, std::min(inicio + 99, faixa->getCountRows()));
+            lido.insert(lido.end(), bloco.begin(), bloco.end());
+        }
+        teste::compararBloco(lido, esperado, onde);
+    }
+}
+
 class IdaEVolta : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -106,6 +166,18 @@ protected:
         delete FPasta;
     }
     static std::filesystem::path arquivo() { return *FPasta / "EFD_ICMS_01022024101010.xlsx"; }
+    // The workbook opened and saved again by LibreOffice, once per format for the whole suite.
+    static std::filesystem::path regravado(const std::string& aFormato)
+    {
+        const auto pasta = *FPasta / ("libreoffice-" + aFormato);
+        auto convertido = pasta / arquivo().filename();
+        convertido.replace_extension("." + aFormato);
+        if (!std::filesystem::exists(convertido)) {
+            std::filesystem::create_directories(pasta);
+            convertido = teste::converterLibreOffice(arquivo(), aFormato, pasta);
+        }
+        return convertido;
+    }
 
     static teste::TPastaTemporaria* FPasta;
     static json* FJson;
@@ -207,6 +279,55 @@ TEST_F(IdaEVolta, OpenpyxlVeTodasAsLinhasDosBlocos)
         EXPECT_EQ(celulaJson(folha, "B" + std::to_string(linha))["value"], i + 0.25) << linha;
         EXPECT_EQ(celulaJson(folha, "C" + std::to_string(linha))["value"], "item " + std::to_string(i)) << linha;
     }
+}
+
+TEST_F(IdaEVolta, NossoLeitorDevolveValoresETiposDeCadaPlanilha)
+{
+    conferirComNossoLeitor(arquivo());
+}
+
+// LibreOffice writes shared strings, its own styles and number format ids.
+TEST_F(IdaEVolta, RegravadaPeloLibreOfficeLidaPeloNossoLeitor)
+{
+    conferirComNossoLeitor(regravado("xlsx"), true);
+}
+
+TEST_F(IdaEVolta, XlsDoLibreOfficeLidoPelaFreeXL)
+{
+    conferirComNossoLeitor(regravado("xls"), true);
+}
+
+TEST_F(IdaEVolta, CelulaAvulsaEBlocosQueVoltamAtras)
+{
+    auto excel = TExcelUtils::New();
+    excel->Open(arquivo().string());
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(2, 150, 3)), "\"item 149\"");
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(2, 150, 2)), "número 149.25");
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(2, 5, 3)), "\"item 4\"");
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(1, 2, 3)), "data 01/02/2024");
+    // Outside the used range the spreadsheet answers with empty cells.
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(2, 999, 1)), "<vazio>");
+    EXPECT_EQ(teste::descrever(excel->getWorkSheetCellValue(2, 2, 40)), "<vazio>");
+
+    auto faixa = excel->getWorkSheetUsedRange(2);
+    const auto* contagem = dynamic_cast<const planilha::IContagemLeituras*>(faixa.get());
+    ASSERT_NE(contagem, nullptr);
+    const auto esperado = esperadoC170();
+    // Forward in uneven steps streams the sheet once; the last block reaches past the end.
+    for (int64_t inicio = 1; inicio <= 260; inicio += 37) {
+        const auto bloco = faixa->getValue(inicio, inicio + 36);
+        ASSERT_EQ(bloco.size(), 37u);
+        for (int64_t k = 0; k < 37; ++k) {
+            const auto linha = inicio + k;
+            const TMatrizValores vazia{{std::monostate{}, std::monostate{}, std::monostate{}}};
+            teste::compararBloco({bloco[k]}, linha <= 251 ? TMatrizValores{esperado[linha - 1]} : vazia,
+                                 "C170 linha " + std::to_string(linha));
+        }
+    }
+    EXPECT_EQ(contagem->leiturasDoInicio(), 1);
+    // Going back starts again from the top, and still gives the right rows.
+    teste::compararBloco(faixa->getValue(100, 101), {esperado[99], esperado[100]}, "C170 de volta");
+    EXPECT_EQ(contagem->leiturasDoInicio(), 2);
 }
 
 } // namespace

@@ -1,0 +1,243 @@
+#include "Planilha.Xml.h"
+
+#include "Comum.Erros.h"
+
+#include <expat.h>
+#include <zip.h>
+
+#include <cstring>
+#include <vector>
+
+namespace corvane::planilha {
+namespace {
+
+constexpr size_t TamanhoTrecho = 64 * 1024;
+
+int valorHexa(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// _xHHHH_ at aTexto[i]: its code, or -1.
+long escapeEm(const std::string& aTexto, size_t i)
+{
+    if (i + 6 >= aTexto.size() || aTexto[i] != '_' || (aTexto[i + 1] != 'x' && aTexto[i + 1] != 'X') ||
+        aTexto[i + 6] != '_')
+        return -1;
+    long codigo = 0;
+    for (size_t k = i + 2; k < i + 6; ++k) {
+        const int digito = valorHexa(aTexto[k]);
+        if (digito < 0)
+            return -1;
+        codigo = codigo * 16 + digito;
+    }
+    return codigo;
+}
+
+void acrescentarUtf8(std::string& aSaida, unsigned long aCodigo)
+{
+    if (aCodigo < 0x80) {
+        aSaida += static_cast<char>(aCodigo);
+    } else if (aCodigo < 0x800) {
+        aSaida += static_cast<char>(0xC0 | (aCodigo >> 6));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    } else if (aCodigo < 0x10000) {
+        aSaida += static_cast<char>(0xE0 | (aCodigo >> 12));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    } else {
+        aSaida += static_cast<char>(0xF0 | (aCodigo >> 18));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 12) & 0x3F));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    }
+}
+
+} // namespace
+
+TPacoteZip::TPacoteZip(const std::string& aCaminho) : FCaminho(aCaminho)
+{
+    int erro = 0;
+    FZip = zip_open(aCaminho.c_str(), ZIP_RDONLY, &erro);
+    if (!FZip) {
+        zip_error_t detalhe;
+        zip_error_init_with_code(&detalhe, erro);
+        const std::string mensagem = zip_error_strerror(&detalhe);
+        zip_error_fini(&detalhe);
+        throw ECorvane("Não foi possível abrir a planilha " + aCaminho + ": arquivo corrompido ou não é .xlsx (" +
+                       mensagem + ").");
+    }
+}
+
+TPacoteZip::~TPacoteZip()
+{
+    if (FZip)
+        zip_discard(FZip);
+}
+
+bool TPacoteZip::existe(const std::string& aParte) const
+{
+    return zip_name_locate(FZip, aParte.c_str(), ZIP_FL_NOCASE) >= 0;
+}
+
+std::string_view nomeLocal(const char* aNome)
+{
+    const char* doisPontos = std::strrchr(aNome, ':');
+    return doisPontos ? std::string_view(doisPontos + 1) : std::string_view(aNome);
+}
+
+const char* atributo(const char** aAtributos, std::string_view aNome)
+{
+    for (size_t i = 0; aAtributos[i]; i += 2)
+        if (nomeLocal(aAtributos[i]) == aNome)
+            return aAtributos[i + 1];
+    return nullptr;
+}
+
+TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
+                                   const std::string& aDescricao)
+    : FPacote(std::move(aPacote)), FParte(aParte),
+      FDescricao(aDescricao.empty() ? "parte " + aParte : aDescricao + " (parte " + aParte + ")")
+{
+    const zip_int64_t indice = zip_name_locate(FPacote->handle(), aParte.c_str(), ZIP_FL_NOCASE);
+    if (indice >= 0)
+        FArquivo = zip_fopen_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0);
+    if (!FArquivo)
+        throw ECorvane("Não foi possível ler a " + FDescricao + " do arquivo " + FPacote->caminho() + ".");
+    FParser = XML_ParserCreate(nullptr);
+    if (!FParser) {
+        zip_fclose(FArquivo);
+        throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
+    }
+    XML_SetUserData(FParser, this);
+    XML_SetElementHandler(FParser, &TAnalisadorParte::aoIniciar, &TAnalisadorParte::aoTerminar);
+    XML_SetCharacterDataHandler(FParser, &TAnalisadorParte::aoTexto);
+}
+
+TAnalisadorParte::~TAnalisadorParte()
+{
+    if (FParser)
+        XML_ParserFree(FParser);
+    if (FArquivo)
+        zip_fclose(FArquivo);
+}
+
+void TAnalisadorParte::aoIniciar(void* aDados, const char* aNome, const char** aAtributos)
+{
+    auto* eu = static_cast<TAnalisadorParte*>(aDados);
+    try {
+        eu->inicio(nomeLocal(aNome), aAtributos);
+    } catch (...) {
+        eu->falhar(std::current_exception());
+    }
+}
+
+void TAnalisadorParte::aoTerminar(void* aDados, const char* aNome)
+{
+    auto* eu = static_cast<TAnalisadorParte*>(aDados);
+    try {
+        eu->fim(nomeLocal(aNome));
+    } catch (...) {
+        eu->falhar(std::current_exception());
+    }
+}
+
+void TAnalisadorParte::aoTexto(void* aDados, const char* aTexto, int aTamanho)
+{
+    auto* eu = static_cast<TAnalisadorParte*>(aDados);
+    try {
+        eu->texto(std::string_view(aTexto, static_cast<size_t>(aTamanho)));
+    } catch (...) {
+        eu->falhar(std::current_exception());
+    }
+}
+
+void TAnalisadorParte::falhar(std::exception_ptr aErro)
+{
+    if (!FErro)
+        FErro = aErro;
+    XML_StopParser(FParser, XML_FALSE);
+}
+
+void TAnalisadorParte::parar()
+{
+    FParado = true;
+    XML_StopParser(FParser, XML_FALSE);
+}
+
+bool TAnalisadorParte::avancar()
+{
+    if (FTerminado)
+        return false;
+    void* trecho = XML_GetBuffer(FParser, TamanhoTrecho);
+    if (!trecho)
+        throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
+    const zip_int64_t lidos = zip_fread(FArquivo, trecho, TamanhoTrecho);
+    if (lidos < 0)
+        throw ECorvane("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
+                       zip_file_strerror(FArquivo) + ".");
+    const bool ultimo = lidos == 0;
+    const auto status = XML_ParseBuffer(FParser, static_cast<int>(lidos), ultimo);
+    if (FErro) {
+        FTerminado = true;
+        std::rethrow_exception(FErro);
+    }
+    if (FParado) {
+        FTerminado = true;
+        return false;
+    }
+    if (status != XML_STATUS_OK) {
+        FTerminado = true;
+        throw ECorvane("XML inválido na " + FDescricao + " do arquivo " + FPacote->caminho() + " (linha " +
+                       std::to_string(XML_GetCurrentLineNumber(FParser)) + "): " +
+                       XML_ErrorString(XML_GetErrorCode(FParser)) + ".");
+    }
+    if (ultimo)
+        FTerminado = true;
+    return !FTerminado;
+}
+
+void TAnalisadorParte::analisarTudo()
+{
+    while (avancar()) {
+    }
+}
+
+std::string decodificarEscapes(std::string aTexto)
+{
+    if (aTexto.find('_') == std::string::npos)
+        return aTexto;
+    std::string saida;
+    saida.reserve(aTexto.size());
+    for (size_t i = 0; i < aTexto.size(); ++i) {
+        long codigo = escapeEm(aTexto, i);
+        if (codigo < 0) {
+            saida += aTexto[i];
+            continue;
+        }
+        size_t consumidos = 7;
+        if (codigo >= 0xD800 && codigo <= 0xDBFF) {
+            const long baixo = escapeEm(aTexto, i + 7);
+            if (baixo < 0xDC00 || baixo > 0xDFFF) {
+                saida += aTexto[i];
+                continue;
+            }
+            codigo = 0x10000 + ((codigo - 0xD800) << 10) + (baixo - 0xDC00);
+            consumidos = 14;
+        } else if (codigo >= 0xDC00 && codigo <= 0xDFFF) {
+            saida += aTexto[i];
+            continue;
+        }
+        acrescentarUtf8(saida, static_cast<unsigned long>(codigo));
+        i += consumidos - 1;
+    }
+    return saida;
+}
+
+} // namespace corvane::planilha
