@@ -17,6 +17,7 @@ struct TEntrada {
     std::string Cabecalho;
     std::string TipoValor = "STRING";
     int Tamanho = 0;
+    int Linha = 0;
 };
 
 struct TTag {
@@ -131,6 +132,7 @@ private:
         entrada.Tipo = p[0] == "filho" ? "CHILD" : "ATRIBUTO";
         entrada.Nome = p[1];
         entrada.Cabecalho = p[2];
+        entrada.Linha = aLinha.Numero;
         if (p.size() > 3)
             entrada.TipoValor = p[3];
         if (entrada.TipoValor != "STRING" && entrada.TipoValor != "FLOAT" && entrada.TipoValor != "DATE" &&
@@ -192,7 +194,7 @@ private:
             falhar(aTag.Linha, "cabeçalho repetido \"" + aTag.Nome + "\".");
         for (const auto& entrada : aTag.Entradas)
             if (!aCabecalhos.insert(entrada.Cabecalho).second)
-                falhar(aTag.Linha, "cabeçalho repetido \"" + entrada.Cabecalho + "\" na tag " + aTag.Nome + ".");
+                falhar(entrada.Linha, "cabeçalho repetido \"" + entrada.Cabecalho + "\".");
         for (const auto& filha : aTag.Tags)
             validarTag(*filha, aListas, aCabecalhos);
     }
