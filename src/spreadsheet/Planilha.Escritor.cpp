@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <locale.h>
 
 namespace corvane::planilha {
 namespace {
@@ -16,6 +18,24 @@ constexpr double TamanhoFontePadrao = 11;
 constexpr const char* FormatoData = "dd/mm/yyyy";
 constexpr size_t MaximoCaracteresCelula = 32767;
 constexpr double LarguraMaxima = 255;
+
+// libxlsxwriter prints numbers, widths and sizes with the C library's printf: under a locale
+// with a decimal comma the file would hold "1234,56" and no reader would open it. Its calls run
+// under the "C" locale of this thread.
+class TLocaleC {
+public:
+    TLocaleC()
+    {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        FAnterior = uselocale(c);
+    }
+    ~TLocaleC() { uselocale(FAnterior); }
+    TLocaleC(const TLocaleC&) = delete;
+    TLocaleC& operator=(const TLocaleC&) = delete;
+
+private:
+    locale_t FAnterior;
+};
 
 uint8_t alinhamentoLxw(int16_t aAlinhamento)
 {
@@ -164,6 +184,7 @@ struct TEscritorXlsx::TPlanilha {
 TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     : FArquivo(aPastaTemporaria / "pasta.xlsx"), FPastaTemporaria(aPastaTemporaria.string())
 {
+    TLocaleC localeC;
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
     opcoes.tmpdir = FPastaTemporaria.data();
@@ -214,6 +235,7 @@ void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
     default:
         throw ECorvane("Nome de planilha inválido: \"" + aNome + "\".");
     }
+    TLocaleC localeC;
     auto planilha = std::make_unique<TPlanilha>();
     planilha->Nome = aNome;
     planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
@@ -401,6 +423,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
 void TEscritorXlsx::escreverLinhas(const TMatrizValores& aValores, int64_t aLinhaInicial, int64_t aLinhaFinal,
                                    int aColunas)
 {
+    TLocaleC localeC;
     auto& planilha = planilhaAtual();
     if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial || aLinhaFinal > MaximoLinhas)
         throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
@@ -466,6 +489,7 @@ std::filesystem::path TEscritorXlsx::fechar()
 {
     if (!FWorkbook)
         throw ECorvane("A pasta de trabalho já foi salva.");
+    TLocaleC localeC;
     for (auto& planilha : FPlanilhas)
         finalizarPlanilha(*planilha);
     if (!FPlanilhas.empty())

@@ -359,9 +359,11 @@ protected:
         } else if (aNome == "v" || aNome == "t") {
             FColetando = false;
         } else if (aNome == "row") {
-            if (!FLinha.Celulas.empty())
+            const size_t celulas = FLinha.Celulas.size();
+            if (celulas > 0)
                 Prontas.push_back(std::move(FLinha));
             FLinha = TLinhaLida{};
+            FLinha.Celulas.reserve(celulas);
             FUltimaLinha = FLinhaAtual;
             FNaLinha = false;
         } else if (aNome == "is") {

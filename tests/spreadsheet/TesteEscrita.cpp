@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 
 namespace corvane {
@@ -113,6 +114,41 @@ TEST(EscritaPlanilha, SegundaFalhaAoSalvarChegaAoChamador)
         EXPECT_EQ(interface->Mensagens.size(), 1u);
         EXPECT_EQ(arquivosDa(pasta.caminho()), std::vector<std::string>{});
     }
+}
+
+// The desktop program takes its locale from the environment; a pt-BR one prints 1234,56.
+TEST(EscritaPlanilha, NumerosGravadosSemDependerDoLocaleDoProcesso)
+{
+    TPastaTemporaria pasta;
+    const auto locales = pasta / "locales";
+    std::filesystem::create_directories(locales);
+    teste::executarComando("localedef -i pt_BR -f ISO-8859-1 " + teste::aspasShell((locales / "pt_BR.ISO-8859-1").string()) +
+                           " >/dev/null 2>&1");
+    ::setenv("LOCPATH", locales.c_str(), 1);
+    const bool comVirgula = std::setlocale(LC_NUMERIC, "pt_BR.ISO-8859-1") != nullptr;
+    if (!comVirgula) {
+        ::unsetenv("LOCPATH");
+        GTEST_SKIP() << "sem localedef ou sem as definições de locale pt_BR";
+    }
+    const auto arquivo = pasta / "numeros.xlsx";
+    TValorCelula lido;
+    {
+        auto excel = TExcelUtils::New();
+        excel->AddWorkBook().AddSheet("n");
+        excel->setColumnFontSize("A1:B1", 10).setColumnsAutoFilter("A1:B1");
+        excel->setSheetRange(TMatrizValores{{1234.56, TDataCelula{2024, 2, 1}}}, 1, 2).setSheetAutoFit();
+        excel->Save(arquivo.string(), xlOpenXMLWorkbook);
+        excel->Open(arquivo.string());
+        lido = excel->getWorkSheetCellValue(1, 1, 1);
+    }
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    EXPECT_EQ(teste::descrever(lido), "número 1234.56");
+    const auto folha = teste::planilhaParaJson(arquivo)["sheets"][0];
+    EXPECT_EQ(teste::celulaJson(folha, "A1")["value"], 1234.56);
+    EXPECT_EQ(teste::celulaJson(folha, "A1")["size"], 10.0);
+    EXPECT_EQ(teste::celulaJson(folha, "B1")["value"], "2024-02-01");
+    EXPECT_GT(folha["column_widths"]["A"].get<double>(), 8.0);
 }
 
 TEST(EscritaPlanilha, UsosQueFalhamComMensagemClara)
