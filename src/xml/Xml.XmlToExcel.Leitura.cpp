@@ -1,0 +1,309 @@
+#include "Xml.XmlToExcel.Leitura.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Erros.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace corvane {
+namespace {
+
+std::string descricaoErro(pugi::xml_parse_status aStatus)
+{
+    switch (aStatus) {
+    case pugi::status_out_of_memory:
+        return "memória insuficiente para ler o documento";
+    case pugi::status_unrecognized_tag:
+        return "marcação não reconhecida";
+    case pugi::status_bad_pi:
+        return "declaração XML ou instrução de processamento inválida";
+    case pugi::status_bad_comment:
+        return "comentário inválido";
+    case pugi::status_bad_cdata:
+        return "seção CDATA inválida";
+    case pugi::status_bad_doctype:
+        return "declaração DOCTYPE inválida";
+    case pugi::status_bad_pcdata:
+        return "texto inválido";
+    case pugi::status_bad_start_element:
+        return "marcação de abertura inválida";
+    case pugi::status_bad_attribute:
+        return "atributo inválido";
+    case pugi::status_bad_end_element:
+        return "marcação de fechamento inválida";
+    case pugi::status_end_element_mismatch:
+        return "marcação de fechamento sem a abertura correspondente";
+    default:
+        return "documento mal formado";
+    }
+}
+
+// Line and column (from 1, the column in characters) of a byte offset into UTF-8 text.
+std::pair<size_t, size_t> linhaColuna(const std::string& aTexto, std::ptrdiff_t aDeslocamento)
+{
+    const size_t fim = std::min(static_cast<size_t>(std::max<std::ptrdiff_t>(aDeslocamento, 0)), aTexto.size());
+    size_t linha = 1;
+    size_t inicioLinha = 0;
+    for (size_t i = 0; i < fim; ++i)
+        if (aTexto[i] == '\n') {
+            ++linha;
+            inicioLinha = i + 1;
+        }
+    size_t coluna = 1;
+    for (size_t i = inicioLinha; i < fim; ++i)
+        if ((static_cast<unsigned char>(aTexto[i]) & 0xC0) != 0x80)
+            ++coluna;
+    return {linha, coluna};
+}
+
+std::string lerArquivo(const std::string& aArquivo)
+{
+    std::ifstream arquivo(aArquivo, std::ios::binary);
+    std::ostringstream bytes;
+    if (arquivo)
+        bytes << arquivo.rdbuf();
+    if (!arquivo || arquivo.bad())
+        throw ECorvane("Não foi possível ler o arquivo XML \"" + aArquivo + "\".");
+    return bytes.str();
+}
+
+[[noreturn]] void erroXml(const std::string& aArquivo, const std::string& aTexto, std::ptrdiff_t aDeslocamento,
+                         const std::string& aDescricao)
+{
+    const auto [linha, coluna] = linhaColuna(aTexto, aDeslocamento);
+    throw ECorvane("O arquivo \"" + aArquivo + "\" não é um XML válido: " + aDescricao + " (linha " +
+                   std::to_string(linha) + ", coluna " + std::to_string(coluna) + ").");
+}
+
+// False when the file holds no root element. The text is decoded to UTF-8 first (byte-order
+// mark, UTF-8 or Windows-1252) so that the parser's offsets count the characters we report.
+// Parsing as a fragment keeps what lies beside the root element, which a well-formed document
+// may not have: text, or a second element.
+bool carregarXml(const std::string& aArquivo, pugi::xml_document& aDocumento)
+{
+    const std::string texto = decodificarTexto(lerArquivo(aArquivo));
+    const auto resultado = aDocumento.load_buffer(texto.data(), texto.size(), pugi::parse_default | pugi::parse_fragment,
+                                                  pugi::encoding_utf8);
+    if (!resultado) {
+        // The parser reports an unclosed element at the input's last character.
+        const auto tamanho = static_cast<std::ptrdiff_t>(texto.size());
+        if (resultado.status == pugi::status_end_element_mismatch && resultado.offset + 1 >= tamanho)
+            erroXml(aArquivo, texto, tamanho, "o documento termina antes de fechar todos os elementos");
+        erroXml(aArquivo, texto, resultado.offset, descricaoErro(resultado.status));
+    }
+    bool temRaiz = false;
+    for (const auto& no : aDocumento.children()) {
+        if (no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata) {
+            // A text node starts with the blanks before it; the fault is its first visible character.
+            const auto inicio = texto.find_first_not_of(" \t\r\n", static_cast<size_t>(no.offset_debug()));
+            erroXml(aArquivo, texto, static_cast<std::ptrdiff_t>(inicio), "texto fora do elemento raiz");
+        }
+        if (no.type() != pugi::node_element)
+            continue;
+        // The offset points at the name; the element starts at its '<'.
+        if (temRaiz)
+            erroXml(aArquivo, texto, no.offset_debug() - 1, "mais de um elemento raiz");
+        temRaiz = true;
+    }
+    return temRaiz;
+}
+
+std::string_view nomeLocal(std::string_view aNome)
+{
+    const auto doisPontos = aNome.rfind(':');
+    return doisPontos == std::string_view::npos ? aNome : aNome.substr(doisPontos + 1);
+}
+
+// The first child element named aNome, written with or without a namespace prefix.
+pugi::xml_node filhoPorNome(const pugi::xml_node& aNo, const std::string& aNome)
+{
+    for (const auto& filho : aNo.children())
+        if (filho.type() == pugi::node_element && (aNome == filho.name() || aNome == nomeLocal(filho.name())))
+            return filho;
+    return {};
+}
+
+// Array occurrences are counted by the qualified name only.
+bool ocorrencia(const pugi::xml_node& aFilho, const std::string& aNome)
+{
+    return aFilho.type() == pugi::node_element && aNome == aFilho.name();
+}
+
+// The text of a child element; null when there is no such child, when its text is empty, or when
+// it holds elements rather than a single text.
+TValorXml valorFilho(const pugi::xml_node& aNo, const std::string& aNome)
+{
+    const auto filho = filhoPorNome(aNo, aNome);
+    if (!filho)
+        return std::monostate();
+    std::string texto;
+    for (const auto& parte : filho.children()) {
+        if (parte.type() == pugi::node_element)
+            return std::monostate();
+        if (parte.type() == pugi::node_pcdata || parte.type() == pugi::node_cdata)
+            texto += parte.value();
+    }
+    if (texto.empty())
+        return std::monostate();
+    return texto;
+}
+
+TValorXml valorAtributo(const pugi::xml_node& aNo, const std::string& aNome)
+{
+    const auto atributo = aNo.attribute(aNome.c_str());
+    if (!atributo)
+        return std::monostate();
+    return std::string(atributo.value());
+}
+
+} // namespace
+
+TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus)
+    : FConfig(aConfig), FListaXml(aListaXml), FProgresso(aProgresso), FStatus(aStatus)
+{
+}
+
+bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
+{
+    if (aArquivos.empty())
+        return false;
+    const auto total = static_cast<int64_t>(aArquivos.size());
+    FProgresso.setMaximo(total);
+    FStatus.setTexto("Iniciando a Importação...");
+    FProgresso.setValor(0);
+    FStatus.setVisivel(true);
+    FProgresso.setVisivel(true);
+    int64_t numero = 0;
+    for (const auto& arquivo : aArquivos) {
+        ++numero;
+        FStatus.setTexto("Importando " + std::to_string(numero) + " de " + std::to_string(total) + " arquivos...");
+        FProgresso.setValor(numero);
+        interfaceUsuario().processarEventos();
+
+        pugi::xml_document documento;
+        if (!carregarXml(arquivo, documento))
+            continue;
+        auto xml = std::make_unique<TXml>();
+        FXml = xml.get();
+        FListaXml.AddLinha(*xml, TLinhaXml());
+        const auto raiz = documento.document_element();
+        for (const auto& tag : FConfig.TAGS) {
+            bool dentroItem = false;
+            processarTag(*tag, raiz, 0, dentroItem, true);
+        }
+        FListaXml.Xmls.push_back(std::move(xml));
+        FXml = nullptr;
+    }
+    return true;
+}
+
+void TLeitorXml::processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem,
+                              bool aNoPresente)
+{
+    const pugi::xml_node elemento = aNo ? filhoPorNome(aNo, aTag.DsTag) : pugi::xml_node();
+    if (aTag.ExibeColuna)
+        adicionarColuna(aLinha, aTag.DsTag, std::string(), "STRING", 0);
+
+    if (aTag.IsArray) {
+        auto& linhas = FXml->Linhas;
+        int64_t k = -1;
+        for (const auto& filho : aNo.children()) {
+            if (!ocorrencia(filho, aTag.DsTag))
+                continue;
+            ++k;
+            const auto indice = static_cast<size_t>(k);
+            if (indice >= linhas.size())
+                FListaXml.AddLinha(*FXml, linhas[indice - 1].Clone());
+            if (!linhas[indice].Colunas.empty())
+                linhas[indice].Colunas.back().Valor = static_cast<int32_t>(k + 1);
+        }
+        if (k < 0) {
+            processarAtributos(aTag.Atributos, aNo, aLinha, aTag.Tags, aDentroItem, false);
+            processarSubTags(aTag.Tags, aNo, aLinha, aDentroItem, false);
+            return;
+        }
+        // Occurrence i fills row i of the document, whatever row the tag was reached from.
+        size_t i = 0;
+        for (const auto& filho : aNo.children()) {
+            if (!ocorrencia(filho, aTag.DsTag))
+                continue;
+            aDentroItem = true;
+            processarAtributos(aTag.Atributos, filho, i, aTag.Tags, aDentroItem, true);
+            processarSubTags(aTag.Tags, filho, i, aDentroItem, true);
+            aDentroItem = false;
+            ++i;
+        }
+        return;
+    }
+
+    if (aDentroItem) {
+        processarAtributos(aTag.Atributos, elemento, aLinha, aTag.Tags, aDentroItem, aNoPresente);
+        processarSubTags(aTag.Tags, elemento, aLinha, aDentroItem, aNoPresente);
+        return;
+    }
+    // Document-level values go to every row that exists now; rows an array clones later inherit them.
+    aDentroItem = true;
+    const size_t linhas = FXml->Linhas.size();
+    for (size_t j = 0; j < linhas; ++j) {
+        processarAtributos(aTag.Atributos, elemento, j, aTag.Tags, aDentroItem, aNoPresente);
+        processarSubTags(aTag.Tags, elemento, j, aDentroItem, aNoPresente);
+    }
+    aDentroItem = false;
+}
+
+void TLeitorXml::processarAtributos(const TListaAtributos& aAtributos, const pugi::xml_node& aNo, size_t aLinha,
+                                    const TListaTags& aSubTags, bool& aDentroItem, bool aNoPresente)
+{
+    for (const auto& atributo : aAtributos) {
+        switch (atributo->TipoAtributo) {
+        case TTipoAtributo::scAtributo:
+        case TTipoAtributo::scChildValue: {
+            TValorXml valor = std::string();
+            if (aNoPresente) {
+                if (!aNo)
+                    valor = std::monostate();
+                else if (atributo->TipoAtributo == TTipoAtributo::scAtributo)
+                    valor = valorAtributo(aNo, atributo->NomeAtributo);
+                else
+                    valor = valorFilho(aNo, atributo->NomeAtributo);
+            }
+            adicionarColuna(aLinha, atributo->DsAtributo, std::move(valor), atributo->TIPO, atributo->TAMANHO);
+            break;
+        }
+        case TTipoAtributo::scTag:
+            for (const auto& subTag : aSubTags)
+                if (subTag->DsTag == atributo->NomeAtributo)
+                    processarTag(*subTag, aNo, aLinha, aDentroItem, true);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void TLeitorXml::processarSubTags(const TListaTags& aSubTags, const pugi::xml_node& aNo, size_t aLinha,
+                                  bool aDentroItem, bool aNoPresente)
+{
+    // aDentroItem is this call's own copy: what a sub-tag does to it is seen by the next sub-tags
+    // of this list, never by the caller.
+    for (const auto& subTag : aSubTags)
+        if (!subTag->IsAtributo)
+            processarTag(*subTag, aNo, aLinha, aDentroItem, aNoPresente);
+}
+
+void TLeitorXml::adicionarColuna(size_t aLinha, std::string_view aCabecalho, TValorXml aValor, std::string_view aTipo,
+                                 int32_t aTamanho)
+{
+    TColunaXml coluna;
+    coluna.Cabecalho = aCabecalho;
+    coluna.Valor = std::move(aValor);
+    coluna.Tipo = aTipo;
+    coluna.Tamanho = aTamanho;
+    FXml->Linhas[aLinha].Colunas.push_back(std::move(coluna));
+}
+
+} // namespace corvane

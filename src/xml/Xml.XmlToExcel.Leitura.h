@@ -1,0 +1,45 @@
+#pragma once
+// The flattening phase of the XML import: each file's tree becomes rows of columns, driven only by
+// the layout. Array tags turn repeated elements into one row each, with the document's values
+// repeated on every row.
+#include "Comum.InterfaceUsuario.h"
+#include "Xml.Config.Model.h"
+#include "Xml.XmlToExcel.Linhas.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pugi {
+class xml_node;
+}
+
+namespace corvane {
+
+class TLeitorXml {
+public:
+    // aConfig must outlive aListaXml's rows: their headers and types point into it.
+    TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus);
+
+    // Appends one TXml per file that has a root element; false when aArquivos is empty. A file
+    // that cannot be read or is not well-formed raises ECorvane naming it (with line and column).
+    bool lerArquivosXml(const std::vector<std::string>& aArquivos);
+
+private:
+    void processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem,
+                      bool aNoPresente);
+    void processarAtributos(const TListaAtributos& aAtributos, const pugi::xml_node& aNo, size_t aLinha,
+                            const TListaTags& aSubTags, bool& aDentroItem, bool aNoPresente);
+    void processarSubTags(const TListaTags& aSubTags, const pugi::xml_node& aNo, size_t aLinha, bool aDentroItem,
+                          bool aNoPresente);
+    void adicionarColuna(size_t aLinha, std::string_view aCabecalho, TValorXml aValor, std::string_view aTipo,
+                         int32_t aTamanho);
+
+    const TLayout& FConfig;
+    TListaXml& FListaXml;
+    IBarraProgresso& FProgresso;
+    ITextoStatus& FStatus;
+    TXml* FXml = nullptr;
+};
+
+} // namespace corvane
