@@ -158,6 +158,8 @@ std::vector<TLinhaFonte> lerLinhas(const std::filesystem::path& aArquivo)
             conteudo.erase(motivo);
         }
         linha.Palavras = palavras(conteudo, aArquivo, linha.Numero);
+        if (linha.Palavras.empty())
+            throw ECorvane(erroFonte(aArquivo, linha.Numero, "linha sem diretiva antes de \" -- \"."));
         resultado.push_back(std::move(linha));
     }
     return resultado;

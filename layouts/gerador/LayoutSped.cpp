@@ -217,6 +217,8 @@ void validarHierarquia(TMontagem& aMontagem, const TOrigem& aOrigem)
 {
     std::map<std::string, int> nivelAnterior;
     for (const auto& registro : aMontagem.registros()) {
+        if (registro.Campos.empty() || registro.Campos.front().Nome != "REG")
+            aOrigem.falhar("no layout " + aMontagem.nome() + ", o registro " + registro.Nome + " não começa pelo campo REG.");
         if (!registro.Pai.empty()) {
             const auto pai = nivelAnterior.find(registro.Pai);
             if (pai == nivelAnterior.end())
