@@ -1,0 +1,122 @@
+// corvane-cli xml2xlsx: NF-e, CT-e or NFS-e XML files (or folders of them) into one workbook, with
+// the sealed default layout of the kind or a plain layout document given with --layout.
+#include "Comando.h"
+#include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
+#include "Comum.Mensagens.h"
+#include "SPED.Config.h"
+#include "Xml.XmlToExcel.h"
+#include "uFuncoesUteis.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace corvane::cli {
+namespace {
+
+const std::map<std::string, TTipoXML> kTipos = {
+    {"nfe", TTipoXML::scNFE},
+    {"cte", TTipoXML::scCTE},
+    {"nfse", TTipoXML::scNFSE},
+};
+
+struct TOpcoesXml2Xlsx {
+    std::string Tipo;
+    std::string Saida;
+    std::string Layout;
+    std::vector<std::string> Entradas;
+};
+
+bool extensaoXml(const std::filesystem::path& aArquivo)
+{
+    std::string extensao = aArquivo.extension().string();
+    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extensao == ".xml";
+}
+
+// A folder stands for the .xml files directly inside it; anything else is taken as a file.
+std::vector<std::string> expandirEntradas(const std::vector<std::string>& aEntradas)
+{
+    std::vector<std::string> arquivos;
+    for (const auto& entrada : aEntradas) {
+        if (!std::filesystem::is_directory(entrada)) {
+            arquivos.push_back(entrada);
+            continue;
+        }
+        const auto antes = arquivos.size();
+        for (const auto& item : std::filesystem::directory_iterator(entrada))
+            if (item.is_regular_file() && extensaoXml(item.path()))
+                arquivos.push_back(item.path().string());
+        if (arquivos.size() == antes)
+            throw ECorvane("A pasta \"" + entrada + "\" não contém arquivos .xml.");
+    }
+    return arquivos;
+}
+
+// The files in the order the import takes them (it saves beside the first one), checked to exist.
+std::vector<std::string> arquivosOrdenados(const std::vector<std::string>& aArquivos, TInterfaceTerminal& aInterface)
+{
+    aInterface.Arquivos = aArquivos;
+    return TFileUtils::New()
+        ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist}, "Arquivos Xml|*.xml")
+        .ToStringList(TAtributoArquivo::aCaminho);
+}
+
+void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
+{
+    TFontesXml fontes;
+    if (!aOpcoes.Layout.empty()) {
+        const std::string json = lerArquivoTexto(aOpcoes.Layout);
+        fontes.CarregarLayout = [json](TTipoConfigXml aTipo) { return TXmlLayouConfig::NewDeTexto(aTipo, json); };
+    }
+    fontes.PastaSaida = aOpcoes.Saida;
+
+    auto& interface = *aContexto.Interface;
+    const auto arquivos = arquivosOrdenados(expandirEntradas(aOpcoes.Entradas), interface);
+    // A terminal has no folder dialog to fall back on: an unwritable destination ends here.
+    const std::string pasta =
+        aOpcoes.Saida.empty() ? std::filesystem::path(arquivos.front()).parent_path().string() : aOpcoes.Saida;
+    if (!temPermissaoPasta(pasta))
+        throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+    interface.Arquivos = arquivos;
+
+    TProgressoTerminal progresso;
+    const auto importador = TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes);
+    bool gerado = false;
+    try {
+        gerado = importador->importarXML(&progresso, &progresso);
+    } catch (...) {
+        progresso.terminar();
+        throw;
+    }
+    progresso.terminar();
+    if (!gerado) {
+        aContexto.CodigoSaida = 1;
+        return;
+    }
+    mensagemSucesso("Importação concluida com sucesso.");
+    std::cout << importador->getExcelFileName() << std::endl;
+}
+
+void registrar(CLI::App& aApp, TContextoCli& aContexto)
+{
+    auto opcoes = std::make_shared<TOpcoesXml2Xlsx>();
+    auto* comando = aApp.add_subcommand("xml2xlsx", "Converte documentos fiscais XML (NF-e, CT-e, NFS-e) em uma planilha");
+    comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo dos documentos: nfe, cte ou nfse")
+        ->required()
+        ->transform(CLI::IsMember({"nfe", "cte", "nfse"}, CLI::ignore_case));
+    comando->add_option("-s,--saida", opcoes->Saida, "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
+    comando->add_option("-l,--layout", opcoes->Layout, "Layout XML em JSON (texto claro) no lugar de Data/Config2.ini")
+        ->check(CLI::ExistingFile);
+    comando->add_option("arquivos", opcoes->Entradas, "Arquivos XML ou pastas com arquivos .xml")->required();
+    adicionarOpcoesResposta(*comando, aContexto);
+    comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
+}
+
+TRegistroComando registro(registrar);
+
+} // namespace
+} // namespace corvane::cli
