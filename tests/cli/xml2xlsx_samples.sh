@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# corvane-cli xml2xlsx on every sample document of tests/fixtures/xml with the default layout of its
+# kind (the sealed Data/Config2.ini beside the program). The workbook, read back by openpyxl, must
+# hold one row per item (NF-e), per note (NFS-e) or per document (CT-e), in file order, with the
+# document's number and issuer and the item's values, amounts as numbers. The expected values are
+# read from the XML files themselves.
+# Arguments: <bin-dir> <source-dir>
+set -uo pipefail
+bin="$1"
+fonte="$2"
+cli="$bin/corvane-cli"
+leitor="$fonte/tests/support/planilha_para_json.py"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+falhas=0
+
+falhar() { echo "FALHOU: $*" >&2; falhas=$((falhas + 1)); }
+
+[ -s "$bin/Data/Config2.ini" ] || { echo "FALHOU: $bin/Data/Config2.ini não existe (layouts padrão não selados)" >&2; exit 1; }
+
+for tipo in nfe cte nfse; do
+  mkdir -p "$tmp/$tipo"
+  cp "$fonte/tests/fixtures/xml/$tipo/"*.xml "$tmp/$tipo/"
+  if ! "$cli" xml2xlsx --tipo "$tipo" --saida "$tmp" "$tmp/$tipo" >"$tmp/$tipo.out" 2>"$tmp/$tipo.err"; then
+    falhar "xml2xlsx --tipo $tipo: $(cat "$tmp/$tipo.err")"
+    continue
+  fi
+  planilha=$(cat "$tmp/$tipo.out")
+  if ! /usr/bin/python3 "$leitor" "$planilha" >"$tmp/$tipo.json"; then
+    falhar "openpyxl não leu $planilha"
+    continue
+  fi
+  /usr/bin/python3 - "$tipo" "$tmp/$tipo" "$tmp/$tipo.json" <<'EOF' || falhar "conteúdo da planilha de $tipo"
+import json
+import os
+import sys
+import xml.etree.ElementTree as ET
+
+tipo, pasta, caminho_json = sys.argv[1:4]
+
+# Samples the default layouts do not reach: each still converts, to a single row without the
+# document's values.
+LACUNAS = {
+    "spednfe__nfe_v4.00_PL_010C_unsigned.xml": "raiz NFe sem nfeProc",
+    "spednfe__req_envialote.xml": "lote enviNFe dentro de um envelope SOAP",
+    "nfelib__35190602427026001207570040000522031000522035-cte-multimodal.xml": "raiz CTe sem cteProc",
+    "nfelib__43120178408960000182570010000000041000000047-cte.xml": "raiz CTe sem cteProc",
+    "spedcte__cte_v4.00.xml": "raiz CTe sem cteProc",
+    "spedda__cteos_hom_com_prot.xml": "CT-e OS (cteOSProc/CTeOS)",
+    "eficaz__NFSeNacional_001.xml": "NFS-e Nacional (raiz NFSe)",
+    "ginfes__ConsultarNfseResposta_SOAP_escaped.xml": "resposta ABRASF escapada dentro de um envelope SOAP",
+}
+
+
+def local(elemento):
+    return elemento.tag.rsplit("}", 1)[-1]
+
+
+def filho(elemento, *caminho):
+    for nome in caminho:
+        if elemento is None:
+            return None
+        elemento = next((e for e in elemento if local(e) == nome), None)
+    return elemento
+
+
+def texto(elemento, *caminho):
+    achado = filho(elemento, *caminho)
+    return None if achado is None else achado.text
+
+
+def numero(valor):
+    return None if valor is None else float(valor)
+
+
+def esperado_nfe(raiz):
+    inf = filho(raiz, "NFe", "infNFe")
+    nota = {"Número": texto(inf, "ide", "nNF"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
+            "Razão Social do Emitente": texto(inf, "emit", "xNome"),
+            "Valor Total da NF-e": numero(texto(inf, "total", "ICMSTot", "vNF"))}
+    linhas = []
+    for ordem, det in enumerate((e for e in inf if local(e) == "det"), 1):
+        linhas.append(dict(nota, **{"det": str(ordem), "Item": det.get("nItem"),
+                                    "Código do Produto": texto(det, "prod", "cProd"),
+                                    "Descrição do Produto": texto(det, "prod", "xProd"),
+                                    "Quantidade": numero(texto(det, "prod", "qCom")),
+                                    "Valor do Produto": numero(texto(det, "prod", "vProd"))}))
+    return linhas
+
+
+def esperado_cte(raiz):
+    inf = filho(raiz, "CTe", "infCte")
+    return [{"Número": texto(inf, "ide", "nCT"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
+             "Razão Social do Emitente": texto(inf, "emit", "xNome"),
+             "Valor Total da Prestação": numero(texto(inf, "vPrest", "vTPrest"))}]
+
+
+def esperado_nfse(raiz):
+    linhas = []
+    for ordem, comp in enumerate((e for e in filho(raiz, "ListaNfse") if local(e) == "CompNfse"), 1):
+        inf = filho(comp, "Nfse", "InfNfse")
+        linhas.append({"CompNfse": str(ordem), "Número da NFS-e": texto(inf, "Numero"),
+                       "Razão Social do Prestador": texto(inf, "PrestadorServico", "RazaoSocial"),
+                       "CNPJ do Prestador": texto(inf, "PrestadorServico", "IdentificacaoPrestador", "Cnpj"),
+                       "Valor dos Serviços": numero(texto(inf, "Servico", "Valores", "ValorServicos"))})
+    return linhas
+
+
+esperar = {"nfe": esperado_nfe, "cte": esperado_cte, "nfse": esperado_nfse}[tipo]
+folha = json.load(open(caminho_json, encoding="utf-8"))["sheets"]
+assert [f["name"] for f in folha] == ["xml"], [f["name"] for f in folha]
+folha = folha[0]
+celulas = {}
+for celula in folha["cells"]:
+    celulas[(celula["row"], celula["column"])] = celula
+colunas = {}
+for coluna in range(folha["max_column"], 0, -1):
+    cabecalho = celulas.get((1, coluna))
+    if cabecalho:
+        colunas[cabecalho["value"]] = coluna  # the first column of a repeated header wins
+
+erros = []
+linha = 2
+# The import takes the files sorted by full path without regard to letter case.
+for arquivo in sorted((os.path.join(pasta, n) for n in os.listdir(pasta)), key=str.lower):
+    nome = os.path.basename(arquivo)
+    if nome in LACUNAS:
+        print(f"aviso: {nome}: o layout padrão não alcança ({LACUNAS[nome]})", file=sys.stderr)
+        linha += 1
+        continue
+    linhas = esperar(ET.parse(arquivo).getroot())
+    if not linhas:
+        erros.append(f"{nome}: nenhum item no próprio XML")
+    for valores in linhas:
+        for cabecalho, valor in valores.items():
+            if cabecalho not in colunas:
+                erros.append(f"coluna {cabecalho!r} ausente")
+                continue
+            celula = celulas.get((linha, colunas[cabecalho]), {"value": None, "type": "empty"})
+            if valor is None:
+                if celula["type"] != "empty":
+                    erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r}, esperado vazio")
+            elif isinstance(valor, float):
+                if celula["type"] != "number" or abs(celula["value"] - valor) > 1e-9:
+                    erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r} ({celula['type']}), "
+                                 f"esperado o número {valor}")
+            elif celula["value"] != valor or celula["type"] != "text":
+                erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r}, esperado {valor!r}")
+        linha += 1
+if folha["max_row"] != linha - 1:
+    erros.append(f"{folha['max_row']} linhas na planilha, esperadas {linha - 1}")
+for erro in sorted(set(erros))[:40]:
+    print(erro, file=sys.stderr)
+sys.exit(1 if erros else 0)
+EOF
+done
+
+[ "$falhas" -eq 0 ] || exit 1
+echo "ok"
