@@ -159,9 +159,8 @@ public:
             throw ECorvane("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
                            " (somente 51, pasta de trabalho .xlsx).");
         auto& escritorAtual = escritor();
-        // Only the sheets added through AddSheet remain; the writer's workbooks come with none.
-        const int iniciais = escritorAtual.quantidadePlanilhas() - FCountSheetsAdicionadas;
-        (void)iniciais;
+        // Only the sheets added through AddSheet are kept: the sheets the workbook came with
+        // (FCountSheetsInicial) would be deleted here, but the writer's workbooks come with none.
 
         std::filesystem::path gerado;
         try {

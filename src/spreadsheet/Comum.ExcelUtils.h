@@ -27,19 +27,24 @@ constexpr int16_t xlRight = -4152;
 // Office Open XML workbook.
 constexpr int xlOpenXMLWorkbook = 51;
 
-// The used range of one worksheet of an opened workbook.
+// The used range of one worksheet of an opened workbook: from A1 to the last used row and column
+// (A1 alone for an empty sheet, as in the spreadsheet). It stays readable after its IExcelUtils.
 class IFaixaPlanilha {
 public:
     virtual ~IFaixaPlanilha() = default;
     virtual int64_t getCountRows() const = 0;
     virtual int getCountColumns() const = 0;
-    // Rows aLinhaInicial..aLinhaFinal (from 1) of every column of the range, as one block.
-    // Reading forward block after block streams the sheet once.
+    // Rows aLinhaInicial..aLinhaFinal (from 1) of every column of the range, as one block; rows
+    // past the range come empty. Reading forward block after block streams the sheet once; going
+    // back parses it again from the top.
     virtual TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) = 0;
 };
 
 // Writing: rows go out in increasing order, block after block; formats, set on ranges of the
-// current sheet, apply to the cells written after them, so they are set before the values.
+// current sheet, apply to the cells written after them, so they are set before the values. Date
+// values become date cells shown "dd/mm/yyyy". An auto-filter on row 1 also freezes that row.
+// Save assembles the workbook aside and moves it into place whole, asking once for another
+// folder when the path's folder fails.
 class IExcelUtils {
 public:
     virtual ~IExcelUtils() = default;
