@@ -80,6 +80,19 @@ TEST(XmlLeitura, ContLinhasSomaAsLinhasDeTodosOsDocumentos)
     EXPECT_EQ(achatado.Lista.ContLinhas, 6);
 }
 
+// The sub-tags of one list share the flag: after an array inside a document-level element has
+// cleared it, the following siblings are document values again and reach every row.
+TEST(XmlLeitura, IrmaoDepoisDeArrayAninhadoChegaATodasAsLinhas)
+{
+    Achatamento achatado(R"({"NOME": "NFE", "TAGS": [{"DS_TAG": "NFe", "EXIBE_COLUNA": false, "TAGS": [
+        {"DS_TAG": "ide", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nNF"}]},
+        {"DS_TAG": "det", "IS_ARRAY": true, "ATRIBUTOS": [{"NOME_ATRIBUTO": "v"}]},
+        {"DS_TAG": "total", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "vNF"}]}]}]})",
+                         {"<nfeProc><NFe><ide><nNF>1</nNF></ide><det><v>a</v></det><det><v>b</v></det>"
+                          "<total><vNF>9</vNF></total></NFe></nfeProc>"});
+    EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{"nNF=1 | det=#1 | v=a | vNF=9", "nNF=1 | det=#2 | v=b | vNF=9"}));
+}
+
 TEST(XmlLeitura, ArraySemOcorrenciaDeixaUmaLinhaComSuasColunasVazias)
 {
     Achatamento achatado(R"({"NOME": "NFE", "TAGS": [
