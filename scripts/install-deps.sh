@@ -11,7 +11,7 @@ packages=(
   libpugixml-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libpcre2-dev
   libcpp-httplib-dev libsqlite3-dev libcli11-dev
-  python3 python3-openpyxl libreoffice-calc-nogui
+  python3 python3-openpyxl libreoffice-calc-nogui locales
   xvfb imagemagick
 )
 
