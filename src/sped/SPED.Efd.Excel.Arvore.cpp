@@ -1,6 +1,6 @@
 #include "SPED.Efd.Excel.Arvore.h"
 
-namespace corvane {
+namespace corvane::efdexcel {
 
 TBloco* TListaRegistros::localizar(std::string_view aLinha) const
 {
@@ -60,4 +60,4 @@ std::vector<std::string> dividirCampos(std::string_view aLinha, char aDelimitado
     }
 }
 
-} // namespace corvane
+} // namespace corvane::efdexcel

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace corvane {
+// Own namespace: the text import has record lists of the same names.
+namespace corvane::efdexcel {
 
 class TBloco;
 
@@ -49,6 +50,9 @@ public:
     int FColunaRTF = 0;
     // Columns whose value is the sum of the children's matching columns; Total accumulates it.
     TListaColunas FColunasTotal;
+    // Per total column: its workbook cell was empty. Such a field stays empty while the children
+    // add up to zero, as fields left empty by rule do (C100 of an NFC-e, of COD_SIT 08).
+    std::vector<bool> FTotalVazio;
 
     // Most records are leaves: the child list exists only once a child is added.
     const TListaRegistros* filhos() const { return FBlocosFilho.get(); }
@@ -93,4 +97,4 @@ struct TIdArquivo {
     TListaColunas FColunasID;
 };
 
-} // namespace corvane
+} // namespace corvane::efdexcel

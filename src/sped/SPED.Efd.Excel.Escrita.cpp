@@ -11,7 +11,7 @@
 #include <cstring>
 #include <thread>
 
-namespace corvane {
+namespace corvane::efdexcel {
 namespace {
 
 const std::string kFimLinha = "\r\n";
@@ -194,11 +194,16 @@ std::string TEscritorSped::linhaComTotais(const TBloco& aBloco) const
         return aBloco.FLinha;
     const char d = FParametros.Delimitador;
     std::string linha = aBloco.FLinha;
-    for (const auto& coluna : aBloco.FColunasTotal) {
+    for (std::size_t i = 0; i < aBloco.FColunasTotal.size(); ++i) {
+        const TCOLUNAS* coluna = aBloco.FColunasTotal[i].get();
         // A placeholder is always a whole field; matching it with its delimiters leaves alone a
         // text field that merely contains the same characters.
         const std::string marcador = d + std::to_string(coluna->Numero) + "_" + coluna->NomeColuna + d;
-        const std::string valor = d + converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho) + d;
+        const bool vazio = i < aBloco.FTotalVazio.size() && aBloco.FTotalVazio[i] &&
+                           converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho) ==
+                               converterValorCelula(0.0, coluna->Tipo, coluna->Tamanho);
+        const std::string valor =
+            d + (vazio ? std::string() : converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho)) + d;
         for (std::size_t posicao = linha.find(marcador); posicao != std::string::npos;
              posicao = linha.find(marcador, posicao + valor.size() - 1))
             linha.replace(posicao, marcador.size(), valor);
@@ -278,6 +283,12 @@ void TEscritorSped::escreverTotais(const TDadosBloco& aTotais, const TArquivo& a
     if (!FECF)
         ++FContBloco;
 }
+
+} // namespace corvane::efdexcel
+
+namespace corvane {
+
+using namespace efdexcel;
 
 bool TEfdExcel::gerarArquivos()
 {

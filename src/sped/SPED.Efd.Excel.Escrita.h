@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace corvane {
+namespace corvane::efdexcel {
 
 // A text file in Windows-1252 written under a temporary name beside its final one and renamed into
 // place by concluir(): a failure never leaves a half-written file under the final name.
@@ -95,4 +95,4 @@ private:
     int64_t FContTotal = 0;
 };
 
-} // namespace corvane
+} // namespace corvane::efdexcel

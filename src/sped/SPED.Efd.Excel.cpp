@@ -10,6 +10,9 @@
 #include <filesystem>
 
 namespace corvane {
+
+using namespace efdexcel;
+
 namespace {
 
 const std::string kFimLinha = "\r\n";
@@ -327,6 +330,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
     std::string pendente;
     bool incluirTotais = true;
     TListaColunas colunasTotal;
+    std::vector<bool> totalVazio;
     // Contributions to the parent's totals, added only if this row adds a record (a row that
     // repeats an existing record must not count it twice).
     std::vector<std::pair<const TCOLUNAS*, double>> somasPai;
@@ -347,6 +351,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
             if (coluna.TotalizaNoFilho && incluirTotais) {
                 campo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
                 colunasTotal.push_back(coluna.Clone());
+                totalVazio.push_back(celulaVazia(valor));
             } else if (coluna.TotalizaPai) {
                 const TValorCelula numero = celulaVazia(valor) ? TValorCelula(std::string("0")) : valor;
                 somasPai.emplace_back(&coluna, numeroCelula(numero));
@@ -398,6 +403,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
                                "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
             auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
             bloco->FColunasTotal = std::move(colunasTotal);
+            bloco->FTotalVazio = std::move(totalVazio);
             atual = &arquivo->FBlocos.adicionar(std::move(bloco));
         }
     } else {
@@ -409,6 +415,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
             bloco->FIndFimRTF = layout.INDFIMRTF;
             bloco->FColunaRTF = colunaRTF;
             bloco->FColunasTotal = std::move(colunasTotal);
+            bloco->FTotalVazio = std::move(totalVazio);
             atual = &aBlocoPai->FBlocosFilhoCriar().adicionar(std::move(bloco));
             novo = true;
         }

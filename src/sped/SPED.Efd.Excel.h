@@ -47,8 +47,8 @@ private:
     void lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal);
     void lerCabecalho(const std::string& aLinha);
     void lerLinhaDados(const std::vector<TValorCelula>& aLinha);
-    TBloco* lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const std::vector<TValorCelula>& aLinha,
-                        std::size_t& aColuna, TBloco* aBlocoPai);
+    efdexcel::TBloco* lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const std::vector<TValorCelula>& aLinha,
+                        std::size_t& aColuna, efdexcel::TBloco* aBlocoPai);
     const TBLOCOS& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);
@@ -72,8 +72,8 @@ private:
     std::string FFilePath;
     char FDelimitadorLinha = '|';
     std::unique_ptr<TEfdConfiguracoes> FConfig;
-    TIdArquivo FIdArquivo;
-    TListaArquivos FListaArquivos;
+    efdexcel::TIdArquivo FIdArquivo;
+    efdexcel::TListaArquivos FListaArquivos;
 
     std::unordered_map<std::string, const TBLOCOS*> FLayoutPorNome;
     std::string FPastaSaida;

@@ -326,6 +326,23 @@ TEST_F(EfdExcel, TotalizaPaiVazioContaZeroEEscreveZeroFormatado)
     EXPECT_EQ(texto.at(5), "|C190|5405|0,00|2,50|");
 }
 
+TEST_F(EfdExcel, TotalVazioNaPlanilhaFicaVazioSeOsFilhosSomamZero)
+{
+    // As the C100 of an NFC-e carries its ST and IPI amounts: empty, over C190 lines of zero.
+    FExcel->planilha("0000").Linhas = {cabecalho({hIds, h0000}), juntar({ids(), r0000()})};
+    const auto vazio = rC100("00", "1", V(), V());
+    const auto zero = rC100("00", "2", N(0), T("0,00"));
+    FExcel->planilha("C190").Linhas = {cabecalho({hIds, hC001, hC100, hC190}),
+                                       juntar({ids(), rC001(), vazio, rC190("5102", N(0), N(0))}),
+                                       juntar({ids(), rC001(), zero, rC190("5102", N(0), N(0))}),
+                                       juntar({ids(), rC001(), rC100("00", "3", V(), V()), rC190("5102", N(0), N(0.01))})};
+    ASSERT_TRUE(converter());
+    const auto texto = linhas();
+    EXPECT_EQ(texto.at(3), "|C100|0|00|1|15012024|||");
+    EXPECT_EQ(texto.at(5), "|C100|0|00|2|15012024|0,00|0,00|");
+    EXPECT_EQ(texto.at(7), "|C100|0|00|3|15012024||0,01|");
+}
+
 TEST_F(EfdExcel, LinhaRepetidaDeUmFilhoSomaUmaSoVezNoPai)
 {
     // A C190 with two C191 children stands on two rows; the C100 counts it once.
@@ -731,6 +748,7 @@ TEST(EfdExcelCelula, ConverteValoresPeloTipoDaColuna)
 
 TEST(EfdExcelArquivoTexto, SoAparecePeloNomeFinalQuandoCompleto)
 {
+    using efdexcel::TArquivoTexto;
     TPastaTemporaria pasta;
     const auto destino = pasta / "saida.txt";
     std::filesystem::path temporario;

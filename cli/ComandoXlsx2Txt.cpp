@@ -1,0 +1,90 @@
+// corvane-cli xlsx2txt: a workbook of the SPED import (edited or not) back into SPED text files, one
+// per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
+#include "Comando.h"
+#include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
+#include "SPED.Config.h"
+#include "SPED.Efd.Excel.h"
+#include "uFuncoesUteis.h"
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace corvane::cli {
+namespace {
+
+const std::map<std::string, std::pair<TTipoImportacaoEfdExcel, TTipoConfig>> kTipos = {
+    {"efd-icms", {TTipoImportacaoEfdExcel::tEfdICMS, TTipoConfig::configEfdICMS}},
+    {"efd-contrib", {TTipoImportacaoEfdExcel::tEFDContribuicoes, TTipoConfig::configEFDContribuicoes}},
+    {"ecf", {TTipoImportacaoEfdExcel::tECF, TTipoConfig::configECF}},
+    {"ecd", {TTipoImportacaoEfdExcel::tECD, TTipoConfig::configECD}},
+};
+
+struct TOpcoesXlsx2Txt {
+    std::string Tipo;
+    std::string Saida;
+    std::string Layout;
+    std::string Planilha;
+};
+
+void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
+{
+    const auto [tipo, tipoConfig] = kTipos.at(aOpcoes.Tipo);
+    TFontesImportacao fontes;
+    if (!aOpcoes.Layout.empty()) {
+        const std::string json = lerArquivoTexto(aOpcoes.Layout);
+        if (!TSpedConfig::NewDeTexto(tipoConfig, json)->GetConfig())
+            throw ECorvane("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
+                           nomeTipoConfig(tipoConfig) + ".");
+        fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
+    }
+    const std::string pasta = aOpcoes.Saida.empty()
+                                  ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string()
+                                  : aOpcoes.Saida;
+    if (!std::filesystem::is_directory(pasta) || !temPermissaoPasta(pasta))
+        throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+
+    auto& interface = *aContexto.Interface;
+    interface.Arquivos = {aOpcoes.Planilha};
+    TProgressoTerminal progresso;
+    const auto importador = TEfdExcel::New(tipo, fontes);
+    // The pause exists for a window's status text; a terminal's progress line needs none.
+    importador->setPastaSaida(aOpcoes.Saida).setPausaPorArquivo(std::chrono::milliseconds(0));
+    bool gerado = false;
+    try {
+        gerado = importador->importarExcel(&progresso, &progresso);
+    } catch (...) {
+        progresso.terminar();
+        throw;
+    }
+    progresso.terminar();
+    if (!gerado) {
+        aContexto.CodigoSaida = 1;
+        return;
+    }
+    mensagemSucesso("Importação concluida com sucesso.");
+    for (const auto& arquivo : importador->getArquivosGerados())
+        std::cout << arquivo << "\n";
+    std::cout.flush();
+}
+
+void registrar(CLI::App& aApp, TContextoCli& aContexto)
+{
+    auto opcoes = std::make_shared<TOpcoesXlsx2Txt>();
+    auto* comando = aApp.add_subcommand("xlsx2txt", "Converte uma planilha Excel de volta em arquivos SPED texto");
+    comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd")
+        ->required()
+        ->transform(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}, CLI::ignore_case));
+    comando->add_option("-s,--saida", opcoes->Saida, "Pasta dos arquivos SPED (padrão: a pasta da planilha)");
+    comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
+        ->check(CLI::ExistingFile);
+    comando->add_option("planilha", opcoes->Planilha, "Planilha .xlsx ou .xls")->required();
+    adicionarOpcoesResposta(*comando, aContexto);
+    comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
+}
+
+TRegistroComando registro(registrar);
+
+} // namespace
+} // namespace corvane::cli
