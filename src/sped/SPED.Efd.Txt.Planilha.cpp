@@ -27,6 +27,22 @@ int contarCampos(std::string_view aLinha)
     return std::max(partes - colunasDifLinha + (restoAposUltimo ? 1 : 0), 0);
 }
 
+// Two imports of one kind in the same second would get the same name: the later one never
+// replaces the earlier workbook.
+std::string caminhoLivre(const std::string& aCaminho)
+{
+    std::error_code erro;
+    const std::filesystem::path caminho(aCaminho);
+    if (!std::filesystem::exists(caminho, erro))
+        return aCaminho;
+    for (int n = 2;; ++n) {
+        auto outro = caminho;
+        outro.replace_filename(caminho.stem().string() + "_" + std::to_string(n) + caminho.extension().string());
+        if (!std::filesystem::exists(outro, erro))
+            return outro.string();
+    }
+}
+
 TValorCelula converterValor(std::string_view aValor, const std::string& aTipo)
 {
     if (aTipo == "DATE") {
@@ -89,7 +105,7 @@ bool TEfdTXT::gerarExcel()
     const std::string caminho = selecionarPastaSalvarExcel(destino.parent_path().string(), FNomeArquivoExcel);
     if (caminho.empty())
         return false;
-    FExcelFileName = caminho;
+    FExcelFileName = caminhoLivre(caminho);
 
     FtxtStatusImportacao->setTexto("Salvando Excel...");
     interfaceUsuario().processarEventos();

@@ -2,6 +2,7 @@
 #include "TestEfdTxtApoio.h"
 
 #include "Comum.Erros.h"
+#include "Comum.Regional.h"
 
 #include <gtest/gtest.h>
 
@@ -189,6 +190,25 @@ TEST(EfdTxtPlanilha, TheWorkbookIsSavedBesideTheFirstFileUnderTheKindAndTime)
     EXPECT_EQ(importacao.Excel->FormatoSalvo, 51);
     EXPECT_EQ(importacao.Importador->arquivoExcelGerado(), salvo.string());
     EXPECT_TRUE(importacao.Interface->Perguntas.empty());
+}
+
+TEST(EfdTxtPlanilha, AWorkbookOfTheSameNameIsNotReplaced)
+{
+    TPastaTemporaria pasta;
+    const auto arquivo = pasta.escrever("efd.txt", cabecalhoEfd);
+    TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
+    // The name the import will choose, taken by an earlier workbook (unless the second turns meanwhile).
+    importacao.Excel->AoCriarWorkbook = [&] {
+        pasta.escrever("EFD_ICMS_" + dataHoraArquivo() + ".xlsx", "anterior");
+        pasta.escrever("EFD_ICMS_" + dataHoraArquivo() + "_2.xlsx", "anterior");
+    };
+    ASSERT_TRUE(importacao.importar({arquivo.string()}));
+    const std::filesystem::path salvo(importacao.Excel->SalvoEm);
+    EXPECT_EQ(lerBytes(salvo), "PK");
+    for (const auto& entrada : std::filesystem::directory_iterator(pasta.caminho())) {
+        if (entrada.path() != salvo && entrada.path().extension() == ".xlsx")
+            EXPECT_EQ(lerBytes(entrada.path()), "anterior") << entrada.path();
+    }
 }
 
 TEST(EfdTxtPlanilha, AnUnwritableFolderAsksForAnotherBeforeSaving)

@@ -1,0 +1,101 @@
+// corvane-cli txt2xlsx: SPED text files of one kind into one workbook, beside the first file, with
+// the sealed default layout of the kind or a plain one (--layout).
+#include "Comando.h"
+#include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
+#include "SPED.Config.h"
+#include "SPED.Efd.Txt.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+namespace corvane::cli {
+namespace {
+
+const std::map<std::string, std::pair<TTipoImportacaoEfdTXT, TTipoConfig>> kTipos = {
+    {"efd-icms", {TTipoImportacaoEfdTXT::EfdICMS, TTipoConfig::configEfdICMS}},
+    {"efd-contrib", {TTipoImportacaoEfdTXT::EFDContribuicoes, TTipoConfig::configEFDContribuicoes}},
+    {"ecf", {TTipoImportacaoEfdTXT::ECF, TTipoConfig::configECF}},
+    {"ecd", {TTipoImportacaoEfdTXT::ECD, TTipoConfig::configECD}},
+};
+
+struct TOpcoesTxt2Xlsx {
+    std::string Tipo;
+    std::string Saida;
+    std::string Layout;
+    std::vector<std::string> Arquivos;
+};
+
+// A plain layout document, checked before any file is read.
+TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo)
+{
+    const std::string json = lerArquivoTexto(aCaminho);
+    std::shared_ptr<ISpedConfig> config;
+    try {
+        config = TSpedConfig::NewDeTexto(aTipo, json);
+    } catch (const nlohmann::json::exception&) {
+        throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém um documento JSON válido.");
+    }
+    if (!config->GetConfig())
+        throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém o layout " + nomeTipoConfig(aTipo) + ".");
+    TFontesImportacao fontes;
+    fontes.CarregarLayout = [json](TTipoConfig aTipoConfig) { return TSpedConfig::NewDeTexto(aTipoConfig, json); };
+    return fontes;
+}
+
+void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
+{
+    const auto [tipo, tipoConfig] = kTipos.at(aOpcoes.Tipo);
+    const TFontesImportacao fontes =
+        aOpcoes.Layout.empty() ? TFontesImportacao{} : fontesComLayout(aOpcoes.Layout, tipoConfig);
+    if (!aOpcoes.Saida.empty() && !std::filesystem::is_directory(aOpcoes.Saida))
+        throw ECorvane("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
+
+    // The workbook goes beside the first file; --saida is the folder offered when that one refuses writing.
+    auto& interface = *aContexto.Interface;
+    interface.Arquivos = aOpcoes.Arquivos;
+    interface.PastaSaida = aOpcoes.Saida;
+    TProgressoTerminal progresso;
+    const auto importador = TEfdTXT::New(tipo, fontes);
+    bool gerado = false;
+    try {
+        gerado = importador->importarTxt(&progresso, &progresso);
+    } catch (...) {
+        progresso.terminar();
+        throw;
+    }
+    progresso.terminar();
+    if (!gerado) {
+        std::cerr << "Erro: nenhuma planilha foi gerada.\n";
+        aContexto.CodigoSaida = 1;
+        return;
+    }
+    mensagemSucesso("Importação concluida com sucesso.");
+    const std::string planilha = importador->arquivoExcelGerado();
+    std::cout << (planilha.empty() ? aOpcoes.Saida : planilha) << "\n";
+    std::cout.flush();
+}
+
+void registrar(CLI::App& aApp, TContextoCli& aContexto)
+{
+    auto opcoes = std::make_shared<TOpcoesTxt2Xlsx>();
+    auto* comando = aApp.add_subcommand("txt2xlsx", "Converte arquivos SPED texto de um tipo em uma planilha Excel");
+    comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd")
+        ->required()
+        ->transform(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}, CLI::ignore_case));
+    comando->add_option("-s,--saida", opcoes->Saida,
+                        "Pasta da planilha quando a pasta do primeiro arquivo não permite gravação");
+    comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
+        ->check(CLI::ExistingFile);
+    comando->add_option("arquivos", opcoes->Arquivos, "Arquivos SPED (.txt) de um mesmo tipo")->required();
+    adicionarOpcoesResposta(*comando, aContexto);
+    comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
+}
+
+TRegistroComando registro(registrar);
+
+} // namespace
+} // namespace corvane::cli
