@@ -206,8 +206,9 @@ TEST(EfdTxtPlanilha, AWorkbookOfTheSameNameIsNotReplaced)
     const std::filesystem::path salvo(importacao.Excel->SalvoEm);
     EXPECT_EQ(lerBytes(salvo), "PK");
     for (const auto& entrada : std::filesystem::directory_iterator(pasta.caminho())) {
-        if (entrada.path() != salvo && entrada.path().extension() == ".xlsx")
+        if (entrada.path() != salvo && entrada.path().extension() == ".xlsx") {
             EXPECT_EQ(lerBytes(entrada.path()), "anterior") << entrada.path();
+        }
     }
 }
 
