@@ -1,0 +1,344 @@
+// Round trips with the real pieces: SPED text → workbook (TEfdTXT) → SPED text (TEfdExcel), on the
+// sample files and on synthetic files of the current layout of each kind.
+#include "../../bench/GeradorSped.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Regional.h"
+#include "InterfaceRoteirizada.h"
+#include "PastaTemporaria.h"
+#include "SPED.Config.h"
+#include "SPED.Efd.Excel.h"
+#include "SPED.Efd.Txt.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace corvane::teste {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+struct TTipoSped {
+    const char* Pasta; // folder of its samples
+    TTipoImportacaoEfdTXT Txt;
+    TTipoImportacaoEfdExcel Excel;
+    TTipoConfig Config;
+};
+
+const TTipoSped kTipos[]{
+    {"efd-icms-ipi", TTipoImportacaoEfdTXT::EfdICMS, TTipoImportacaoEfdExcel::tEfdICMS, TTipoConfig::configEfdICMS},
+    {"efd-contribuicoes", TTipoImportacaoEfdTXT::EFDContribuicoes, TTipoImportacaoEfdExcel::tEFDContribuicoes,
+     TTipoConfig::configEFDContribuicoes},
+    {"ecf", TTipoImportacaoEfdTXT::ECF, TTipoImportacaoEfdExcel::tECF, TTipoConfig::configECF},
+    {"ecd", TTipoImportacaoEfdTXT::ECD, TTipoImportacaoEfdExcel::tECD, TTipoConfig::configECD},
+};
+
+const std::string& documentoLayouts()
+{
+    static const std::string texto = lerArquivoTexto(CORVANE_SOURCE_DIR "/layouts/sped-layouts.json");
+    return texto;
+}
+
+TFontesImportacao fontes()
+{
+    TFontesImportacao fontes;
+    fontes.CarregarLayout = [](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, documentoLayouts()); };
+    return fontes;
+}
+
+fs::path paraPlanilha(const TTipoSped& aTipo, const fs::path& aTexto)
+{
+    TInterfaceInstalada interface;
+    interface->Arquivos.push_back({aTexto.string()});
+    const auto importador = TEfdTXT::New(aTipo.Txt, fontes());
+    if (!importador->importarTxt(nullptr, nullptr))
+        throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
+    return importador->arquivoExcelGerado();
+}
+
+std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPlanilha, const fs::path& aSaida)
+{
+    TInterfaceInstalada interface;
+    interface->Arquivos.push_back({aPlanilha.string()});
+    const auto importador = TEfdExcel::New(aTipo.Excel, fontes());
+    importador->setPausaPorArquivo(0ms).setPastaSaida(aSaida.string());
+    if (!importador->importarExcel(nullptr, nullptr))
+        throw std::runtime_error("nenhum texto gerado de " + aPlanilha.string());
+    return importador->getArquivosGerados();
+}
+
+std::vector<std::string> dividir(const std::string& aLinha)
+{
+    std::vector<std::string> itens;
+    std::size_t inicio = 0;
+    for (std::size_t fim; (fim = aLinha.find('|', inicio)) != std::string::npos; inicio = fim + 1)
+        itens.push_back(aLinha.substr(inicio, fim - inicio));
+    itens.push_back(aLinha.substr(inicio));
+    return itens;
+}
+
+// A SPED file as records, in file order, up to the closing record (a signature may follow it). A
+// multi-line ECD rich-text record is one record, its physical lines joined by LF.
+class TArquivoSped {
+public:
+    TArquivoSped(const std::string& aBytes, const TEfdConfiguracoes& aLayout) : FLayout(aLayout)
+    {
+        for (const auto& bloco : aLayout.BLOCOS)
+            FPorNome.emplace(bloco->NOME, bloco.get());
+        const std::string texto = decodificarTexto(aBytes);
+        std::vector<std::string> fisicas;
+        std::size_t inicio = 0;
+        while (inicio < texto.size()) {
+            std::size_t fim = texto.find_first_of("\r\n", inicio);
+            if (fim == std::string::npos)
+                fim = texto.size();
+            fisicas.push_back(texto.substr(inicio, fim - inicio));
+            inicio = fim + (texto.compare(fim, 2, "\r\n") == 0 ? 2 : 1);
+        }
+        for (std::size_t i = 0; i < fisicas.size(); ++i) {
+            std::string registro = fisicas[i];
+            const TBLOCOS* layout = porNome(tipoDe(registro));
+            if (aLayout.NOME == "ECD" && layout && !layout->INDFIMRTF.empty())
+                while (registro.find(layout->INDFIMRTF) == std::string::npos && i + 1 < fisicas.size())
+                    registro += "\n" + fisicas[++i];
+            Registros.push_back(registro);
+            if (tipoDe(registro) == "9999")
+                break;
+        }
+    }
+
+    static std::string tipoDe(const std::string& aLinha)
+    {
+        const auto itens = dividir(aLinha);
+        return itens.size() > 1 ? itens[1] : std::string();
+    }
+
+    const TBLOCOS* porNome(const std::string& aTipo) const
+    {
+        const auto achado = FPorNome.find(aTipo);
+        return achado == FPorNome.end() ? nullptr : achado->second;
+    }
+
+    // Records the way back regenerates: block closings, the totals block and the closing record.
+    bool regenerado(const std::string& aTipo) const
+    {
+        const TBLOCOS* layout = porNome(aTipo);
+        return aTipo == "9900" || (aTipo == "9001" && FLayout.NOME != "ECF") || (layout && layout->BlocoFechamentoChave);
+    }
+
+    // The record as the way back writes it: padded with empty fields to its layout's field count
+    // (files of earlier layout versions have fewer), numbers with the decimals of their column
+    // ("50117,4" comes back "50117,40"), an empty amount that totals into its parent as zero.
+    std::string normalizado(const std::string& aRegistro) const
+    {
+        auto campos = dividir(aRegistro);
+        const TBLOCOS* layout = campos.size() > 1 ? porNome(campos[1]) : nullptr;
+        if (!layout || campos.size() < 2)
+            return aRegistro;
+        campos.erase(campos.begin());
+        campos.pop_back();
+        while (campos.size() < layout->COLUNAS.size())
+            campos.emplace_back();
+        for (std::size_t i = 0; i < layout->COLUNAS.size(); ++i) {
+            const TCOLUNAS& coluna = *layout->COLUNAS[i];
+            if (coluna.Tipo != "FLOAT")
+                continue;
+            double valor = 0;
+            if (campos[i].empty() && coluna.TotalizaPai)
+                campos[i] = formatarNumeroBR(0, coluna.Tamanho);
+            else if (lerNumeroBR(campos[i], valor))
+                campos[i] = formatarNumeroBR(valor, coluna.Tamanho);
+        }
+        std::string linha = "|";
+        for (const auto& campo : campos)
+            linha += campo + "|";
+        return linha;
+    }
+
+    // Whether the file's own counts hold: every X990, every 9900, 9990 and 9999.
+    bool contagensCorretas() const
+    {
+        std::map<std::string, int64_t> porTipo, declarados;
+        int64_t inicioBloco = 0;
+        bool certo = true;
+        for (std::size_t i = 0; i < Registros.size(); ++i) {
+            const auto campos = dividir(Registros[i]);
+            const std::string tipo = campos.size() > 1 ? campos[1] : "";
+            ++porTipo[tipo];
+            if (i == 0 || tipo.substr(0, 1) != dividir(Registros[i - 1]).at(1).substr(0, 1))
+                inicioBloco = static_cast<int64_t>(i);
+            const int64_t valor = campos.size() > 2 ? std::atoll(campos[2].c_str()) : -1;
+            if (tipo == "9900" && campos.size() > 3)
+                declarados[campos[2]] = std::atoll(campos[3].c_str());
+            else if (tipo == "9999")
+                certo &= valor == static_cast<int64_t>(i) + 1;
+            else if (tipo == "9990")
+                certo &= valor == static_cast<int64_t>(i) - inicioBloco + 1 + (FLayout.NOME == "ECF" ? 0 : 1);
+            else if (regenerado(tipo) && tipo != "9001")
+                certo &= valor == static_cast<int64_t>(i) - inicioBloco + 1;
+        }
+        return certo && declarados == porTipo;
+    }
+
+    std::vector<std::string> Registros;
+
+private:
+    const TEfdConfiguracoes& FLayout;
+    std::map<std::string, const TBLOCOS*> FPorNome;
+};
+
+std::string diferencas(const std::multiset<std::string>& aEsperado, const std::multiset<std::string>& aObtido)
+{
+    std::vector<std::string> faltam, sobram;
+    std::set_difference(aEsperado.begin(), aEsperado.end(), aObtido.begin(), aObtido.end(), std::back_inserter(faltam));
+    std::set_difference(aObtido.begin(), aObtido.end(), aEsperado.begin(), aEsperado.end(), std::back_inserter(sobram));
+    std::string texto = std::to_string(faltam.size()) + " registro(s) da entrada faltam, " +
+                        std::to_string(sobram.size()) + " sobram na saída\n";
+    for (std::size_t i = 0; i < std::min<std::size_t>(faltam.size(), 8); ++i)
+        texto += "  falta: " + faltam[i] + "\n";
+    for (std::size_t i = 0; i < std::min<std::size_t>(sobram.size(), 8); ++i)
+        texto += "  sobra: " + sobram[i] + "\n";
+    return texto;
+}
+
+// Compares one input with the way back's output. The record lines are compared as multisets: the
+// order can legitimately change, since a parent's children come back in order of first appearance
+// across the sheets (the sheets follow the layout, so records of one type come before those of a
+// later type under the same parent, and a record that had no children comes back before the ones
+// that had). Count lines must equal the input's when the input's own counts were right.
+void compararIdaEVolta(const std::string& aEntrada, const std::string& aSaida, const TEfdConfiguracoes& aLayout)
+{
+    const TArquivoSped entrada(aEntrada, aLayout), saida(aSaida, aLayout);
+    std::multiset<std::string> registrosEntrada, registrosSaida, contagensEntrada, contagensSaida;
+    for (const auto& registro : entrada.Registros)
+        (entrada.regenerado(TArquivoSped::tipoDe(registro)) ? contagensEntrada : registrosEntrada)
+            .insert(entrada.normalizado(registro));
+    for (const auto& registro : saida.Registros)
+        (saida.regenerado(TArquivoSped::tipoDe(registro)) ? contagensSaida : registrosSaida)
+            .insert(saida.normalizado(registro));
+    EXPECT_TRUE(registrosEntrada == registrosSaida) << diferencas(registrosEntrada, registrosSaida);
+    EXPECT_TRUE(saida.contagensCorretas());
+    if (entrada.contagensCorretas()) {
+        EXPECT_TRUE(contagensEntrada == contagensSaida) << diferencas(contagensEntrada, contagensSaida);
+    }
+    // The text ends with the closing record and CR LF.
+    EXPECT_EQ(aSaida.substr(aSaida.size() - 2), "\r\n");
+    EXPECT_EQ(saida.Registros.back().substr(0, 6), "|9999|");
+}
+
+std::unique_ptr<TEfdConfiguracoes> layoutDe(const TTipoSped& aTipo)
+{
+    return TSpedConfig::NewDeTexto(aTipo.Config, documentoLayouts())->GetConfig();
+}
+
+class EfdExcelIdaEVolta : public ::testing::Test {
+protected:
+    TPastaTemporaria FPasta;
+
+    // Returns the text written back.
+    std::string idaEVolta(const TTipoSped& aTipo, const fs::path& aEntrada, const std::string& aNome)
+    {
+        const fs::path pasta = FPasta / aNome;
+        fs::create_directories(pasta / "volta");
+        const fs::path copia = pasta / aEntrada.filename();
+        fs::copy_file(aEntrada, copia);
+        const fs::path planilha = paraPlanilha(aTipo, copia);
+        const auto textos = paraTextos(aTipo, planilha, pasta / "volta");
+        EXPECT_EQ(textos.size(), 1u);
+        return textos.empty() ? std::string() : lerBytes(textos.front());
+    }
+};
+
+TEST_F(EfdExcelIdaEVolta, AmostrasCompletasVoltamComOsMesmosRegistros)
+{
+    int amostras = 0;
+    for (const auto& tipo : kTipos) {
+        const fs::path pasta = fs::path(CORVANE_TEST_DATA) / "fixtures" / "sped" / tipo.Pasta;
+        if (!fs::is_directory(pasta))
+            continue;
+        for (const auto& item : fs::directory_iterator(pasta)) {
+            const std::string nome = item.path().filename().string();
+            if (nome.find("_TRUNCATED") != std::string::npos || nome.find("_FRAGMENT") != std::string::npos)
+                continue;
+            SCOPED_TRACE(nome);
+            ++amostras;
+            const auto layout = layoutDe(tipo);
+            const std::string volta = idaEVolta(tipo, item.path(), nome);
+            compararIdaEVolta(lerBytes(item.path()), volta, *layout);
+        }
+    }
+    EXPECT_GE(amostras, 5);
+}
+
+TEST_F(EfdExcelIdaEVolta, ArquivosSinteticosDoLayoutAtualVoltamIguais)
+{
+    for (const auto& tipo : kTipos) {
+        SCOPED_TRACE(tipo.Pasta);
+        const auto layout = layoutDe(tipo);
+        gerador::TGeradorSped gerador(*layout, {});
+        const fs::path entrada = FPasta / (std::string(tipo.Pasta) + "_sintetico.txt");
+        {
+            std::ofstream arquivo(entrada, std::ios::binary);
+            gerador.gerar(arquivo);
+        }
+        // Every record type of the layout is in the file.
+        EXPECT_EQ(gerador.contagem().size(), layout->BLOCOS.size());
+        const std::string texto = lerBytes(entrada);
+        const TArquivoSped sintetico(texto, *layout);
+        ASSERT_TRUE(sintetico.contagensCorretas());
+        const std::string volta = idaEVolta(tipo, entrada, tipo.Pasta);
+        compararIdaEVolta(texto, volta, *layout);
+    }
+}
+
+// A workbook opened and saved again by LibreOffice (its own shared strings, styles and date formats)
+// converts back to the very same text.
+TEST_F(EfdExcelIdaEVolta, PlanilhaSalvaPeloLibreOfficeVoltaAoMesmoTexto)
+{
+    const auto& ecf = kTipos[2];
+    const auto& ecd = kTipos[3];
+    const auto layoutEcd = layoutDe(ecd);
+    const fs::path sinteticoEcd = FPasta / "ecd_sintetico.txt";
+    {
+        std::ofstream arquivo(sinteticoEcd, std::ios::binary);
+        gerador::TGeradorSped(*layoutEcd, {}).gerar(arquivo);
+    }
+    const std::vector<std::pair<const TTipoSped*, fs::path>> casos{
+        {&ecf, fs::path(CORVANE_TEST_DATA) / "fixtures/sped/ecf/tecnofisc__ecf-layout-8_TRANSCRIBED.txt"},
+        {&ecd, sinteticoEcd}};
+    // One LibreOffice run for all workbooks: starting it is the slow part.
+    std::vector<fs::path> planilhas;
+    std::string comando = "soffice --headless -env:UserInstallation=file://" + (FPasta / "perfil-lo").string() +
+                          " --convert-to xlsx --outdir '" + (FPasta / "libreoffice").string() + "'";
+    for (const auto& [tipo, entrada] : casos) {
+        const fs::path pasta = FPasta / ("lo_" + std::string(tipo->Pasta));
+        fs::create_directories(pasta);
+        fs::copy_file(entrada, pasta / entrada.filename());
+        planilhas.push_back(paraPlanilha(*tipo, pasta / entrada.filename()));
+        comando += " '" + planilhas.back().string() + "'";
+    }
+    ASSERT_EQ(std::system((comando + " >/dev/null 2>&1").c_str()), 0) << comando;
+    for (std::size_t i = 0; i < casos.size(); ++i) {
+        const TTipoSped& tipo = *casos[i].first;
+        SCOPED_TRACE(planilhas[i].filename().string());
+        const fs::path salva = FPasta / "libreoffice" / planilhas[i].filename();
+        ASSERT_TRUE(fs::exists(salva));
+        const fs::path pasta = planilhas[i].parent_path();
+        fs::create_directories(pasta / "direto");
+        fs::create_directories(pasta / "relida");
+        const auto direto = paraTextos(tipo, planilhas[i], pasta / "direto");
+        const auto relida = paraTextos(tipo, salva, pasta / "relida");
+        ASSERT_EQ(direto.size(), 1u);
+        ASSERT_EQ(relida.size(), 1u);
+        EXPECT_EQ(lerBytes(relida[0]), lerBytes(direto[0]));
+    }
+}
+
+} // namespace
+} // namespace corvane::teste
