@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the main job on the built-in defaults: the default
-# SPED layout is sealed and opened back with the command line, and its record types are listed.
+# SPED layout is sealed and opened back with the command line, and its record types are listed;
+# then every sample SPED file of samples/sped is converted into a workbook.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
@@ -19,3 +20,24 @@ for tipo in efd-icms efd-contrib ecf ecd; do
 done
 echo "Primeiros registros de EFD ICMS-IPI no layout instalado ($build_dir/bin/Data/Config.ini):"
 "$cli" layout listar "$build_dir/bin/Data/Config.ini" --tipo efd-icms | sed -n '1,10p'
+
+# The sample SPED files of samples/sped, each converted into a workbook with its kind's default
+# layout (Data/Config.ini). They are copied first: a workbook is written beside its input file.
+amostras="$build_dir/amostras-sped"
+rm -rf "$amostras"
+declare -A tipos=([efd-icms-ipi]=efd-icms [efd-contribuicoes]=efd-contrib [ecf]=ecf [ecd]=ecd)
+convertidas=()
+for arquivo in samples/sped/*/*; do
+  pasta=$(basename "$(dirname "$arquivo")")
+  destino="$amostras/$pasta/$(basename "${arquivo%.*}")"
+  mkdir -p "$destino"
+  cp "$arquivo" "$destino/"
+  echo "Convertendo $arquivo (${tipos[$pasta]})..."
+  if planilha=$("$cli" txt2xlsx --tipo "${tipos[$pasta]}" --nao "$destino/$(basename "$arquivo")" 2>"$destino/erros.txt"); then
+    convertidas+=("$planilha")
+  else
+    echo "  não convertido: $(grep '^Erro' "$destino/erros.txt")"
+  fi
+done
+echo "Planilhas geradas a partir das amostras SPED (em $amostras):"
+printf '  %s\n' "${convertidas[@]}"
