@@ -45,19 +45,4 @@ TArquivo& TListaArquivos::adicionar(std::unique_ptr<TArquivo> aArquivo)
     return arquivo;
 }
 
-std::vector<std::string> dividirCampos(std::string_view aLinha, char aDelimitador)
-{
-    std::vector<std::string> itens;
-    std::size_t inicio = 0;
-    for (;;) {
-        const std::size_t fim = aLinha.find(aDelimitador, inicio);
-        if (fim == std::string_view::npos) {
-            itens.emplace_back(aLinha.substr(inicio));
-            return itens;
-        }
-        itens.emplace_back(aLinha.substr(inicio, fim - inicio));
-        inicio = fim + 1;
-    }
-}
-
 } // namespace corvane::efdexcel

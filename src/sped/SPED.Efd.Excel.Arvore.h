@@ -89,9 +89,6 @@ private:
     std::unordered_map<std::string_view, TArquivo*> FPorId;
 };
 
-// The fields of a SPED line split at every delimiter, empty items kept: "|A|B|" gives "", "A", "B", "".
-std::vector<std::string> dividirCampos(std::string_view aLinha, char aDelimitador = '|');
-
 // The workbook's identification columns, in their order in the sheets.
 struct TIdArquivo {
     TListaColunas FColunasID;

@@ -2,6 +2,7 @@
 
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
+#include "SPED.Linha.h"
 
 #include <unistd.h>
 
@@ -31,12 +32,13 @@ void buscarVersaoTabela(const std::string& aTipo, const TListaRegistros* aRegist
     aTabela.clear();
     if (!aRegistros)
         return;
+    std::vector<std::string_view> itens;
     for (const auto& registro : *aRegistros) {
-        const auto itens = dividirCampos(registro->FLinha);
+        separarPartes(registro->FLinha, itens);
         if (itens.size() > 2 && itens[2] == aTipo) {
             if (itens.size() > 4 && !itens[4].empty()) {
                 aVersao = itens[4];
-                aTabela = itens.size() > 5 ? itens[5] : std::string();
+                aTabela = itens.size() > 5 ? itens[5] : std::string_view();
             }
             return;
         }
@@ -226,26 +228,27 @@ void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
             // One workbook row per physical line: the first gives the fields up to the start of
             // the rich text, the middle ones a piece of text each, the last the final piece and
             // the fields after it. Only the first counts as a record line.
-            const auto itens = dividirCampos(linha, d);
+            separarPartes(linha, FItens);
             const std::size_t c = static_cast<std::size_t>(filho->FColunaRTF) + 1;
             const bool temFim = linha.find(filho->FIndFimRTF) != std::string::npos;
-            if (c < itens.size()) {
+            std::string fisica;
+            if (c < FItens.size()) {
                 if (parteRTF == 0) {
                     // A record whose rich text fits on its first line is written whole.
                     if (!temFim) {
-                        linha.assign(1, d);
                         for (std::size_t i = 1; i <= c; ++i)
-                            linha += itens[i] + (i < c ? std::string(1, d) : std::string());
+                            (fisica += d) += FItens[i];
+                        linha = std::move(fisica);
                         ++parteRTF;
                     }
                 } else if (temFim) {
-                    linha.clear();
-                    for (std::size_t i = c; i + 2 <= itens.size(); ++i)
-                        linha += itens[i] + d;
+                    for (std::size_t i = c; i + 2 <= FItens.size(); ++i)
+                        (fisica += FItens[i]) += d;
+                    linha = std::move(fisica);
                     contado = false;
                     parteRTF = 0;
                 } else {
-                    linha = itens[c];
+                    linha = std::string(FItens[c]);
                     contado = false;
                 }
             }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -93,6 +94,7 @@ private:
     std::unique_ptr<TListaBlocos> FLista;
     int64_t FContBloco = 0;
     int64_t FContTotal = 0;
+    std::vector<std::string_view> FItens;
 };
 
 } // namespace corvane::efdexcel

@@ -4,6 +4,7 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
+#include "SPED.Linha.h"
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
@@ -247,10 +248,11 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
 
 void TEfdExcel::lerCabecalho(const std::string& aLinha)
 {
-    const auto itens = dividirCampos(aLinha, FDelimitadorLinha);
+    std::vector<std::string_view> itens;
+    separarPartes(aLinha, itens);
     FIdArquivo.FColunasID.clear();
     for (std::size_t i = 1; i + 1 < itens.size(); ++i) {
-        if (itens[i].compare(0, 3, "ID_") != 0)
+        if (itens[i].substr(0, 3) != "ID_")
             continue;
         for (const auto& id : FConfig->IDS)
             if (id->NomeColuna == itens[i])
@@ -433,13 +435,14 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     // The opening record stands at the start of every row of its block: one file per new ID line.
     if (FListaArquivos.localizarArquivo(aIdLinha))
         return;
-    const auto itens = dividirCampos(aLinha, FDelimitadorLinha);
+    std::vector<std::string_view> itens;
+    separarPartes(aLinha, itens);
     const std::string identificador = gerarIdentificador();
     std::string documento, dtIni, dtFin, ie, codFin, indFinEsc;
     const TBLOCOS& layout = *FLayoutPorNome.at(FBlocoAberturaArquivo);
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const std::string& nome = layout.COLUNAS[i]->NomeColuna;
-        const std::string valor = i + 1 < itens.size() ? itens[i + 1] : std::string();
+        const std::string valor(i + 1 < itens.size() ? itens[i + 1] : std::string_view());
         if ((nome == "CNPJ" || nome == "CPF") && !valor.empty())
             documento = valor;
         else if (nome == "DT_INI")
