@@ -27,9 +27,13 @@ std::string valorDeDigitos(const std::string& aDigitos, int aCasas)
     const std::string fracao = digitos.substr(digitos.size() - casas);
     const auto primeiro = inteira.find_first_not_of('0');
     inteira = primeiro == std::string::npos ? "0" : inteira.substr(primeiro);
-    for (int i = static_cast<int>(inteira.size()) - 3; i > 0; i -= 3)
-        inteira.insert(static_cast<std::size_t>(i), ".");
-    return inteira + "," + fracao;
+    std::string agrupada;
+    for (std::size_t i = 0; i < inteira.size(); ++i) {
+        if (i > 0 && (inteira.size() - i) % 3 == 0)
+            agrupada += '.';
+        agrupada += inteira[i];
+    }
+    return agrupada + "," + fracao;
 }
 
 std::string formatarComCasas(const std::string& aTexto, int aCasas)

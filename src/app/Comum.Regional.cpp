@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 namespace corvane {
 namespace {
@@ -112,10 +113,17 @@ std::string formatarNumeroBR(double aValor, int aDecimais, bool aMilhares)
     const std::string fracao = ponto == std::string::npos ? "" : texto.substr(ponto + 1);
     if (aMilhares) {
         const bool negativo = !inteira.empty() && inteira.front() == '-';
-        std::string digitos = negativo ? inteira.substr(1) : inteira;
-        for (int i = static_cast<int>(digitos.size()) - 3; i > 0; i -= 3)
-            digitos.insert(static_cast<size_t>(i), ".");
-        inteira = (negativo ? "-" : "") + digitos;
+        const std::string digitos = negativo ? inteira.substr(1) : inteira;
+        // Built in a new string: GCC 12 warns (-Wrestrict, falsely) when this one is rewritten in place.
+        std::string agrupada;
+        if (negativo)
+            agrupada += '-';
+        for (std::size_t i = 0; i < digitos.size(); ++i) {
+            if (i > 0 && (digitos.size() - i) % 3 == 0)
+                agrupada += '.';
+            agrupada += digitos[i];
+        }
+        inteira = std::move(agrupada);
     }
     return fracao.empty() ? inteira : inteira + "," + fracao;
 }
