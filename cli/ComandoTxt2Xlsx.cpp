@@ -38,6 +38,8 @@ TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo
         config = TSpedConfig::NewDeTexto(aTipo, json);
     } catch (const nlohmann::json::exception&) {
         throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém um documento JSON válido.");
+    } catch (const ECorvane& erro) {
+        throw ECorvane("Arquivo de layout \"" + aCaminho + "\": " + erro.what());
     }
     if (!config->GetConfig())
         throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém o layout " + nomeTipoConfig(aTipo) + ".");

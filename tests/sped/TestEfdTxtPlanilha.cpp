@@ -276,6 +276,15 @@ TEST(EfdTxtPlanilha, NothingHappensWithoutFilesOrLayoutAndAMissingComponentIsRep
         EXPECT_EQ(importacao.Excel->Criacoes, 0);
     }
     {
+        // Nothing to export: no sheet, so no workbook.
+        TPastaTemporaria pasta;
+        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
+        EXPECT_FALSE(importacao.importar({pasta.escrever("efd.txt", "|9999|1|\n").string()}));
+        ASSERT_EQ(importacao.Interface->Mensagens.size(), 1u);
+        EXPECT_EQ(importacao.Interface->Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
+        EXPECT_TRUE(importacao.Excel->SalvoEm.empty());
+    }
+    {
         TPastaTemporaria pasta;
         TInterfaceInstalada interface;
         interface->Arquivos.push_back({pasta.escrever("efd.txt", cabecalhoEfd).string()});
