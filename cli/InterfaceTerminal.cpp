@@ -1,5 +1,7 @@
 #include "InterfaceTerminal.h"
 
+#include "Comum.Erros.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +51,9 @@ bool TInterfaceTerminal::perguntar(const std::string& aTitulo, const std::string
 
 std::string TInterfaceTerminal::selecionarPasta(const std::string&)
 {
+    // The output folder is offered once; asking again would loop under --sim.
+    if (PastaSaida.empty())
+        throw ECorvane("Não há outra pasta para escolher: informe uma pasta gravável com --saida.");
     return std::exchange(PastaSaida, std::string());
 }
 
