@@ -59,7 +59,9 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         throw;
     }
     progresso.terminar();
+    // With the workbook given, the only way to get nothing is a layout that could not be loaded.
     if (!gerado) {
+        std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig) << " não pôde ser carregado; nenhum arquivo gerado.\n";
         aContexto.CodigoSaida = 1;
         return;
     }

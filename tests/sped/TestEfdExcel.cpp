@@ -114,6 +114,7 @@ const std::vector<std::string> kTextoPadrao{
     "|0150|P1|FORNECEDOR|",
     "|0150|P2|CLIENTE||11111111000191|",
     "|0990|5|",
+    // Block B has no line at all: no "B990" either.
     "|C001|0|",
     // The C100 sheet comes before C170 in the workbook, so document 2 now precedes document 1.
     "|C100|0|02|2|15012024|10,00|1,80|",
