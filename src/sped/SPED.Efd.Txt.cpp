@@ -192,18 +192,24 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
             erroLinha("a linha não tem tipo de registro");
         const std::string_view tipo = FTxtlinha[1];
         const bool novoRun = !estado.FEmRun || tipo != estado.FTipoAtual;
-        const TBLOCOS* layout = novoRun ? localizarLayoutBloco(tipo) : estado.FLayout;
-        if (layout && layout->BlocoFechamentoChave) {
-            // Closing-key records are regenerated on the way back; they are not collected.
+        const TBLOCOS* layout = estado.FLayout;
+        if (novoRun) {
             estado.FEmRun = true;
             estado.FTipoAtual = std::string(tipo);
-            estado.FLayout = layout;
-            continue;
+            estado.FCabecalhoRun.clear();
+            if (tipo == FBlocoAberturaArquivo)
+                montarIdArquivo();
+            layout = estado.FLayout = localizarLayoutBloco(tipo);
         }
+        // Closing-key records are regenerated on the way back; they are not collected.
+        if (layout && layout->BlocoFechamentoChave)
+            continue;
+        // The leading fields of a rich-text record, repeated by the rows of its further lines.
         const bool textoRico = layout && !layout->INDFIMRTF.empty();
         if (textoRico) {
             const std::size_t inicioTexto = fisica.find("|{");
-            estado.FCabecaTexto = std::string(inicioTexto == std::string_view::npos ? std::string_view() : fisica.substr(0, inicioTexto));
+            estado.FCabecaTexto =
+                inicioTexto == std::string_view::npos ? std::string() : std::string(fisica.substr(0, inicioTexto));
         }
 
         std::string linha;
@@ -225,18 +231,13 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
         if (textoRico && FTipoImportacao == TTipoImportacaoEfdTXT::ECD)
             lerTextoRico(estado, leitor, fisica);
     }
+    FTxtlinha.clear();
 }
 
 void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo,
                          std::string_view aLinha, std::string& aSaida)
 {
-    aEstado.FEmRun = true;
-    aEstado.FTipoAtual = std::string(aTipo);
-    aEstado.FCabecalhoRun.clear();
-    if (aTipo == FBlocoAberturaArquivo)
-        montarIdArquivo();
     const TBLOCOS* layout = aLayout;
-    aEstado.FLayout = layout;
     if (!layout) {
         aEstado.FPrefixoRun.clear();
         aSaida = std::string(aLinha);
