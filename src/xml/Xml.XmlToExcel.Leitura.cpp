@@ -127,6 +127,18 @@ pugi::xml_node filhoPorNome(const pugi::xml_node& aNo, const std::string& aNome)
     return {};
 }
 
+// Where the layout's top-level tags are looked up: under the root element, or from the document
+// itself when the root is one of those tags — a document kept without its protocol wrapper (a bare
+// NFe or CTe) holds the same elements one level higher.
+pugi::xml_node origemDasTags(const pugi::xml_document& aDocumento, const TLayout& aLayout)
+{
+    const auto raiz = aDocumento.document_element();
+    for (const auto& tag : aLayout.TAGS)
+        if (tag->DsTag == raiz.name() || tag->DsTag == nomeLocal(raiz.name()))
+            return aDocumento;
+    return raiz;
+}
+
 // Array occurrences are counted by the qualified name only.
 bool ocorrencia(const pugi::xml_node& aFilho, const std::string& aNome)
 {
@@ -190,10 +202,10 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
         auto xml = std::make_unique<TXml>();
         FXml = xml.get();
         FListaXml.AddLinha(*xml, TLinhaXml());
-        const auto raiz = documento.document_element();
+        const auto origem = origemDasTags(documento, FConfig);
         for (const auto& tag : FConfig.TAGS) {
             bool dentroItem = false;
-            processarTag(*tag, raiz, 0, dentroItem, true);
+            processarTag(*tag, origem, 0, dentroItem, true);
         }
         FListaXml.Xmls.push_back(std::move(xml));
         FXml = nullptr;

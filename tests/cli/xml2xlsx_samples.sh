@@ -41,11 +41,7 @@ tipo, pasta, caminho_json = sys.argv[1:4]
 # Samples the default layouts do not reach: each still converts, to a single row without the
 # document's values.
 LACUNAS = {
-    "spednfe__nfe_v4.00_PL_010C_unsigned.xml": "raiz NFe sem nfeProc",
     "spednfe__req_envialote.xml": "lote enviNFe dentro de um envelope SOAP",
-    "nfelib__35190602427026001207570040000522031000522035-cte-multimodal.xml": "raiz CTe sem cteProc",
-    "nfelib__43120178408960000182570010000000041000000047-cte.xml": "raiz CTe sem cteProc",
-    "spedcte__cte_v4.00.xml": "raiz CTe sem cteProc",
     "spedda__cteos_hom_com_prot.xml": "CT-e OS (cteOSProc/CTeOS)",
     "eficaz__NFSeNacional_001.xml": "NFS-e Nacional (raiz NFSe)",
     "ginfes__ConsultarNfseResposta_SOAP_escaped.xml": "resposta ABRASF escapada dentro de um envelope SOAP",
@@ -69,12 +65,23 @@ def texto(elemento, *caminho):
     return None if achado is None else achado.text
 
 
+def documento(raiz, nome):
+    """The document element, wrapped (nfeProc, cteProc) or kept bare as the root."""
+    return raiz if local(raiz) == nome else filho(raiz, nome)
+
+
 def numero(valor):
-    return None if valor is None else float(valor)
+    """An amount becomes a number; a text that is no number (schema examples) stays text."""
+    if valor is None:
+        return None
+    try:
+        return float(valor)
+    except ValueError:
+        return valor
 
 
 def esperado_nfe(raiz):
-    inf = filho(raiz, "NFe", "infNFe")
+    inf = filho(documento(raiz, "NFe"), "infNFe")
     nota = {"Número": texto(inf, "ide", "nNF"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
             "Razão Social do Emitente": texto(inf, "emit", "xNome"),
             "Valor Total da NF-e": numero(texto(inf, "total", "ICMSTot", "vNF"))}
@@ -89,7 +96,7 @@ def esperado_nfe(raiz):
 
 
 def esperado_cte(raiz):
-    inf = filho(raiz, "CTe", "infCte")
+    inf = filho(documento(raiz, "CTe"), "infCte")
     return [{"Número": texto(inf, "ide", "nCT"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
              "Razão Social do Emitente": texto(inf, "emit", "xNome"),
              "Valor Total da Prestação": numero(texto(inf, "vPrest", "vTPrest"))}]

@@ -169,6 +169,19 @@ TEST(XmlLeitura, PrefixoDeNamespaceBuscaPeloNomeLocalMasContaOcorrenciasPeloQual
                                                            "nNF=5 | det= | v= | n:det=#2 | v=2"}));
 }
 
+TEST(XmlLeitura, DocumentoSemInvolucroTemComoRaizATagDeTopoEDaAMesmaLinha)
+{
+    const char* const layout = R"({"NOME": "NFE", "TAGS": [
+        {"DS_TAG": "NFe", "EXIBE_COLUNA": false, "TAGS": [
+            {"DS_TAG": "ide", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nNF"}]}]},
+        {"DS_TAG": "protNFe", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nProt"}]}]})";
+    Achatamento achatado(layout, {"<nfeProc><NFe><ide><nNF>7</nNF></ide></NFe><protNFe><nProt>9</nProt></protNFe></nfeProc>",
+                                  "<NFe><ide><nNF>7</nNF></ide></NFe>", "<outra><ide><nNF>7</nNF></ide></outra>"});
+    EXPECT_EQ(achatado.linhas(0), (std::vector<std::string>{"nNF=7 | nProt=9"}));
+    EXPECT_EQ(achatado.linhas(1), (std::vector<std::string>{"nNF=7 | nProt=∅"}));
+    EXPECT_EQ(achatado.linhas(2), (std::vector<std::string>{"nNF=∅ | nProt=∅"}));
+}
+
 TEST(XmlLeitura, ArquivoSemElementoRaizNaoGeraDocumentoMasContaNoProgresso)
 {
     Achatamento achatado(kLayoutNota, {"", R"(<?xml version="1.0"?>)" "\n<!-- só um comentário -->\n",
