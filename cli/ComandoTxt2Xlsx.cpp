@@ -51,15 +51,15 @@ TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo
 void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
 {
     const auto [tipo, tipoConfig] = kTipos.at(aOpcoes.Tipo);
-    const TFontesImportacao fontes =
+    TFontesImportacao fontes =
         aOpcoes.Layout.empty() ? TFontesImportacao{} : fontesComLayout(aOpcoes.Layout, tipoConfig);
+    fontes.PastaSaida = aOpcoes.Saida;
     if (!aOpcoes.Saida.empty() && !std::filesystem::is_directory(aOpcoes.Saida))
         throw ECorvane("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
 
-    // The workbook goes beside the first file; --saida is the folder offered when that one refuses writing.
+    // The workbook goes to --saida, else beside the first file.
     auto& interface = *aContexto.Interface;
     interface.Arquivos = aOpcoes.Arquivos;
-    interface.PastaSaida = aOpcoes.Saida;
     TProgressoTerminal progresso;
     const auto importador = TEfdTXT::New(tipo, fontes);
     bool gerado = false;
@@ -89,7 +89,7 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
         ->required()
         ->transform(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}, CLI::ignore_case));
     comando->add_option("-s,--saida", opcoes->Saida,
-                        "Pasta da planilha quando a pasta do primeiro arquivo não permite gravação");
+                        "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
     comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
         ->check(CLI::ExistingFile);
     comando->add_option("arquivos", opcoes->Arquivos, "Arquivos SPED (.txt) de um mesmo tipo")->required();

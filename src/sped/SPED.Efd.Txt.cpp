@@ -147,7 +147,10 @@ bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
 {
     if (aArquivos.empty())
         return false;
-    FExcelFileName = (std::filesystem::path(aArquivos.front()).parent_path() / FNomeArquivoExcel).string();
+    const std::filesystem::path pasta =
+        FFontes.PastaSaida.empty() ? std::filesystem::path(aArquivos.front()).parent_path()
+                                   : std::filesystem::path(FFontes.PastaSaida);
+    FExcelFileName = (pasta / FNomeArquivoExcel).string();
 
     const auto total = static_cast<int64_t>(aArquivos.size());
     FProgressoImportacao->setMaximo(total);

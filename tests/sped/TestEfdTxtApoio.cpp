@@ -157,9 +157,11 @@ nlohmann::json& blocoLayout(nlohmann::json& aLayouts, const std::string& aTipo, 
     throw std::runtime_error("bloco inexistente: " + aTipo + " " + aBloco);
 }
 
-TImportacaoTeste::TImportacaoTeste(TTipoImportacaoEfdTXT aTipo, nlohmann::json aLayouts, int64_t aCapacidade)
+TImportacaoTeste::TImportacaoTeste(TTipoImportacaoEfdTXT aTipo, nlohmann::json aLayouts, int64_t aCapacidade,
+                                   const std::string& aPastaSaida)
 {
     TFontesImportacao fontes;
+    fontes.PastaSaida = aPastaSaida;
     const std::string texto = aLayouts.dump();
     fontes.CarregarLayout = [texto](TTipoConfig aTipoConfig) { return TSpedConfig::NewDeTexto(aTipoConfig, texto); };
     auto excel = Excel;

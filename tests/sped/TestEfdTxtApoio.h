@@ -80,7 +80,7 @@ nlohmann::json& blocoLayout(nlohmann::json& aLayouts, const std::string& aTipo, 
 // Runs one import of aArquivos with aLayouts and a memory workbook.
 struct TImportacaoTeste {
     explicit TImportacaoTeste(TTipoImportacaoEfdTXT aTipo, nlohmann::json aLayouts = layoutsTeste(),
-                              int64_t aCapacidade = capacidadePlanilhaPadrao);
+                              int64_t aCapacidade = capacidadePlanilhaPadrao, const std::string& aPastaSaida = "");
     bool importar(const std::vector<std::string>& aArquivos);
     // Rows of a sheet as text: numbers "n:1234.5", dates "d:2024-02-01", empty cells "".
     std::vector<std::vector<std::string>> linhas(const std::string& aPlanilha) const;

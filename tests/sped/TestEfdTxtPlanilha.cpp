@@ -192,6 +192,18 @@ TEST(EfdTxtPlanilha, TheWorkbookIsSavedBesideTheFirstFileUnderTheKindAndTime)
     EXPECT_TRUE(importacao.Interface->Perguntas.empty());
 }
 
+TEST(EfdTxtPlanilha, AnOutputFolderChosenInAdvanceTakesTheWorkbook)
+{
+    TPastaTemporaria pasta;
+    const auto arquivo = pasta.escrever("entrada/efd.txt", cabecalhoEfd);
+    std::filesystem::create_directories(pasta / "saida");
+    TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layoutsTeste(), capacidadePlanilhaPadrao,
+                                (pasta / "saida").string());
+    ASSERT_TRUE(importacao.importar({arquivo.string()}));
+    EXPECT_EQ(std::filesystem::path(importacao.Excel->SalvoEm).parent_path(), pasta / "saida");
+    EXPECT_TRUE(importacao.Interface->Perguntas.empty());
+}
+
 TEST(EfdTxtPlanilha, AWorkbookOfTheSameNameIsNotReplaced)
 {
     TPastaTemporaria pasta;
