@@ -100,11 +100,11 @@ void mostrar(const char* aNome, const TMedida& aMedida)
 
 int main(int argc, char** argv)
 {
-    std::map<std::string, std::string> opcoes{{"mb", "30"},
-                                              {"tipo", "EFD_ICMS"},
-                                              {"layout", CORVANE_SOURCE_DIR "/layouts/sped-layouts.json"},
-                                              {"amostra", CORVANE_SOURCE_DIR
-                                               "/tests/fixtures/sped/efd-icms-ipi/eficaz__EFD_ICMS_IPI_2020_signed.txt"}};
+    std::map<std::string, std::string> opcoes{
+        {"mb", "30"},
+        {"tipo", "EFD_ICMS"},
+        {"layout", CORVANE_SOURCE_DIR "/layouts/sped-layouts.json"},
+        {"amostra", CORVANE_SOURCE_DIR "/tests/fixtures/sped/efd-icms-ipi/eficaz__EFD_ICMS_IPI_2020_signed.txt"}};
     for (int i = 1; i + 1 < argc; i += 2)
         opcoes[std::string(argv[i]).substr(2)] = argv[i + 1];
     try {

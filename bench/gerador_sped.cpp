@@ -56,7 +56,8 @@ int main(int argc, char** argv)
     if (!tipos.count(opcoes["tipo"]))
         return uso();
     try {
-        const auto layout = TSpedConfig::NewDeTexto(tipos.at(opcoes["tipo"]), lerArquivoTexto(opcoes["layout"]))->GetConfig();
+        const auto layout =
+            TSpedConfig::NewDeTexto(tipos.at(opcoes["tipo"]), lerArquivoTexto(opcoes["layout"]))->GetConfig();
         if (!layout)
             throw std::runtime_error("o layout não tem o tipo " + opcoes["tipo"]);
         gerador::TOpcoesGerador parametros;
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
             std::ostream nulo(&contador);
             gerador::TGeradorSped(*layout, parametros).gerar(nulo);
             const double alvo = std::stod(opcoes["tamanho"]) * 1024 * 1024;
-            parametros.Escala = std::max<int64_t>(1, static_cast<int64_t>(alvo / static_cast<double>(contador.Bytes) + 0.5));
+            parametros.Escala =
+                std::max<int64_t>(1, static_cast<int64_t>(alvo / static_cast<double>(contador.Bytes) + 0.5));
         }
         std::ofstream arquivo(saida, std::ios::binary | std::ios::trunc);
         gerador::TGeradorSped gerador(*layout, parametros);

@@ -39,11 +39,11 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
                            nomeTipoConfig(tipoConfig) + ".");
         fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
     }
-    const std::string pasta = aOpcoes.Saida.empty()
-                                  ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string()
-                                  : aOpcoes.Saida;
+    const std::string pasta =
+        aOpcoes.Saida.empty() ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string() : aOpcoes.Saida;
     if (!std::filesystem::is_directory(pasta) || !temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+        throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
+                       "\"; indique outra pasta com --saida.");
 
     auto& interface = *aContexto.Interface;
     interface.Arquivos = {aOpcoes.Planilha};
@@ -61,7 +61,8 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
     progresso.terminar();
     // With the workbook given, the only way to get nothing is a layout that could not be loaded.
     if (!gerado) {
-        std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig) << " não pôde ser carregado; nenhum arquivo gerado.\n";
+        std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig)
+                  << " não pôde ser carregado; nenhum arquivo gerado.\n";
         aContexto.CodigoSaida = 1;
         return;
     }

@@ -20,8 +20,8 @@ const std::string kFimLinha = "\r\n";
 std::string nomeTemporario(const std::filesystem::path& aDestino)
 {
     static std::atomic<unsigned> sequencia{0};
-    return "." + aDestino.filename().string() + "." + std::to_string(::getpid()) + "-" +
-           std::to_string(sequencia++) + ".parcial";
+    return "." + aDestino.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(sequencia++) +
+           ".parcial";
 }
 
 // ECF only: version and dynamic-table id of a record type, from the workbook's own 9900 lines.
@@ -48,8 +48,7 @@ void buscarVersaoTabela(const std::string& aTipo, const TListaRegistros* aRegist
 } // namespace
 
 TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
-    : FDestino(std::move(aDestino)), FTemporario(FDestino.parent_path() / nomeTemporario(FDestino)),
-      FBuffer(1 << 20)
+    : FDestino(std::move(aDestino)), FTemporario(FDestino.parent_path() / nomeTemporario(FDestino)), FBuffer(1 << 20)
 {
     FArquivo.rdbuf()->pubsetbuf(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
     FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);

@@ -302,7 +302,8 @@ void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
         if (!atual)
             throw ECorvane(local(inicioRegistro) + "A linha começa pelo registro \"" + tipo +
                            "\", que não é registro de abertura do arquivo nem de bloco, e traz outros registros "
-                           "depois dele (\"" + proximo + "\").");
+                           "depois dele (\"" +
+                           proximo + "\").");
         pai = atual;
         tipo = std::move(proximo);
     }
@@ -312,9 +313,10 @@ const TBLOCOS& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t a
 {
     const auto achado = FLayoutPorNome.find(aTipo);
     if (achado == FLayoutPorNome.end())
-        throw ECorvane(local(aColuna) + (aTipo.empty() ? std::string("Tipo de registro vazio")
-                                                       : "Registro \"" + aTipo + "\" não encontrado") +
-                       " no layout " + FConfig->NOME + ".");
+        throw ECorvane(
+            local(aColuna) +
+            (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
+            " no layout " + FConfig->NOME + ".");
     return *achado->second;
 }
 

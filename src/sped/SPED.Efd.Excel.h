@@ -47,8 +47,9 @@ private:
     void lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal);
     void lerCabecalho(const std::string& aLinha);
     void lerLinhaDados(const std::vector<TValorCelula>& aLinha);
-    efdexcel::TBloco* lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const std::vector<TValorCelula>& aLinha,
-                        std::size_t& aColuna, efdexcel::TBloco* aBlocoPai);
+    efdexcel::TBloco* lerRegistro(const std::string& aTipo, const std::string& aIdLinha,
+                                  const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
+                                  efdexcel::TBloco* aBlocoPai);
     const TBLOCOS& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);

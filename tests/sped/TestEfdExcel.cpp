@@ -24,8 +24,9 @@ using Tipo = TTipoImportacaoEfdExcel;
 // documents whose amounts are the sums of their C190 lines, and block 9.
 std::string layoutEfd()
 {
-    const std::vector<TColunaLayout> c0000{{"REG"}, {"COD_VER"}, {"COD_FIN"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"},
-                                           {"NOME"}, {"CNPJ"}, {"CPF"}, {"UF"}, {"IE"}};
+    const std::vector<TColunaLayout> c0000{
+        {"REG"}, {"COD_VER"}, {"COD_FIN"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"}, {"NOME"}, {"CNPJ"},
+        {"CPF"}, {"UF"},      {"IE"}};
     TColunaLayout vlDoc{"VL_DOC", "FLOAT", 2};
     vlDoc.TotalizaNoFilho = true;
     TColunaLayout vlIcms{"VL_ICMS", "FLOAT", 2};
@@ -38,29 +39,30 @@ std::string layoutEfd()
     codPais.Opcional = true;
     TColunaLayout cnpj{"CNPJ"};
     cnpj.Opcional = true;
-    return layoutJson(
-        "EFD_ICMS", {{"ID_CNPJ", 7, "STRING"}, {"ID_DT_INI", 4, "DATE"}},
-        {{"0000", "", c0000, {"abertura", "atualizacao"}},
-         {"0001", "0000", {{"REG"}, {"IND_MOV"}}, {"atualizacao"}},
-         {"0150", "0001", {{"REG"}, {"COD_PART"}, {"NOME"}, codPais, cnpj}},
-         {"0990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-         {"B001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
-         {"B990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-         {"C001", "", {{"REG"}, {"IND_MOV"}}, {"chave", "atualizacao"}},
-         {"C100", "C001",
-          {{"REG"}, {"IND_OPER"}, {"COD_SIT"}, {"NUM_DOC"}, {"DT_DOC", "DATE"}, vlDoc, vlIcms},
-          {"atualizacao"}},
-         {"C170", "C100", {{"REG"}, {"NUM_ITEM"}, {"VL_ITEM", "FLOAT", 2}}},
-         {"C190", "C100", {{"REG"}, {"CFOP"}, vlOpr, vlIcmsItem}, {"atualizacao"}},
-         {"C191", "C190", {{"REG"}, {"VL_FCP", "FLOAT", 2}}},
-         {"C990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-         {"9001", "", {{"REG"}, {"IND_MOV"}}, {"chave", "atualizacao"}},
-         {"9900", "9001", {{"REG"}, {"REG_BLC"}, {"QTD_REG_BLC"}}},
-         {"9990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-         {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}});
+    return layoutJson("EFD_ICMS", {{"ID_CNPJ", 7, "STRING"}, {"ID_DT_INI", 4, "DATE"}},
+                      {{"0000", "", c0000, {"abertura", "atualizacao"}},
+                       {"0001", "0000", {{"REG"}, {"IND_MOV"}}, {"atualizacao"}},
+                       {"0150", "0001", {{"REG"}, {"COD_PART"}, {"NOME"}, codPais, cnpj}},
+                       {"0990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+                       {"B001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
+                       {"B990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+                       {"C001", "", {{"REG"}, {"IND_MOV"}}, {"chave", "atualizacao"}},
+                       {"C100",
+                        "C001",
+                        {{"REG"}, {"IND_OPER"}, {"COD_SIT"}, {"NUM_DOC"}, {"DT_DOC", "DATE"}, vlDoc, vlIcms},
+                        {"atualizacao"}},
+                       {"C170", "C100", {{"REG"}, {"NUM_ITEM"}, {"VL_ITEM", "FLOAT", 2}}},
+                       {"C190", "C100", {{"REG"}, {"CFOP"}, vlOpr, vlIcmsItem}, {"atualizacao"}},
+                       {"C191", "C190", {{"REG"}, {"VL_FCP", "FLOAT", 2}}},
+                       {"C990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+                       {"9001", "", {{"REG"}, {"IND_MOV"}}, {"chave", "atualizacao"}},
+                       {"9900", "9001", {{"REG"}, {"REG_BLC"}, {"QTD_REG_BLC"}}},
+                       {"9990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+                       {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}});
 }
 
-const std::vector<std::string> h0000{"REG", "COD_VER", "COD_FIN", "DT_INI", "DT_FIN", "NOME", "CNPJ", "CPF", "UF", "IE"};
+const std::vector<std::string> h0000{"REG",  "COD_VER", "COD_FIN", "DT_INI", "DT_FIN",
+                                     "NOME", "CNPJ",    "CPF",     "UF",     "IE"};
 const std::vector<std::string> hIds{"ID_CNPJ", "ID_DT_INI"};
 const std::vector<std::string> h0001{"REG", "IND_MOV"};
 const std::vector<std::string> h0150{"REG", "COD_PART", "NOME", "COD_PAIS", "CNPJ"};
@@ -71,18 +73,30 @@ const std::vector<std::string> hC190{"REG", "CFOP", "VL_OPR", "VL_ICMS"};
 
 const char* const kCnpj = "11222333000181";
 
-std::vector<TValorCelula> ids(const char* aCnpj = kCnpj) { return {T(aCnpj), D(2024, 1, 1)}; }
+std::vector<TValorCelula> ids(const char* aCnpj = kCnpj)
+{
+    return {T(aCnpj), D(2024, 1, 1)};
+}
 std::vector<TValorCelula> r0000(const char* aCnpj = kCnpj, const char* aNome = "EMPRESA ÇÃO")
 {
     return {T("0000"), T("017"), T("0"), D(2024, 1, 1), D(2024, 1, 31), T(aNome), T(aCnpj), V(), T("SP"), T("123456")};
 }
-std::vector<TValorCelula> r0001() { return {T("0001"), T("0")}; }
-std::vector<TValorCelula> rC001(const char* aIndMov = "0") { return {T("C001"), T(aIndMov)}; }
+std::vector<TValorCelula> r0001()
+{
+    return {T("0001"), T("0")};
+}
+std::vector<TValorCelula> rC001(const char* aIndMov = "0")
+{
+    return {T("C001"), T(aIndMov)};
+}
 std::vector<TValorCelula> rC100(const char* aCodSit, const char* aNum, TValorCelula aVlDoc, TValorCelula aVlIcms)
 {
     return {T("C100"), T("0"), T(aCodSit), T(aNum), D(2024, 1, 15), aVlDoc, aVlIcms};
 }
-std::vector<TValorCelula> rC170(const char* aItem, double aValor) { return {T("C170"), T(aItem), N(aValor)}; }
+std::vector<TValorCelula> rC170(const char* aItem, double aValor)
+{
+    return {T("C170"), T(aItem), N(aValor)};
+}
 std::vector<TValorCelula> rC190(const char* aCfop, TValorCelula aOpr, TValorCelula aIcms)
 {
     return {T("C190"), T(aCfop), aOpr, aIcms};
@@ -94,9 +108,10 @@ void planilhaPadrao(TExcelFalso& aExcel, const char* aCnpj = kCnpj)
     auto& s0000 = aExcel.planilha("0000");
     s0000.Linhas = {cabecalho({hIds, h0000}), juntar({ids(aCnpj), r0000(aCnpj)})};
     auto& s0150 = aExcel.planilha("0150");
-    s0150.Linhas = {cabecalho({hIds, h0000, h0001, h0150}),
-                    juntar({ids(aCnpj), r0000(aCnpj), r0001(), {T("0150"), T("P1"), T("FORNECEDOR"), V(), V()}}),
-                    juntar({ids(aCnpj), r0000(aCnpj), r0001(), {T("0150"), T("P2"), T("CLIENTE"), V(), T("11111111000191")}})};
+    s0150.Linhas = {
+        cabecalho({hIds, h0000, h0001, h0150}),
+        juntar({ids(aCnpj), r0000(aCnpj), r0001(), {T("0150"), T("P1"), T("FORNECEDOR"), V(), V()}}),
+        juntar({ids(aCnpj), r0000(aCnpj), r0001(), {T("0150"), T("P2"), T("CLIENTE"), V(), T("11111111000191")}})};
     auto& sC100 = aExcel.planilha("C100");
     sC100.Linhas = {cabecalho({hIds, hC001, hC100}), juntar({ids(aCnpj), rC001(), rC100("02", "2", N(10), N(1.8))})};
     const auto doc1 = rC100("00", "1", N(999), N(999));
@@ -104,7 +119,8 @@ void planilhaPadrao(TExcelFalso& aExcel, const char* aCnpj = kCnpj)
     sC170.Linhas = {cabecalho({hIds, hC001, hC100, hC170}), juntar({ids(aCnpj), rC001(), doc1, rC170("1", 200)}),
                     juntar({ids(aCnpj), rC001(), doc1, rC170("2", 150)})};
     auto& sC190 = aExcel.planilha("C190");
-    sC190.Linhas = {cabecalho({hIds, hC001, hC100, hC190}), juntar({ids(aCnpj), rC001(), doc1, rC190("5102", N(200), N(36))}),
+    sC190.Linhas = {cabecalho({hIds, hC001, hC100, hC190}),
+                    juntar({ids(aCnpj), rC001(), doc1, rC190("5102", N(200), N(36))}),
                     juntar({ids(aCnpj), rC001(), doc1, rC190("5405", N(150), N(9))})};
 }
 
@@ -206,7 +222,8 @@ TEST_F(EfdExcel, RegeneraContagensETotaisDeUmArquivo)
     ASSERT_EQ(FGerados.size(), 1u);
     EXPECT_EQ(linhas(), kTextoPadrao);
     const auto nome = std::filesystem::path(FGerados[0]).filename().string();
-    EXPECT_TRUE(std::regex_match(nome, std::regex("11222333000181-123456-20240101-20240131-0-[0-9A-F]{32}\\.txt"))) << nome;
+    EXPECT_TRUE(std::regex_match(nome, std::regex("11222333000181-123456-20240101-20240131-0-[0-9A-F]{32}\\.txt")))
+        << nome;
     EXPECT_EQ(std::filesystem::path(FGerados[0]).parent_path(), FPasta.caminho());
     EXPECT_EQ(FExcel->Aberto, FPlanilha.string());
 }
@@ -333,10 +350,10 @@ TEST_F(EfdExcel, TotalVazioNaPlanilhaFicaVazioSeOsFilhosSomamZero)
     FExcel->planilha("0000").Linhas = {cabecalho({hIds, h0000}), juntar({ids(), r0000()})};
     const auto vazio = rC100("00", "1", V(), V());
     const auto zero = rC100("00", "2", N(0), T("0,00"));
-    FExcel->planilha("C190").Linhas = {cabecalho({hIds, hC001, hC100, hC190}),
-                                       juntar({ids(), rC001(), vazio, rC190("5102", N(0), N(0))}),
-                                       juntar({ids(), rC001(), zero, rC190("5102", N(0), N(0))}),
-                                       juntar({ids(), rC001(), rC100("00", "3", V(), V()), rC190("5102", N(0), N(0.01))})};
+    FExcel->planilha("C190").Linhas = {
+        cabecalho({hIds, hC001, hC100, hC190}), juntar({ids(), rC001(), vazio, rC190("5102", N(0), N(0))}),
+        juntar({ids(), rC001(), zero, rC190("5102", N(0), N(0))}),
+        juntar({ids(), rC001(), rC100("00", "3", V(), V()), rC190("5102", N(0), N(0.01))})};
     ASSERT_TRUE(converter());
     const auto texto = linhas();
     EXPECT_EQ(texto.at(3), "|C100|0|00|1|15012024|||");
@@ -350,10 +367,9 @@ TEST_F(EfdExcel, LinhaRepetidaDeUmFilhoSomaUmaSoVezNoPai)
     FExcel->planilha("0000").Linhas = {cabecalho({hIds, h0000}), juntar({ids(), r0000()})};
     const auto doc = rC100("00", "1", V(), V());
     const auto c190 = rC190("5102", N(10), N(1.8));
-    FExcel->planilha("C191").Linhas = {
-        cabecalho({hIds, hC001, hC100, hC190, {"REG", "VL_FCP"}}),
-        juntar({ids(), rC001(), doc, c190, {T("C191"), N(0.1)}}),
-        juntar({ids(), rC001(), doc, c190, {T("C191"), N(0.2)}})};
+    FExcel->planilha("C191").Linhas = {cabecalho({hIds, hC001, hC100, hC190, {"REG", "VL_FCP"}}),
+                                       juntar({ids(), rC001(), doc, c190, {T("C191"), N(0.1)}}),
+                                       juntar({ids(), rC001(), doc, c190, {T("C191"), N(0.2)}})};
     ASSERT_TRUE(converter());
     const auto texto = linhas();
     EXPECT_EQ(texto.at(3), "|C100|0|00|1|15012024|10,00|1,80|");
@@ -389,11 +405,15 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
     };
     const std::vector<TCaso> casos{
         {"registro fora do layout",
-         [](TExcelFalso& e) { e.Planilhas[3].Linhas[2] = juntar({ids(), rC001(), {T("C1X0"), T("1")}}); },
+         [](TExcelFalso& e) {
+             e.Planilhas[3].Linhas[2] = juntar({ids(), rC001(), {T("C1X0"), T("1")}});
+         },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: E\r\n"
          "Erro:Registro \"C1X0\" não encontrado no layout EFD_ICMS."},
         {"tipo de registro vazio",
-         [](TExcelFalso& e) { e.Planilhas[3].Linhas[2] = juntar({ids(), {V(), T("1")}}); },
+         [](TExcelFalso& e) {
+             e.Planilhas[3].Linhas[2] = juntar({ids(), {V(), T("1")}});
+         },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:Tipo de registro vazio no layout EFD_ICMS."},
         {"planilha de registro sem layout",
@@ -402,12 +422,10 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
          },
          "Erro na leitura do Excel: \r\n[01] - Planilha: Z999, Coluna ID_DT_INI\r\n"
          "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa)."},
-        {"número inválido",
-         [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12a"); },
+        {"número inválido", [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12a"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C170, Coluna: VL_ITEM\r\n"
          "Erro:Linha 2: \"12a\" não é um número válido."},
-        {"totalizador inválido",
-         [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("x"); },
+        {"totalizador inválido", [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("x"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C190, Coluna: VL_OPR\r\n"
          "Erro:Linha 3: \"x\" não é um número válido."},
         {"caractere fora do Windows-1252",
@@ -415,7 +433,9 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
          "Erro:Linha 3: o caractere \"\xE2\x86\x92\" não existe na codificação Windows-1252 dos arquivos SPED."},
         {"linha começa por registro que não abre bloco e traz outros",
-         [](TExcelFalso& e) { e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)}); },
+         [](TExcelFalso& e) {
+             e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)});
+         },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:A linha começa pelo registro \"C100\", que não é registro de abertura do arquivo nem de bloco, e "
          "traz outros registros depois dele (\"C170\")."},
@@ -535,7 +555,9 @@ TEST_F(EfdExcel, StatusEProgressoAcompanhamALeituraEAGravacao)
 std::string layoutEcf()
 {
     return layoutJson("ECF", {{"ID_CNPJ", 4, "STRING"}},
-                      {{"0000", "", {{"REG"}, {"NOME_ESC"}, {"COD_VER"}, {"CNPJ"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"}},
+                      {{"0000",
+                        "",
+                        {{"REG"}, {"NOME_ESC"}, {"COD_VER"}, {"CNPJ"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"}},
                         {"abertura", "atualizacao"}},
                        {"0001", "0000", {{"REG"}, {"IND_DAD"}}},
                        {"0990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
@@ -552,8 +574,8 @@ std::string layoutEcf()
 TEST_F(EfdExcel, EcfLevaVersaoETabelaDas9900DaPlanilha)
 {
     const std::vector<TValorCelula> id{T("32352670087420")};
-    const std::vector<TValorCelula> abertura{T("0000"), T("LECF"), T("0008"), T("32352670087420"), D(2020, 9, 19),
-                                             D(2021, 9, 18)};
+    const std::vector<TValorCelula> abertura{T("0000"),           T("LECF"),      T("0008"),
+                                             T("32352670087420"), D(2020, 9, 19), D(2021, 9, 18)};
     const std::vector<std::string> hAbertura{"REG", "NOME_ESC", "COD_VER", "CNPJ", "DT_INI", "DT_FIN"};
     FExcel->planilha("0000").Linhas = {cabecalho({{"ID_CNPJ"}, hAbertura}), juntar({id, abertura})};
     FExcel->planilha("0001").Linhas = {cabecalho({{"ID_CNPJ"}, hAbertura, {"REG", "IND_DAD"}}),
@@ -562,7 +584,8 @@ TEST_F(EfdExcel, EcfLevaVersaoETabelaDas9900DaPlanilha)
     FExcel->planilha("C040").Linhas = {cabecalho({{"ID_CNPJ"}, {"REG", "IND_DAD"}, {"REG", "HASH"}}),
                                        juntar({id, c001, {T("C040"), T("ABC")}})};
     FExcel->planilha("C050").Linhas = {cabecalho({{"ID_CNPJ"}, {"REG", "IND_DAD"}, {"REG", "COD"}}),
-                                       juntar({id, c001, {T("C050"), T("1")}}), juntar({id, c001, {T("C050"), T("2")}})};
+                                       juntar({id, c001, {T("C050"), T("1")}}),
+                                       juntar({id, c001, {T("C050"), T("2")}})};
     const std::vector<TValorCelula> r9001{T("9001"), T("0")};
     auto l9900 = [&](const char* aTipo, const char* aQtd, const char* aVersao, const char* aTabela) {
         return juntar({id, r9001, linhaTexto({"9900", aTipo, aQtd, aVersao, aTabela})});
@@ -598,27 +621,31 @@ TEST_F(EfdExcel, EcfLevaVersaoETabelaDas9900DaPlanilha)
     };
     EXPECT_EQ(linhas(), esperado);
     const auto nome = std::filesystem::path(FGerados.at(0)).filename().string();
-    EXPECT_TRUE(std::regex_match(nome, std::regex("SPEDECF_32352670087420_20200919_20210918_[0-9A-F]{32}\\.txt"))) << nome;
+    EXPECT_TRUE(std::regex_match(nome, std::regex("SPEDECF_32352670087420_20200919_20210918_[0-9A-F]{32}\\.txt")))
+        << nome;
 }
 
 // ECD: rich text spread over several physical lines, one workbook row per line.
 std::string layoutEcd()
 {
     TColunaLayout arq{"ARQ_RTF", "RTF"};
-    return layoutJson("ECD", {{"ID_CNPJ", 6, "STRING"}},
-                      {{"0000", "", {{"REG"}, {"LECD"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"}, {"NOME"}, {"CNPJ"}, {"IND_FIN_ESC"}},
-                        {"abertura", "atualizacao"}},
-                       {"0990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-                       {"I001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
-                       {"I990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-                       {"J001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
-                       {"J005", "J001", {{"REG"}, {"ID_DEM"}}, {"atualizacao"}},
-                       {"J800", "J005", {{"REG"}, {"TIPO_DOC"}, {"DESC_RTF"}, {"HASH_RTF"}, arq, {"IND_FIM_RTF"}}, {}, "J800FIM"},
-                       {"J990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-                       {"9001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
-                       {"9900", "9001", {{"REG"}, {"REG_BLC"}, {"QTD_REG_BLC"}}},
-                       {"9990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
-                       {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}});
+    return layoutJson(
+        "ECD", {{"ID_CNPJ", 6, "STRING"}},
+        {{"0000",
+          "",
+          {{"REG"}, {"LECD"}, {"DT_INI", "DATE"}, {"DT_FIN", "DATE"}, {"NOME"}, {"CNPJ"}, {"IND_FIN_ESC"}},
+          {"abertura", "atualizacao"}},
+         {"0990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+         {"I001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
+         {"I990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+         {"J001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
+         {"J005", "J001", {{"REG"}, {"ID_DEM"}}, {"atualizacao"}},
+         {"J800", "J005", {{"REG"}, {"TIPO_DOC"}, {"DESC_RTF"}, {"HASH_RTF"}, arq, {"IND_FIM_RTF"}}, {}, "J800FIM"},
+         {"J990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+         {"9001", "", {{"REG"}, {"IND_DAD"}}, {"chave", "atualizacao"}},
+         {"9900", "9001", {{"REG"}, {"REG_BLC"}, {"QTD_REG_BLC"}}},
+         {"9990", "", {{"REG"}, {"QTD_LIN"}}, {"fechamentoChave"}},
+         {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}});
 }
 
 TEST_F(EfdExcel, EcdTextoRicoEmVariasLinhasContaComoUmRegistro)
@@ -627,14 +654,17 @@ TEST_F(EfdExcel, EcdTextoRicoEmVariasLinhasContaComoUmRegistro)
     const std::vector<std::string> hAbertura{"REG", "LECD", "DT_INI", "DT_FIN", "NOME", "CNPJ", "IND_FIN_ESC"};
     FExcel->planilha("0000").Linhas = {
         cabecalho({{"ID_CNPJ"}, hAbertura}),
-        juntar({id, {T("0000"), T("LECD"), D(2023, 1, 1), D(2023, 12, 31), T("EMPRESA"), T("11222333000181"), T("0")}})};
+        juntar(
+            {id, {T("0000"), T("LECD"), D(2023, 1, 1), D(2023, 12, 31), T("EMPRESA"), T("11222333000181"), T("0")}})};
     const std::vector<TValorCelula> j001{T("J001"), T("0")};
     const std::vector<TValorCelula> j005{T("J005"), T("1")};
     auto j800 = [&](const char* aTipo, const char* aHash, const char* aTexto, const char* aFim) {
         return juntar({id, j001, j005, linhaTexto({"J800", aTipo, "NOTAS", aHash, aTexto, aFim})});
     };
     FExcel->planilha("J800").Linhas = {
-        cabecalho({{"ID_CNPJ"}, {"REG", "IND_DAD"}, {"REG", "ID_DEM"},
+        cabecalho({{"ID_CNPJ"},
+                   {"REG", "IND_DAD"},
+                   {"REG", "ID_DEM"},
                    {"REG", "TIPO_DOC", "DESC_RTF", "HASH_RTF", "ARQ_RTF", "IND_FIM_RTF"}}),
         j800("010", "H1", "{\\rtf1 primeira", ""),
         j800("010", "H1", "segunda", ""),
@@ -672,15 +702,15 @@ TEST_F(EfdExcel, EcdTextoRicoEmVariasLinhasContaComoUmRegistro)
     };
     EXPECT_EQ(linhas(), esperado);
     const auto nome = std::filesystem::path(FGerados.at(0)).filename().string();
-    EXPECT_TRUE(std::regex_match(nome, std::regex("SPEDECD_11222333000181_20230101_20231231_0_[0-9A-F]{32}\\.txt"))) << nome;
+    EXPECT_TRUE(std::regex_match(nome, std::regex("SPEDECD_11222333000181_20230101_20231231_0_[0-9A-F]{32}\\.txt")))
+        << nome;
 }
 
 TEST_F(EfdExcel, NomeDoArquivoPorTipo)
 {
     const std::vector<std::string> hAbertura{"REG", "COD_FIN", "DT_INI", "DT_FIN", "CNPJ", "CPF", "IE", "IND_FIN_ESC"};
-    std::vector<TRegistroLayout> registros{
-        {"0000", "", {}, {"abertura"}},
-        {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}};
+    std::vector<TRegistroLayout> registros{{"0000", "", {}, {"abertura"}},
+                                           {"9999", "", {{"REG"}, {"QTD_LIN"}}, {"fechamento", "fechamentoChave"}}};
     for (const auto& nome : hAbertura)
         registros[0].Colunas.push_back({nome, nome.rfind("DT_", 0) == 0 ? "DATE" : "STRING"});
     const struct {

@@ -15,11 +15,26 @@
 
 namespace corvane::teste {
 
-inline TValorCelula T(const char* aTexto) { return std::string(aTexto); }
-inline TValorCelula T(const std::string& aTexto) { return aTexto; }
-inline TValorCelula N(double aNumero) { return aNumero; }
-inline TValorCelula D(int aAno, int aMes, int aDia) { return TDataCelula{aAno, aMes, aDia}; }
-inline TValorCelula V() { return std::monostate{}; }
+inline TValorCelula T(const char* aTexto)
+{
+    return std::string(aTexto);
+}
+inline TValorCelula T(const std::string& aTexto)
+{
+    return aTexto;
+}
+inline TValorCelula N(double aNumero)
+{
+    return aNumero;
+}
+inline TValorCelula D(int aAno, int aMes, int aDia)
+{
+    return TDataCelula{aAno, aMes, aDia};
+}
+inline TValorCelula V()
+{
+    return std::monostate{};
+}
 
 // A row written as texts: "" is an empty cell. Typed cells go through the TValorCelula overload.
 inline std::vector<TValorCelula> linhaTexto(std::initializer_list<const char*> aTextos)
@@ -169,8 +184,8 @@ struct TRegistroLayout {
 
 inline nlohmann::ordered_json colunaJson(const TColunaLayout& aColuna, int aNumero)
 {
-    nlohmann::ordered_json coluna{{"NOME_COLUNA", aColuna.Nome}, {"Numero", aNumero}, {"Tamanho", aColuna.Tamanho},
-                                  {"Tipo", aColuna.Tipo}};
+    nlohmann::ordered_json coluna{
+        {"NOME_COLUNA", aColuna.Nome}, {"Numero", aNumero}, {"Tamanho", aColuna.Tamanho}, {"Tipo", aColuna.Tipo}};
     if (aColuna.Opcional)
         coluna["OPCIONAL"] = true;
     if (aColuna.TotalizaNoFilho)
@@ -183,7 +198,8 @@ inline nlohmann::ordered_json colunaJson(const TColunaLayout& aColuna, int aNume
 }
 
 // IDS as (name, position in the opening record, type).
-inline std::string layoutJson(const std::string& aNome, const std::vector<std::tuple<std::string, int, std::string>>& aIds,
+inline std::string layoutJson(const std::string& aNome,
+                              const std::vector<std::tuple<std::string, int, std::string>>& aIds,
                               const std::vector<TRegistroLayout>& aRegistros)
 {
     nlohmann::ordered_json ids = nlohmann::ordered_json::array();
@@ -211,7 +227,8 @@ inline std::string layoutJson(const std::string& aNome, const std::vector<std::t
                           {"COLUNAS", colunas}});
     }
     nlohmann::ordered_json documento;
-    documento["EfdConfiguracoes"] = nlohmann::ordered_json::array({{{"NOME", aNome}, {"IDS", ids}, {"BLOCOS", blocos}}});
+    documento["EfdConfiguracoes"] =
+        nlohmann::ordered_json::array({{{"NOME", aNome}, {"IDS", ids}, {"BLOCOS", blocos}}});
     return documento.dump();
 }
 

@@ -129,7 +129,8 @@ public:
     bool regenerado(const std::string& aTipo) const
     {
         const TBLOCOS* layout = porNome(aTipo);
-        return aTipo == "9900" || (aTipo == "9001" && FLayout.NOME != "ECF") || (layout && layout->BlocoFechamentoChave);
+        return aTipo == "9900" || (aTipo == "9001" && FLayout.NOME != "ECF") ||
+               (layout && layout->BlocoFechamentoChave);
     }
 
     // The record as the way back writes it: padded with empty fields to its layout's field count
