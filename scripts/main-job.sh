@@ -41,3 +41,18 @@ for arquivo in samples/sped/*/*; do
 done
 echo "Planilhas geradas a partir das amostras SPED (em $amostras):"
 printf '  %s\n' "${convertidas[@]}"
+
+# The way back: each workbook just made becomes SPED text again, with the block counts and the
+# totals block regenerated, in a folder "volta" beside it.
+declare -A tipoPlanilha=([EFD_ICMS]=efd-icms [EFD_CONTRIB]=efd-contrib [ECF]=ecf [ECD]=ecd)
+echo "Arquivos SPED gerados de volta a partir das planilhas:"
+for planilha in "${convertidas[@]}"; do
+  nome=$(basename "$planilha")
+  volta="$(dirname "$planilha")/volta"
+  mkdir -p "$volta"
+  if textos=$("$cli" xlsx2txt --tipo "${tipoPlanilha[${nome%_*}]}" --saida "$volta" "$planilha" 2>"$volta/erros.txt"); then
+    printf '  %s\n' $textos
+  else
+    echo "  $nome não convertida de volta: $(grep -A2 '^Erro' "$volta/erros.txt" | tr '\r\n' '  ')"
+  fi
+done

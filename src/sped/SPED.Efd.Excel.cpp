@@ -8,6 +8,8 @@
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 
 namespace corvane {
@@ -59,11 +61,19 @@ void verificarCodificacao(const std::string& aCampo)
     std::size_t posicao = 0;
     if (utf8ParaWindows1252(aCampo, saida, posicao))
         return;
+    // The code point as well: the character itself may not show (U+FFFD left by a bad conversion).
+    const auto primeiro = static_cast<unsigned char>(aCampo[posicao]);
+    const int continuacoes = primeiro >= 0xF0 ? 3 : primeiro >= 0xE0 ? 2 : 1;
+    uint32_t codigo = primeiro & (0x3F >> continuacoes);
     std::size_t fim = posicao + 1;
-    while (fim < aCampo.size() && (static_cast<unsigned char>(aCampo[fim]) & 0xC0) == 0x80)
-        ++fim;
-    throw ECorvane("o caractere \"" + aCampo.substr(posicao, fim - posicao) +
-                   "\" não existe na codificação Windows-1252 dos arquivos SPED.");
+    for (; fim < aCampo.size() && fim <= posicao + static_cast<std::size_t>(continuacoes) &&
+           (static_cast<unsigned char>(aCampo[fim]) & 0xC0) == 0x80;
+         ++fim)
+        codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
+    char unicode[16];
+    std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
+    throw ECorvane("o caractere \"" + aCampo.substr(posicao, fim - posicao) + "\" (" + unicode +
+                   ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
 // "ddmmyyyy" → "yyyymmdd" for the file names.

@@ -431,7 +431,7 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         {"caractere fora do Windows-1252",
          [](TExcelFalso& e) { e.Planilhas[1].Linhas[2][16] = T("CLIENTE \xE2\x86\x92 SP"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
-         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" não existe na codificação Windows-1252 dos arquivos SPED."},
+         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED."},
         {"linha começa por registro que não abre bloco e traz outros",
          [](TExcelFalso& e) {
              e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)});
