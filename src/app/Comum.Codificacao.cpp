@@ -10,25 +10,6 @@ const char32_t kWindows1252Alto[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-void anexarUtf8(std::string& aSaida, char32_t aCodigo)
-{
-    if (aCodigo < 0x80) {
-        aSaida += static_cast<char>(aCodigo);
-    } else if (aCodigo < 0x800) {
-        aSaida += static_cast<char>(0xC0 | (aCodigo >> 6));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    } else if (aCodigo < 0x10000) {
-        aSaida += static_cast<char>(0xE0 | (aCodigo >> 12));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    } else {
-        aSaida += static_cast<char>(0xF0 | (aCodigo >> 18));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 12) & 0x3F));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    }
-}
-
 // Reads one UTF-8 sequence at aPosicao; false when it is malformed.
 bool lerUtf8(const std::string& aTexto, std::size_t& aPosicao, char32_t& aCodigo)
 {
@@ -89,6 +70,25 @@ std::string utf16ParaUtf8(const std::string& aBytes, std::size_t aInicio, bool a
 }
 
 } // namespace
+
+void anexarUtf8(std::string& aSaida, char32_t aCodigo)
+{
+    if (aCodigo < 0x80) {
+        aSaida += static_cast<char>(aCodigo);
+    } else if (aCodigo < 0x800) {
+        aSaida += static_cast<char>(0xC0 | (aCodigo >> 6));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    } else if (aCodigo < 0x10000) {
+        aSaida += static_cast<char>(0xE0 | (aCodigo >> 12));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    } else {
+        aSaida += static_cast<char>(0xF0 | (aCodigo >> 18));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 12) & 0x3F));
+        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
+        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
+    }
+}
 
 bool utf8Valido(const std::string& aBytes)
 {

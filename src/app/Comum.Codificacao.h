@@ -18,6 +18,9 @@ std::string windows1252ParaUtf8(const std::string& aBytes);
 // character the code page cannot hold, or at an invalid UTF-8 sequence.
 bool utf8ParaWindows1252(const std::string& aUtf8, std::string& aSaida, std::size_t& aPosicao);
 
+// Appends the UTF-8 form of one code point.
+void anexarUtf8(std::string& aSaida, char32_t aCodigo);
+
 // True when aBytes is well-formed UTF-8.
 bool utf8Valido(const std::string& aBytes);
 

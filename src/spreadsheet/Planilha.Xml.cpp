@@ -1,5 +1,6 @@
 #include "Planilha.Xml.h"
 
+#include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 
 #include <expat.h>
@@ -38,25 +39,6 @@ long escapeEm(const std::string& aTexto, size_t i)
         codigo = codigo * 16 + digito;
     }
     return codigo;
-}
-
-void acrescentarUtf8(std::string& aSaida, unsigned long aCodigo)
-{
-    if (aCodigo < 0x80) {
-        aSaida += static_cast<char>(aCodigo);
-    } else if (aCodigo < 0x800) {
-        aSaida += static_cast<char>(0xC0 | (aCodigo >> 6));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    } else if (aCodigo < 0x10000) {
-        aSaida += static_cast<char>(0xE0 | (aCodigo >> 12));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    } else {
-        aSaida += static_cast<char>(0xF0 | (aCodigo >> 18));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 12) & 0x3F));
-        aSaida += static_cast<char>(0x80 | ((aCodigo >> 6) & 0x3F));
-        aSaida += static_cast<char>(0x80 | (aCodigo & 0x3F));
-    }
 }
 
 } // namespace
@@ -234,7 +216,7 @@ std::string decodificarEscapes(std::string aTexto)
             saida += aTexto[i];
             continue;
         }
-        acrescentarUtf8(saida, static_cast<unsigned long>(codigo));
+        anexarUtf8(saida, static_cast<char32_t>(codigo));
         i += consumidos - 1;
     }
     return saida;
