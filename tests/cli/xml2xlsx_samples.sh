@@ -42,8 +42,6 @@ tipo, pasta, caminho_json = sys.argv[1:4]
 # document's values.
 LACUNAS = {
     "spednfe__req_envialote.xml": "lote enviNFe dentro de um envelope SOAP",
-    "spedda__cteos_hom_com_prot.xml": "CT-e OS (cteOSProc/CTeOS)",
-    "eficaz__NFSeNacional_001.xml": "NFS-e Nacional (raiz NFSe)",
     "ginfes__ConsultarNfseResposta_SOAP_escaped.xml": "resposta ABRASF escapada dentro de um envelope SOAP",
 }
 
@@ -96,6 +94,16 @@ def esperado_nfe(raiz):
 
 
 def esperado_cte(raiz):
+    if local(raiz) in ("cteOSProc", "CTeOS"):
+        # A CT-e OS fills its own columns; the regular CT-e's stay empty.
+        inf = filho(documento(raiz, "CTeOS"), "infCte")
+        return [{"Número": None, "Número (CT-e OS)": texto(inf, "ide", "nCT"),
+                 "Modelo (CT-e OS)": texto(inf, "ide", "mod"),
+                 "CNPJ do Emitente (CT-e OS)": texto(inf, "emit", "CNPJ"),
+                 "Razão Social do Emitente (CT-e OS)": texto(inf, "emit", "xNome"),
+                 "CPF do Tomador (CT-e OS)": texto(inf, "toma", "CPF"),
+                 "Valor Total da Prestação (CT-e OS)": numero(texto(inf, "vPrest", "vTPrest")),
+                 "Valor a Receber (CT-e OS)": numero(texto(inf, "vPrest", "vRec"))}]
     inf = filho(documento(raiz, "CTe"), "infCte")
     return [{"Número": texto(inf, "ide", "nCT"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
              "Razão Social do Emitente": texto(inf, "emit", "xNome"),
@@ -103,6 +111,17 @@ def esperado_cte(raiz):
 
 
 def esperado_nfse(raiz):
+    if local(raiz) == "NFSe":
+        # National standard: one note, in its own columns; the ABRASF ones stay empty.
+        inf = filho(raiz, "infNFSe")
+        return [{"CompNfse": None, "Número da NFS-e": None, "Número da NFS-e (Nacional)": texto(inf, "nNFSe"),
+                 "Data de Processamento (Nacional)": texto(inf, "dhProc"),
+                 "CNPJ do Emitente (Nacional)": texto(inf, "emit", "CNPJ"),
+                 "Razão Social do Emitente (Nacional)": texto(inf, "emit", "xNome"),
+                 "Valor do ISSQN (Nacional)": numero(texto(inf, "valores", "vISSQN")),
+                 "Valor Líquido (Nacional)": numero(texto(inf, "valores", "vLiq")),
+                 "Número da DPS (Nacional)": texto(inf, "DPS", "infDPS", "nDPS"),
+                 "Competência (Nacional)": texto(inf, "DPS", "infDPS", "dCompet")}]
     linhas = []
     for ordem, comp in enumerate((e for e in filho(raiz, "ListaNfse") if local(e) == "CompNfse"), 1):
         inf = filho(comp, "Nfse", "InfNfse")
