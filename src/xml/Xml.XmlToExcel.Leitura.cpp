@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <vector>
 #include <fstream>
 #include <sstream>
 
@@ -127,15 +128,33 @@ pugi::xml_node filhoPorNome(const pugi::xml_node& aNo, const std::string& aNome)
     return {};
 }
 
-// Where the layout's top-level tags are looked up: under the root element, or from the document
-// itself when the root is one of those tags — a document kept without its protocol wrapper (a bare
-// NFe or CTe) holds the same elements one level higher.
+bool ehTagDeTopo(const pugi::xml_node& aNo, const TLayout& aLayout)
+{
+    for (const auto& tag : aLayout.TAGS)
+        if (tag->DsTag == aNo.name() || tag->DsTag == nomeLocal(aNo.name()))
+            return true;
+    return false;
+}
+
+// Where the layout's top-level tags are looked up: under the root element when one of them is
+// there. Otherwise the document is looked for level by level, the root first: a document kept
+// without its protocol wrapper (a bare NFe or CTe as root), or carried inside a transmission
+// envelope or batch, holds the same elements at another depth. Nothing found: the root, as usual.
 pugi::xml_node origemDasTags(const pugi::xml_document& aDocumento, const TLayout& aLayout)
 {
     const auto raiz = aDocumento.document_element();
-    for (const auto& tag : aLayout.TAGS)
-        if (tag->DsTag == raiz.name() || tag->DsTag == nomeLocal(raiz.name()))
-            return aDocumento;
+    std::vector<pugi::xml_node> nivel{raiz};
+    while (!nivel.empty()) {
+        std::vector<pugi::xml_node> proximo;
+        for (const auto& no : nivel) {
+            if (ehTagDeTopo(no, aLayout))
+                return no.parent();
+            for (const auto& filho : no.children())
+                if (filho.type() == pugi::node_element)
+                    proximo.push_back(filho);
+        }
+        nivel = std::move(proximo);
+    }
     return raiz;
 }
 

@@ -41,7 +41,6 @@ tipo, pasta, caminho_json = sys.argv[1:4]
 # Samples the default layouts do not reach: each still converts, to a single row without the
 # document's values.
 LACUNAS = {
-    "spednfe__req_envialote.xml": "lote enviNFe dentro de um envelope SOAP",
     "ginfes__ConsultarNfseResposta_SOAP_escaped.xml": "resposta ABRASF escapada dentro de um envelope SOAP",
 }
 
@@ -64,8 +63,15 @@ def texto(elemento, *caminho):
 
 
 def documento(raiz, nome):
-    """The document element, wrapped (nfeProc, cteProc) or kept bare as the root."""
-    return raiz if local(raiz) == nome else filho(raiz, nome)
+    """The document element: the root itself, or the shallowest one below it (wrapped in nfeProc or
+    cteProc, or carried in an envelope or batch: the first of the batch)."""
+    nivel = [raiz]
+    while nivel:
+        for elemento in nivel:
+            if local(elemento) == nome:
+                return elemento
+        nivel = [f for e in nivel for f in e]
+    return None
 
 
 def numero(valor):

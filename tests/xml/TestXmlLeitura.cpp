@@ -169,17 +169,25 @@ TEST(XmlLeitura, PrefixoDeNamespaceBuscaPeloNomeLocalMasContaOcorrenciasPeloQual
                                                            "nNF=5 | det= | v= | n:det=#2 | v=2"}));
 }
 
-TEST(XmlLeitura, DocumentoSemInvolucroTemComoRaizATagDeTopoEDaAMesmaLinha)
+TEST(XmlLeitura, DocumentoSemInvolucroOuDentroDeEnvelopeEAchadoOndeEsta)
 {
     const char* const layout = R"({"NOME": "NFE", "TAGS": [
         {"DS_TAG": "NFe", "EXIBE_COLUNA": false, "TAGS": [
             {"DS_TAG": "ide", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nNF"}]}]},
         {"DS_TAG": "protNFe", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nProt"}]}]})";
     Achatamento achatado(layout, {"<nfeProc><NFe><ide><nNF>7</nNF></ide></NFe><protNFe><nProt>9</nProt></protNFe></nfeProc>",
-                                  "<NFe><ide><nNF>7</nNF></ide></NFe>", "<outra><ide><nNF>7</nNF></ide></outra>"});
+                                  "<NFe><ide><nNF>7</nNF></ide></NFe>", "<outra><ide><nNF>7</nNF></ide></outra>",
+                                  "<s:Envelope xmlns:s=\"urn:s\"><s:Body><lote><NFe><ide><nNF>8</nNF></ide></NFe>"
+                                  "<NFe><ide><nNF>9</nNF></ide></NFe></lote></s:Body></s:Envelope>",
+                                  "<nfeProc><x><NFe><ide><nNF>1</nNF></ide></NFe></x><NFe><ide><nNF>2</nNF></ide></NFe>"
+                                  "</nfeProc>"});
     EXPECT_EQ(achatado.linhas(0), (std::vector<std::string>{"nNF=7 | nProt=9"}));
     EXPECT_EQ(achatado.linhas(1), (std::vector<std::string>{"nNF=7 | nProt=∅"}));
     EXPECT_EQ(achatado.linhas(2), (std::vector<std::string>{"nNF=∅ | nProt=∅"}));
+    // Inside an envelope the document is found where it is; a batch gives its first document.
+    EXPECT_EQ(achatado.linhas(3), (std::vector<std::string>{"nNF=8 | nProt=∅"}));
+    // A top-level tag under the root wins over a deeper one.
+    EXPECT_EQ(achatado.linhas(4), (std::vector<std::string>{"nNF=2 | nProt=∅"}));
 }
 
 TEST(XmlLeitura, ArquivoSemElementoRaizNaoGeraDocumentoMasContaNoProgresso)
