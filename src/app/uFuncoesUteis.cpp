@@ -165,6 +165,14 @@ bool temPermissaoPasta(const std::string& aPasta)
     }
 }
 
+std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo,
+                         const std::string& aNomeArquivo)
+{
+    const std::filesystem::path pasta =
+        aPastaSaida.empty() ? std::filesystem::path(aPrimeiroArquivo).parent_path() : std::filesystem::path(aPastaSaida);
+    return (pasta / aNomeArquivo).string();
+}
+
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo)
 {
     const std::string titulo = "Selecione uma pasta para salvar o Excel";

@@ -16,6 +16,10 @@ bool temPermissaoPasta(const std::string& aPasta);
 // Full path aPastaInicial/aNomeArquivo, asking for another folder when aPastaInicial is not
 // writable; empty when the user gives up.
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo);
+// Where an import writes aNomeArquivo: in aPastaSaida when one was chosen in advance, else beside
+// the first input file.
+std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo,
+                         const std::string& aNomeArquivo);
 
 // Validators and identifiers.
 bool verificarEmail(const std::string& aTexto);

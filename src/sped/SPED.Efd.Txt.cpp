@@ -5,9 +5,9 @@
 #include "Comum.FileUtils.h"
 #include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
+#include "uFuncoesUteis.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -147,10 +147,7 @@ bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
 {
     if (aArquivos.empty())
         return false;
-    const std::filesystem::path pasta =
-        FFontes.PastaSaida.empty() ? std::filesystem::path(aArquivos.front()).parent_path()
-                                   : std::filesystem::path(FFontes.PastaSaida);
-    FExcelFileName = (pasta / FNomeArquivoExcel).string();
+    FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
 
     const auto total = static_cast<int64_t>(aArquivos.size());
     FProgressoImportacao->setMaximo(total);

@@ -72,10 +72,7 @@ bool TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
 {
     if (aArquivos.empty())
         return false;
-    const std::filesystem::path pasta =
-        FFontes.PastaSaida.empty() ? std::filesystem::path(aArquivos.front()).parent_path()
-                                   : std::filesystem::path(FFontes.PastaSaida);
-    FExcelFileName = (pasta / FNomeArquivoExcel).string();
+    FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
     TLeitorXml leitor(*FConfig, *FListaXml, *FProgressoImportacao, *FtxtStatusImportacao);
     return leitor.lerArquivosXml(aArquivos);
 }
