@@ -90,6 +90,17 @@ void anexarUtf8(std::string& aSaida, char32_t aCodigo)
     }
 }
 
+int valorDigitoHexadecimal(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 bool utf8Valido(const std::string& aBytes)
 {
     std::size_t posicao = 0;

@@ -21,6 +21,9 @@ bool utf8ParaWindows1252(const std::string& aUtf8, std::string& aSaida, std::siz
 // Appends the UTF-8 form of one code point.
 void anexarUtf8(std::string& aSaida, char32_t aCodigo);
 
+// The value of a hexadecimal digit (either case), or -1.
+int valorDigitoHexadecimal(char c);
+
 // True when aBytes is well-formed UTF-8.
 bool utf8Valido(const std::string& aBytes);
 

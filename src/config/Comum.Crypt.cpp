@@ -1,6 +1,7 @@
 #include "Comum.Crypt.h"
 
 #include "Comum.Ambiente.h"
+#include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
 
@@ -19,12 +20,8 @@ void anexarHex(std::string& aSaida, unsigned aByte)
 
 int valorHex(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (const int valor = valorDigitoHexadecimal(c); valor >= 0)
+        return valor;
     throw ECorvane("'" + std::string(1, c) + "' não é um dígito hexadecimal válido.");
 }
 

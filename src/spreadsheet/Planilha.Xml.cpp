@@ -14,17 +14,6 @@ namespace {
 
 constexpr size_t TamanhoTrecho = 64 * 1024;
 
-int valorHexa(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // _xHHHH_ at aTexto[i]: its code, or -1.
 long escapeEm(const std::string& aTexto, size_t i)
 {
@@ -33,7 +22,7 @@ long escapeEm(const std::string& aTexto, size_t i)
         return -1;
     long codigo = 0;
     for (size_t k = i + 2; k < i + 6; ++k) {
-        const int digito = valorHexa(aTexto[k]);
+        const int digito = valorDigitoHexadecimal(aTexto[k]);
         if (digito < 0)
             return -1;
         codigo = codigo * 16 + digito;
