@@ -117,17 +117,22 @@ std::string lerBytesArquivo(const std::filesystem::path& aCaminho)
     return conteudo;
 }
 
-void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::string& aConteudo)
+namespace {
+
+ECorvane falhaGravacao(const std::filesystem::path& aCaminho, int aErro)
 {
-    const auto falha = [&aCaminho](int aErro) {
-        return ECorvane("Não foi possível gravar o arquivo \"" + aCaminho.string() +
-                        "\": " + std::generic_category().message(aErro) + ".");
-    };
+    return ECorvane("Não foi possível gravar o arquivo \"" + aCaminho.string() +
+                    "\": " + std::generic_category().message(aErro) + ".");
+}
+
+// Writes aConteudo to a new file beside aCaminho, flushed to disk; returns its path.
+std::filesystem::path gravarTemporario(const std::filesystem::path& aCaminho, const std::string& aConteudo)
+{
     const auto pasta = aCaminho.has_parent_path() ? aCaminho.parent_path() : std::filesystem::path(".");
     std::filesystem::path temporario;
     const int descritor = abrirNovo(pasta, "." + aCaminho.filename().string() + ".", ".tmp", temporario);
     if (descritor < 0)
-        throw falha(errno);
+        throw falhaGravacao(aCaminho, errno);
     const char* dados = aConteudo.data();
     std::size_t restante = aConteudo.size();
     int erro = 0;
@@ -142,12 +147,78 @@ void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::stri
         erro = errno;
     if (::close(descritor) != 0 && erro == 0)
         erro = errno;
-    if (erro == 0 && ::rename(temporario.c_str(), aCaminho.c_str()) != 0)
-        erro = errno;
     if (erro != 0) {
         ::unlink(temporario.c_str());
-        throw falha(erro);
+        throw falhaGravacao(aCaminho, erro);
     }
+    return temporario;
+}
+
+// A second name for an existing file, so that it can be put back; empty when there is no file.
+std::filesystem::path guardarAnterior(const std::filesystem::path& aCaminho)
+{
+    if (::access(aCaminho.c_str(), F_OK) != 0)
+        return {};
+    const auto pasta = aCaminho.has_parent_path() ? aCaminho.parent_path() : std::filesystem::path(".");
+    for (int tentativa = 0;; ++tentativa) {
+        const auto copia = pasta / ("." + aCaminho.filename().string() + "." + hexAleatorio() + ".ant");
+        if (::link(aCaminho.c_str(), copia.c_str()) == 0)
+            return copia;
+        if (errno != EEXIST || tentativa == 16)
+            throw falhaGravacao(aCaminho, errno);
+    }
+}
+
+} // namespace
+
+void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::string& aConteudo)
+{
+    const auto temporario = gravarTemporario(aCaminho, aConteudo);
+    if (::rename(temporario.c_str(), aCaminho.c_str()) != 0) {
+        const int erro = errno;
+        ::unlink(temporario.c_str());
+        throw falhaGravacao(aCaminho, erro);
+    }
+}
+
+void gravarArquivosAtomicos(const std::vector<std::pair<std::filesystem::path, std::string>>& aArquivos)
+{
+    std::vector<std::filesystem::path> temporarios, anteriores;
+    const auto limpar = [&] {
+        for (const auto& t : temporarios)
+            if (!t.empty())
+                ::unlink(t.c_str());
+        for (const auto& a : anteriores)
+            if (!a.empty())
+                ::unlink(a.c_str());
+    };
+    try {
+        for (const auto& [caminho, conteudo] : aArquivos)
+            temporarios.push_back(gravarTemporario(caminho, conteudo));
+        for (const auto& [caminho, conteudo] : aArquivos)
+            anteriores.push_back(guardarAnterior(caminho));
+    } catch (...) {
+        limpar();
+        throw;
+    }
+    for (std::size_t i = 0; i < aArquivos.size(); ++i) {
+        const auto& destino = aArquivos[i].first;
+        if (::rename(temporarios[i].c_str(), destino.c_str()) == 0) {
+            temporarios[i].clear();
+            continue;
+        }
+        const int erro = errno;
+        // Puts back what the files replaced so far held (or removes the ones that did not exist).
+        for (std::size_t j = 0; j < i; ++j) {
+            if (anteriores[j].empty())
+                ::unlink(aArquivos[j].first.c_str());
+            else if (::rename(anteriores[j].c_str(), aArquivos[j].first.c_str()) == 0)
+                anteriores[j].clear();
+        }
+        limpar();
+        throw falhaGravacao(destino, erro);
+    }
+    limpar();
 }
 
 } // namespace corvane

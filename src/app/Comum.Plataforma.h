@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvane {
 
@@ -27,5 +29,10 @@ std::string lerBytesArquivo(const std::filesystem::path& aCaminho);
 // Writes aConteudo to aCaminho through a new file in the same folder renamed over it, so that a
 // failure leaves the previous file (or none) in place. Raises ECorvane naming the file.
 void gravarArquivoAtomico(const std::filesystem::path& aCaminho, const std::string& aConteudo);
+
+// Writes several files so that either all take their new contents or all keep their old ones
+// (or stay absent): each goes to a new file beside it first; only when all are written are they
+// renamed over the old ones, and a failed rename puts back the ones already replaced.
+void gravarArquivosAtomicos(const std::vector<std::pair<std::filesystem::path, std::string>>& aArquivos);
 
 } // namespace corvane

@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "uFuncoesUteis.h"
 
+#include "Comum.Ambiente.h"
 #include "Comum.Crypt.h"
 #include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
@@ -26,11 +27,7 @@ namespace {
 
 std::string base64Linhas(const std::string& aBytes)
 {
-    std::string base64(4 * ((aBytes.size() + 2) / 3), '\0');
-    const int tamanho = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                        reinterpret_cast<const unsigned char*>(aBytes.data()),
-                                        static_cast<int>(aBytes.size()));
-    base64.resize(static_cast<size_t>(tamanho));
+    const std::string base64 = codificarBase64(aBytes);
     std::string linhas;
     linhas.reserve(base64.size() + base64.size() / 76 * 2);
     for (size_t i = 0; i < base64.size(); i += 76) {
@@ -39,29 +36,6 @@ std::string base64Linhas(const std::string& aBytes)
         linhas.append(base64, i, 76);
     }
     return linhas;
-}
-
-std::string decodificarBase64(const std::string& aTexto)
-{
-    std::string limpo;
-    limpo.reserve(aTexto.size());
-    for (char c : aTexto)
-        if (c != '\r' && c != '\n')
-            limpo += c;
-    if (limpo.size() % 4 != 0)
-        throw ECorvane("Texto Base64 inválido.");
-    std::string bytes(limpo.size() / 4 * 3, '\0');
-    const int tamanho = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                        reinterpret_cast<const unsigned char*>(limpo.data()),
-                                        static_cast<int>(limpo.size()));
-    if (tamanho < 0)
-        throw ECorvane("Texto Base64 inválido.");
-    // EVP_DecodeBlock counts the padding as zero bytes.
-    size_t enchimento = 0;
-    if (!limpo.empty() && limpo.back() == '=')
-        enchimento = limpo[limpo.size() - 2] == '=' ? 2 : 1;
-    bytes.resize(static_cast<size_t>(tamanho) - enchimento);
-    return bytes;
 }
 
 // Number of characters (not bytes) of a UTF-8 text.
@@ -133,18 +107,61 @@ std::string hexMaiusculo(const unsigned char* aBytes, std::size_t aTamanho)
 
 } // namespace
 
+std::string codificarBase64(const std::string& aBytes)
+{
+    std::string base64(4 * ((aBytes.size() + 2) / 3), '\0');
+    const int tamanho = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
+                                        reinterpret_cast<const unsigned char*>(aBytes.data()),
+                                        static_cast<int>(aBytes.size()));
+    base64.resize(static_cast<size_t>(tamanho));
+    return base64;
+}
+
+std::string decodificarBase64(const std::string& aTexto)
+{
+    std::string limpo;
+    limpo.reserve(aTexto.size());
+    for (char c : aTexto)
+        if (c != '\r' && c != '\n')
+            limpo += c;
+    if (limpo.size() % 4 != 0)
+        throw ECorvane("Texto Base64 inválido.");
+    std::string bytes(limpo.size() / 4 * 3, '\0');
+    const int tamanho = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                                        reinterpret_cast<const unsigned char*>(limpo.data()),
+                                        static_cast<int>(limpo.size()));
+    if (tamanho < 0)
+        throw ECorvane("Texto Base64 inválido.");
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    size_t enchimento = 0;
+    if (!limpo.empty() && limpo.back() == '=')
+        enchimento = limpo[limpo.size() - 2] == '=' ? 2 : 1;
+    bytes.resize(static_cast<size_t>(tamanho) - enchimento);
+    return bytes;
+}
+
 std::string Criptografar(const std::string& aTexto)
+{
+    return Criptografar(aTexto, configuracaoAmbiente("ChaveCriptografia"));
+}
+
+std::string Criptografar(const std::string& aTexto, const std::string& aChave)
 {
     if (aTexto.empty())
         return {};
-    return Criptografia('C', base64Linhas(aTexto));
+    return Criptografia('C', base64Linhas(aTexto), aChave);
 }
 
 std::string Descriptografar(const std::string& aTexto)
 {
+    return Descriptografar(aTexto, configuracaoAmbiente("ChaveCriptografia"));
+}
+
+std::string Descriptografar(const std::string& aTexto, const std::string& aChave)
+{
     if (aTexto.empty())
         return {};
-    return decodificarBase64(Criptografia('D', aTexto));
+    return decodificarBase64(Criptografia('D', aTexto, aChave));
 }
 
 std::string selecionarPasta(const std::string& aTitulo)

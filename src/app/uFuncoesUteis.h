@@ -9,6 +9,14 @@ namespace corvane {
 std::string Criptografar(const std::string& aTexto);
 // The inverse; raises ECorvane when the text does not unseal.
 std::string Descriptografar(const std::string& aTexto);
+// The same with an explicit key instead of the setting ChaveCriptografia (the stand-in service).
+std::string Criptografar(const std::string& aTexto, const std::string& aChave);
+std::string Descriptografar(const std::string& aTexto, const std::string& aChave);
+
+// Standard Base64 (RFC 4648) in one line; the decoder ignores CR and LF and raises ECorvane on
+// anything else that is not Base64.
+std::string codificarBase64(const std::string& aBytes);
+std::string decodificarBase64(const std::string& aTexto);
 
 // Folder choice.
 std::string selecionarPasta(const std::string& aTitulo);

@@ -1,0 +1,57 @@
+#include "Control.Principal.h"
+
+#include "Comum.BuscaCEP.h"
+#include "Comum.Format.h"
+#include "Config.RegistroConfig.h"
+#include "Dao.ClienteApi.h"
+#include "Dao.ConfiguracoesApi.h"
+#include "Dao.ProdutoApi.h"
+
+namespace corvane {
+
+std::shared_ptr<IControlPrincipal> TControlPrincipal::New()
+{
+    return std::shared_ptr<IControlPrincipal>(new TControlPrincipal());
+}
+
+bool TControlPrincipal::ValidarClienteLocal()
+{
+    return TRegistroConfig::New()->GetDadosConfiguracao()->IdCLiente != 0;
+}
+
+std::unique_ptr<TArquivoConfig> TControlPrincipal::getDadosConfig()
+{
+    return TRegistroConfig::New()->GetDadosConfiguracao();
+}
+
+std::unique_ptr<TDadosCidade> TControlPrincipal::getDadosCidade(const std::string& aCep)
+{
+    return TBuscaCep::New()->BuscarDadosCidade(aCep);
+}
+
+bool TControlPrincipal::gravarConfiguracao()
+{
+    const auto configuracoes = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();
+    const auto produto = TDaoProdutoApi::New()->GetProdutoBySigla(kSiglaProduto);
+    return TRegistroConfig::New()->GravarDadosConfiguracao(*FCliente, *produto, *configuracoes);
+}
+
+bool TControlPrincipal::AtualizarConfig(const std::string& aCpfCnpj, std::string& aMensagem)
+{
+    FCliente = std::make_unique<TCliente>();
+    try {
+        FCliente = TDaoClienteApi::New()->GetClienteByCpfCnpj(removerMascara(aCpfCnpj));
+        return gravarConfiguracao();
+    } catch (const std::exception&) {
+        aMensagem = "Falha ao carragar os dados.";
+        return false;
+    }
+}
+
+bool TControlPrincipal::AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string&)
+{
+    FCliente = aCliente ? std::move(aCliente) : std::make_unique<TCliente>();
+    return gravarConfiguracao();
+}
+
+} // namespace corvane

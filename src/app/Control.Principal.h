@@ -1,0 +1,49 @@
+#pragma once
+// The main window's controller, shared by the window and the account pages: the start-up
+// decision, the local customer record, the configuration refresh and the postal-code lookup.
+// One controller serves one operation; it owns the current customer record.
+#include "Comum.Model.DadosCidade.h"
+#include "Config.Model.h"
+#include "Model.Cliente.h"
+
+#include <memory>
+#include <string>
+
+namespace corvane {
+
+class IControlPrincipal {
+public:
+    virtual ~IControlPrincipal() = default;
+    // True when Data/Data.ini holds a customer (id not 0).
+    virtual bool ValidarClienteLocal() = 0;
+    // Refresh for the customer with this CPF or CNPJ (mask allowed): reads the customer, the
+    // active configuration and the product "CORVANE" and writes Data.ini, Config.ini and
+    // Config2.ini. Any failure: false, "Falha ao carragar os dados." in aMensagem, files untouched.
+    virtual bool AtualizarConfig(const std::string& aCpfCnpj, std::string& aMensagem) = 0;
+    // The same for a customer record at hand, which the controller takes; errors propagate.
+    virtual bool AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string& aMensagem) = 0;
+    // A copy of the local customer record.
+    virtual std::unique_ptr<TArquivoConfig> getDadosConfig() = 0;
+    // The address of an eight-digit CEP (TBuscaCep); a transport failure raises.
+    virtual std::unique_ptr<TDadosCidade> getDadosCidade(const std::string& aCep) = 0;
+};
+
+class TControlPrincipal final : public IControlPrincipal {
+public:
+    static std::shared_ptr<IControlPrincipal> New();
+
+    bool ValidarClienteLocal() override;
+    bool AtualizarConfig(const std::string& aCpfCnpj, std::string& aMensagem) override;
+    bool AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string& aMensagem) override;
+    std::unique_ptr<TArquivoConfig> getDadosConfig() override;
+    std::unique_ptr<TDadosCidade> getDadosCidade(const std::string& aCep) override;
+
+private:
+    TControlPrincipal() : FCliente(std::make_unique<TCliente>()) {}
+    // The refresh proper for FCliente; errors propagate.
+    bool gravarConfiguracao();
+
+    std::unique_ptr<TCliente> FCliente;
+};
+
+} // namespace corvane
