@@ -29,7 +29,7 @@ struct TOpcoesGerador {
 class TGeradorSped {
 public:
     TGeradorSped(const TEfdConfiguracoes& aLayout, TOpcoesGerador aOpcoes)
-        : FLayout(aLayout), FOpcoes(std::move(aOpcoes)), FECF(aLayout.NOME == "ECF"), FECD(aLayout.NOME == "ECD")
+        : FLayout(aLayout), FOpcoes(std::move(aOpcoes)), FECF(aLayout.NOME == "ECF")
     {
         for (const auto& bloco : FLayout.BLOCOS) {
             if (bloco->BLOCOPAI.empty())
@@ -175,7 +175,8 @@ private:
             return "0";
         if (aLayout.NOME == "C100" && nome == "COD_SIT")
             return aSerial % 7 == 3 ? "02" : "00";
-        if (!aLayout.INDFIMRTF.empty() && nome == "IND_FIM_RTF")
+        // The end marker is the last field of a multi-line text record (IND_FIM_RTF, FIM_OBSERVACAO).
+        if (!aLayout.INDFIMRTF.empty() && aIndice + 1 == aLayout.COLUNAS.size())
             return aLayout.INDFIMRTF;
         if (maiusculas(aColuna.Tipo, "DATE"))
             return data(aSerial + static_cast<int64_t>(aIndice));
@@ -184,8 +185,8 @@ private:
             return formatarUnidades(aUnidades, aColuna.Tamanho);
         }
         if (maiusculas(aColuna.Tipo, "RTF")) {
-            // ECD rich text spans several physical lines; the other kinds keep it on one.
-            if (FECD && aSerial % 2 == 0)
+            // Every other text spans several physical lines.
+            if (aSerial % 2 == 0)
                 return "{\\rtf1\\ansi texto " + std::to_string(aSerial) + "\r\nsegunda linha do texto\r\nfim}";
             return "{\\rtf1\\ansi texto " + std::to_string(aSerial) + " fim}";
         }
@@ -308,7 +309,6 @@ private:
     const TEfdConfiguracoes& FLayout;
     TOpcoesGerador FOpcoes;
     bool FECF;
-    bool FECD;
     std::string FAbertura = "0000";
     std::string FFechamento = "9999";
     std::vector<const TBLOCOS*> FRaizes;

@@ -107,6 +107,8 @@ struct TDecisaoOpcionais {
     std::string Registro, Campo;
     int Ate = 0;
     TOrigem Origem;
+    // New columns CAMPO_01 .. CAMPO_ATE after the last field, rather than more of the last field.
+    bool Adicionais = false;
 };
 struct TDecisaoTotal {
     std::string Pai, CampoPai, Filho, CampoFilho;
@@ -301,9 +303,9 @@ TTipoSped montarTipo(TMontagem& aMontagem, const TDecisoesColunas& aDecisoes, co
 
     for (const auto& opcionais : aDecisoes.Opcionais) {
         auto& bloco = localizarBloco(tipo, opcionais.Registro, opcionais.Origem);
-        if (bloco.Colunas.back().Nome != opcionais.Campo)
+        if (!opcionais.Adicionais && bloco.Colunas.back().Nome != opcionais.Campo)
             opcionais.Origem.falhar("o último campo do registro " + bloco.Nome + " não é " + opcionais.Campo + ".");
-        for (int n = 2; n <= opcionais.Ate; ++n) {
+        for (int n = opcionais.Adicionais ? 1 : 2; n <= opcionais.Ate; ++n) {
             TColuna coluna;
             coluna.Nome = opcionais.Campo + "_" + (n < 10 ? "0" : "") + std::to_string(n);
             coluna.Numero = static_cast<int>(bloco.Colunas.size()) + 1;
@@ -482,6 +484,9 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta)
         } else if (diretiva == "colunas-opcionais") {
             exigirPalavras(linha, origem, 4, "colunas-opcionais REG CAMPO ATE");
             decisoes.Opcionais.push_back({p[1], p[2], numeroDecisao(p[3], origem), origem});
+        } else if (diretiva == "campos-adicionais") {
+            exigirPalavras(linha, origem, 4, "campos-adicionais REG NOME ATE");
+            decisoes.Opcionais.push_back({p[1], p[2], numeroDecisao(p[3], origem), origem, true});
         } else if (diretiva == "total") {
             exigirPalavras(linha, origem, 5, "total PAI CAMPO FILHO CAMPO");
             decisoes.Totais.push_back({p[1], p[2], p[3], p[4], origem});

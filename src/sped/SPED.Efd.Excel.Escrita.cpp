@@ -223,7 +223,7 @@ void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
             return;
         std::string linha = linhaComTotais(*filho);
         bool contado = true;
-        if (FECD && !filho->FIndFimRTF.empty()) {
+        if (!filho->FIndFimRTF.empty()) {
             // One workbook row per physical line: the first gives the fields up to the start of
             // the rich text, the middle ones a piece of text each, the last the final piece and
             // the fields after it. Only the first counts as a record line.

@@ -211,6 +211,7 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
 {
     const int64_t linhas = aExcel.getCountWorkSheetRows(aIndice);
     FPlanilhaAtual = aExcel.getWorkSheetName(aIndice);
+    montarCadeiaPlanilha();
     FColunasPlanilha = static_cast<std::size_t>(std::max(0, aExcel.getCountWorkSheetColumns(aIndice)));
     const auto faixa = aExcel.getWorkSheetUsedRange(aIndice);
 
@@ -298,11 +299,15 @@ void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
         return;
 
     std::size_t coluna = ids.size();
+    std::size_t nivel = 0;
+    pularAncestraisAusentes(aLinha, coluna, nivel);
     std::string tipo = textoCelula(celula(aLinha, coluna));
     TBloco* pai = nullptr;
     for (;;) {
         const std::size_t inicioRegistro = coluna;
         TBloco* atual = lerRegistro(tipo, idLinha, aLinha, coluna, pai);
+        ++nivel;
+        pularAncestraisAusentes(aLinha, coluna, nivel);
         if (coluna >= FColunasPlanilha)
             break;
         std::string proximo = textoCelula(celula(aLinha, coluna));
@@ -317,6 +322,40 @@ void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
         pai = atual;
         tipo = std::move(proximo);
     }
+}
+
+// An ancestor absent from the text has all its cells empty: no record is read for it, and the
+// records after it hang from the nearest ancestor present. The sheet's own record is never skipped.
+void TEfdExcel::pularAncestraisAusentes(const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
+                                        std::size_t& aNivel) const
+{
+    while (aNivel + 1 < FCadeiaPlanilha.size()) {
+        const std::size_t largura = FCadeiaPlanilha[aNivel]->COLUNAS.size();
+        for (std::size_t c = aColuna; c < aColuna + largura; ++c)
+            if (!emBranco(textoCelula(celula(aLinha, c))))
+                return;
+        aColuna += largura;
+        ++aNivel;
+    }
+}
+
+// The record types of a sheet's rows, from the top ancestor down to the sheet's own record type
+// ("C170" for the sheets "C170" and "C170_2"); empty when the sheet's name is no record type.
+void TEfdExcel::montarCadeiaPlanilha()
+{
+    FCadeiaPlanilha.clear();
+    std::string nome = FPlanilhaAtual;
+    const std::size_t sufixo = nome.rfind('_');
+    if (sufixo != std::string::npos && sufixo + 1 < nome.size() &&
+        std::all_of(nome.begin() + static_cast<std::ptrdiff_t>(sufixo) + 1, nome.end(),
+                    [](unsigned char c) { return c >= '0' && c <= '9'; }))
+        nome.resize(sufixo);
+    auto achado = FLayoutPorNome.find(nome);
+    while (achado != FLayoutPorNome.end() && FCadeiaPlanilha.size() <= FLayoutPorNome.size()) {
+        FCadeiaPlanilha.push_back(achado->second);
+        achado = achado->second->BLOCOPAI.empty() ? FLayoutPorNome.end() : FLayoutPorNome.find(achado->second->BLOCOPAI);
+    }
+    std::reverse(FCadeiaPlanilha.begin(), FCadeiaPlanilha.end());
 }
 
 const TBLOCOS& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t aColuna) const

@@ -53,6 +53,9 @@ private:
     const TBLOCOS& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);
+    void montarCadeiaPlanilha();
+    void pularAncestraisAusentes(const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
+                                 std::size_t& aNivel) const;
     bool temRegistroDepois(const std::vector<TValorCelula>& aLinha, std::size_t aColuna) const;
     // "Planilha: ..., Linha: ..., Coluna: ..." + CR LF + "Erro:", the start of a reading error.
     std::string local(std::size_t aColuna) const;
@@ -87,6 +90,8 @@ private:
     std::string FPlanilhaAtual;
     int64_t FLinhaAtual = 0;
     std::size_t FColunasPlanilha = 0;
+    // Layouts of the current sheet's row chain, top down (the sheet's own record type last).
+    std::vector<const TBLOCOS*> FCadeiaPlanilha;
     std::string FUltimoStatus;
     bool FCabecalhoLido = false;
     std::string FPlanilhaAntesAbertura;

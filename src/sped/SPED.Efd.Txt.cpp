@@ -32,6 +32,29 @@ std::string comoPrefixo(std::string_view aLinha)
     return std::string(aLinha);
 }
 
+// The fields of a multi-line text record before its text column, repeated by the rows of its
+// further lines: up to the delimiter that opens the layout's last "RTF" column, or, in a layout
+// without one, up to the first field that opens a rich text ("{").
+std::string cabecaTextoRico(std::string_view aLinha, const TBLOCOS& aLayout)
+{
+    std::size_t campoTexto = 0;
+    for (std::size_t i = 0; i < aLayout.COLUNAS.size(); ++i) {
+        std::string tipo = aLayout.COLUNAS[i]->Tipo;
+        std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return std::toupper(c); });
+        if (tipo == "RTF")
+            campoTexto = i + 1;
+    }
+    std::size_t fim = std::string_view::npos;
+    if (campoTexto > 0) {
+        fim = 0;
+        for (std::size_t n = 0; n < campoTexto && fim != std::string_view::npos; ++n)
+            fim = aLinha.find(delimitadorSped, n == 0 ? 0 : fim + 1);
+    } else {
+        fim = aLinha.find("|{");
+    }
+    return fim == std::string_view::npos ? std::string() : std::string(aLinha.substr(0, fim));
+}
+
 bool vazioOuBrancos(std::string_view aCampo)
 {
     return std::all_of(aCampo.begin(), aCampo.end(), [](char c) { return c == ' ' || c == '\t'; });
@@ -206,11 +229,8 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
             continue;
         // The leading fields of a rich-text record, repeated by the rows of its further lines.
         const bool textoRico = layout && !layout->INDFIMRTF.empty();
-        if (textoRico) {
-            const std::size_t inicioTexto = fisica.find("|{");
-            estado.FCabecaTexto =
-                inicioTexto == std::string_view::npos ? std::string() : std::string(fisica.substr(0, inicioTexto));
-        }
+        if (textoRico)
+            estado.FCabecaTexto = cabecaTextoRico(fisica, *layout);
 
         std::string linha;
         if (novoRun) {
@@ -228,7 +248,7 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
         }
         estado.FAlvo->FLista.push_back(std::move(linha));
 
-        if (textoRico && FTipoImportacao == TTipoImportacaoEfdTXT::ECD)
+        if (textoRico)
             lerTextoRico(estado, leitor, fisica);
     }
     FTxtlinha.clear();
@@ -245,38 +265,53 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
         return;
     }
 
-    aEstado.FCabecalhoRun = montarCabecalho(*layout);
-    bool semAncestrais = false;
-    if (!layout->BLOCOPAI.empty()) {
-        if (const auto* pai = localizarBlocoPai(layout->BLOCOPAI)) {
-            aEstado.FPrefixoRun = comoPrefixo(pai->FLinha);
-            aEstado.FCabecalhoRun = comoPrefixo(pai->FCabecalho) + aEstado.FCabecalhoRun;
-            aSaida = aEstado.FPrefixoRun + completarColunas(aLinha, *layout);
-            removerLinhaPai(aEstado, *layout, *pai);
-        } else {
-            // Padded like every other line of the run, so that its children's columns line up.
-            aEstado.FPrefixoRun.clear();
-            aSaida = completarColunas(aLinha, *layout);
-            semAncestrais = true;
-        }
-    } else {
-        aEstado.FCabecalhoRun = FIdArquivo->FIdCabecalho + aEstado.FCabecalhoRun;
-        aEstado.FPrefixoRun = FIdArquivo->FIdTxt;
-        aSaida = aEstado.FPrefixoRun + completarColunas(aLinha, *layout);
+    // Every row of a record type has one shape: identification, the columns of each ancestor from
+    // the top down, its own. An ancestor absent from the text leaves its columns empty, and the
+    // record hangs from the nearest ancestor present.
+    const auto ancestrais = cadeiaAncestrais(*layout);
+    aEstado.FCabecalhoRun = FIdArquivo->FIdCabecalho;
+    for (const TBLOCOS* ancestral : ancestrais)
+        aEstado.FCabecalhoRun += comoPrefixo(montarCabecalho(*ancestral));
+    aEstado.FCabecalhoRun += montarCabecalho(*layout);
+
+    std::size_t presente = ancestrais.size();
+    const TDadosBlocoPai* pai = nullptr;
+    while (presente > 0 && !(pai = localizarBlocoPai(ancestrais[presente - 1]->NOME)))
+        --presente;
+    aEstado.FPrefixoRun = pai ? comoPrefixo(pai->FLinha) : FIdArquivo->FIdTxt;
+    for (std::size_t i = presente; i < ancestrais.size(); ++i)
+        aEstado.FPrefixoRun.append(ancestrais[i]->COLUNAS.size(), FDelimitadorLinha);
+    aSaida = aEstado.FPrefixoRun + completarColunas(aLinha, *layout);
+    if (layout->BLOCOPAI.empty())
         aEstado.FUltimoPai.clear();
-    }
+    else if (pai && presente == ancestrais.size())
+        removerLinhaPai(aEstado, *layout, *pai);
     registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
-    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun, semAncestrais);
+    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun);
 }
 
-// A parent line whose children follow is carried in every child row, so it leaves its own list.
+std::vector<const TBLOCOS*> TEfdTXT::cadeiaAncestrais(const TBLOCOS& aLayout) const
+{
+    std::vector<const TBLOCOS*> ancestrais;
+    // A layout whose parents form a cycle would never end the walk.
+    for (const TBLOCOS* pai = aLayout.BLOCOPAI.empty() ? nullptr : localizarLayoutBloco(aLayout.BLOCOPAI);
+         pai && ancestrais.size() < FConfig->BLOCOS.size() && pai != &aLayout;
+         pai = pai->BLOCOPAI.empty() ? nullptr : localizarLayoutBloco(pai->BLOCOPAI))
+        ancestrais.push_back(pai);
+    std::reverse(ancestrais.begin(), ancestrais.end());
+    return ancestrais;
+}
+
+// A parent line whose children follow is carried in every child row. When the way back can merge
+// the two (the parent type is updated line by line), the parent keeps its own row, so that the
+// records of its type come back in the order of the text; otherwise it leaves its own list.
 void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, const TDadosBlocoPai& aPai)
 {
     if (aLayout.BLOCOPAI == aEstado.FUltimoPai)
         return;
     aEstado.FUltimoPai = aLayout.BLOCOPAI;
     const TBLOCOS* layoutPai = localizarLayoutBloco(aLayout.BLOCOPAI);
-    if (!layoutPai || layoutPai->NIVEL <= 0)
+    if (!layoutPai || layoutPai->NIVEL <= 0 || layoutPai->BlocoComAtualizacao)
         return;
     if (layoutPai->BLOCOABERTURACHAVE && layoutPai->NOME == aEstado.FUltimoPaiChave)
         return;
@@ -367,14 +402,14 @@ std::string TEfdTXT::completarColunas(std::string_view aLinha, const TBLOCOS& aL
     return linha;
 }
 
-TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais)
+TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho)
 {
     if (TDadosBloco* bloco = FListaBlocos->localizar(aTipo))
         return *bloco;
-    return adicionarBloco(aTipo, aCabecalho, aSemAncestrais);
+    return adicionarBloco(aTipo, aCabecalho);
 }
 
-TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais)
+TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& aCabecalho)
 {
     auto novo = std::make_unique<TDadosBloco>();
     novo->FNomeBloco = std::string(aTipo);
@@ -382,14 +417,12 @@ TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& 
         novo->FLista.push_back(aCabecalho);
         novo->FTemCabecalho = true;
     }
-    // Listed before its parent is looked up, so that a layout whose parents form a cycle ends.
     TDadosBloco& bloco = FListaBlocos->adicionar(std::move(novo));
     if (const TBLOCOS* layout = localizarLayoutBloco(aTipo)) {
-        TListaColunas colunas;
-        if (layout->BLOCOPAI.empty())
-            colunas = copiarColunas(FIdArquivo->FColunasID);
-        else if (!aSemAncestrais)
-            colunas = copiarColunas(obterIndiceBloco(layout->BLOCOPAI, std::string()).FColunas);
+        TListaColunas colunas = copiarColunas(FIdArquivo->FColunasID);
+        for (const TBLOCOS* ancestral : cadeiaAncestrais(*layout))
+            for (const auto& coluna : ancestral->COLUNAS)
+                colunas.push_back(coluna->Clone());
         for (const auto& coluna : layout->COLUNAS)
             colunas.push_back(coluna->Clone());
         bloco.FColunas = std::move(colunas);

@@ -61,9 +61,10 @@ private:
     void montarIdArquivo();
     std::string montarCabecalho(const TBLOCOS& aLayout) const;
     std::string completarColunas(std::string_view aLinha, const TBLOCOS& aLayout) const;
-    // aSemAncestrais: the list's rows carry no ancestors (their parent was not found).
-    TDadosBloco& obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais = false);
-    TDadosBloco& adicionarBloco(std::string_view aTipo, const std::string& aCabecalho, bool aSemAncestrais);
+    TDadosBloco& obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho);
+    TDadosBloco& adicionarBloco(std::string_view aTipo, const std::string& aCabecalho);
+    // The layouts of a record's ancestors, from the top down.
+    std::vector<const TBLOCOS*> cadeiaAncestrais(const TBLOCOS& aLayout) const;
     const TBLOCOS* localizarLayoutBloco(std::string_view aTipo) const;
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
     void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);

@@ -41,7 +41,7 @@ std::vector<TTipoEsperado> montarEsperados()
 {
     std::vector<TTipoEsperado> tipos;
 
-    TTipoEsperado icms{TTipoConfig::configEfdICMS, "EFD_ICMS", "efd_icms_ipi.tsv", tabelaOficial("efd_icms_ipi.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN", "IE"}};
+    TTipoEsperado icms{TTipoConfig::configEfdICMS, "EFD_ICMS", "efd_icms_ipi.tsv", tabelaOficial("efd_icms_ipi.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN", "IE"}, {}};
     const auto antigos = tabelaOficial("efd_icms_ipi_superseded.tsv");
     inserirDepois(icms.Registros, "0206", *localizarRegistro(antigos, "0210"));
     inserirDepois(icms.Registros, "1510", *localizarRegistro(antigos, "1600"));
@@ -50,12 +50,18 @@ std::vector<TTipoEsperado> montarEsperados()
     tipos.push_back(std::move(icms));
 
     TTipoEsperado contrib{TTipoConfig::configEFDContribuicoes, "EFD_CONTRIB", "efd_contribuicoes.tsv",
-                          tabelaOficial("efd_contribuicoes.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN"}};
+                          tabelaOficial("efd_contribuicoes.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN"}, {}};
     registro(contrib.Registros, "C199").Campos[2].Nome = "NUM_DOC_IMP";
     tipos.push_back(std::move(contrib));
 
-    TTipoEsperado ecd{TTipoConfig::configECD, "ECD", "ecd.tsv", tabelaOficial("ecd.tsv"), {{"I550", 98}, {"I555", 98}},
-                      {{"J800", {"ARQ_RTF", "J800FIM"}}, {"J801", {"ARQ_RTF", "J801FIM"}}}, {"CNPJ", "DT_INI", "DT_FIN"}};
+    TTipoEsperado ecd{TTipoConfig::configECD,
+                      "ECD",
+                      "ecd.tsv",
+                      tabelaOficial("ecd.tsv"),
+                      {{"I550", 98}, {"I555", 98}, {"I155", 8}, {"I157", 8}, {"I200", 8}, {"I250", 8}, {"I310", 8}, {"I355", 8}},
+                      {{"J800", {"ARQ_RTF", "J800FIM"}}, {"J801", {"ARQ_RTF", "J801FIM"}}},
+                      {"CNPJ", "DT_INI", "DT_FIN"},
+                      {"I155", "I157", "I200", "I250", "I310", "I355"}};
     registro(ecd.Registros, "K200").Nivel = 3;
     registro(ecd.Registros, "K200").Pai = "K030";
     registro(ecd.Registros, "K210").Nivel = 4;
@@ -63,7 +69,7 @@ std::vector<TTipoEsperado> montarEsperados()
     tipos.push_back(std::move(ecd));
 
     TTipoEsperado ecf{TTipoConfig::configECF, "ECF", "ecf.tsv", tabelaOficial("ecf.tsv"), {},
-                      {{"Y800", {"ARQ_RTF", "Y800FIM"}}}, {"CNPJ", "DT_INI", "DT_FIN"}};
+                      {{"Y800", {"ARQ_RTF", "Y800FIM"}}, {"W300", {"OBSERVACAO", "W300FIM"}}}, {"CNPJ", "DT_INI", "DT_FIN"}, {}};
     for (const char* nome : {"L100", "P100", "S100", "U100"})
         registro(ecf.Registros, nome).Campos[11].Tipo = "N";
     inserirDepois(ecf.Registros, "S700", TRegistroOficial{"S990", 1, "", {{"REG", "C", "", false}, {"QTD_LIN", "N", "", false}}});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ struct TTipoEsperado {
     // Record → its rich-text field and end marker.
     std::map<std::string, std::pair<std::string, std::string>> RichText;
     std::vector<std::string> Ids;
+    // Records whose generic columns are named CAMPO_ADICIONAL_01 .. rather than after their last field.
+    std::set<std::string> CamposAdicionais;
 };
 
 const std::vector<TTipoEsperado>& tiposEsperados();

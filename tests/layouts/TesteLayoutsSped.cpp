@@ -163,8 +163,9 @@ TEST(LayoutsSped, RichTextEColunasOpcionaisSoOndeOLayoutVaria)
                 // A regular field is never optional: the way back would drop it when empty.
                 EXPECT_EQ(coluna.Opcional, i >= oficiais) << coluna.NomeColuna;
                 if (i >= oficiais) {
-                    const std::string base = b->COLUNAS[oficiais - 1]->NomeColuna;
-                    const int n = static_cast<int>(i - oficiais) + 2;
+                    const bool adicionais = esperado.CamposAdicionais.count(b->NOME) > 0;
+                    const std::string base = adicionais ? "CAMPO_ADICIONAL" : b->COLUNAS[oficiais - 1]->NomeColuna;
+                    const int n = static_cast<int>(i - oficiais) + (adicionais ? 1 : 2);
                     EXPECT_EQ(coluna.NomeColuna, base + (n < 10 ? "_0" : "_") + std::to_string(n));
                     EXPECT_EQ(coluna.Tipo, "STRING");
                 }

@@ -84,7 +84,7 @@ std::vector<std::string> dividir(const std::string& aLinha)
 }
 
 // A SPED file as records, in file order, up to the closing record (a signature may follow it). A
-// multi-line ECD rich-text record is one record, its physical lines joined by LF.
+// multi-line rich-text record is one record, its physical lines joined by LF.
 class TArquivoSped {
 public:
     TArquivoSped(const std::string& aBytes, const TEfdConfiguracoes& aLayout) : FLayout(aLayout)
@@ -104,7 +104,7 @@ public:
         for (std::size_t i = 0; i < fisicas.size(); ++i) {
             std::string registro = fisicas[i];
             const TBLOCOS* layout = porNome(tipoDe(registro));
-            if (aLayout.NOME == "ECD" && layout && !layout->INDFIMRTF.empty())
+            if (layout && !layout->INDFIMRTF.empty())
                 while (registro.find(layout->INDFIMRTF) == std::string::npos && i + 1 < fisicas.size())
                     registro += "\n" + fisicas[++i];
             Registros.push_back(registro);
@@ -208,21 +208,27 @@ std::string diferencas(const std::multiset<std::string>& aEsperado, const std::m
     return texto;
 }
 
-// Compares one input with the way back's output. The record lines are compared as multisets: the
-// order can legitimately change, since a parent's children come back in order of first appearance
-// across the sheets (the sheets follow the layout, so records of one type come before those of a
-// later type under the same parent, and a record that had no children comes back before the ones
-// that had). Count lines must equal the input's when the input's own counts were right.
+// Compares one input with the way back's output: the same records, in the same order (the text's
+// order whenever records of each type follow the layout's order under their parent, as the guides
+// ask), and count lines equal to the input's when the input's own counts were right.
 void compararIdaEVolta(const std::string& aEntrada, const std::string& aSaida, const TEfdConfiguracoes& aLayout)
 {
     const TArquivoSped entrada(aEntrada, aLayout), saida(aSaida, aLayout);
     std::multiset<std::string> registrosEntrada, registrosSaida, contagensEntrada, contagensSaida;
-    for (const auto& registro : entrada.Registros)
-        (entrada.regenerado(TArquivoSped::tipoDe(registro)) ? contagensEntrada : registrosEntrada)
-            .insert(entrada.normalizado(registro));
-    for (const auto& registro : saida.Registros)
-        (saida.regenerado(TArquivoSped::tipoDe(registro)) ? contagensSaida : registrosSaida)
-            .insert(saida.normalizado(registro));
+    std::vector<std::string> ordemEntrada, ordemSaida;
+    for (const auto& registro : entrada.Registros) {
+        const bool regenerado = entrada.regenerado(TArquivoSped::tipoDe(registro));
+        (regenerado ? contagensEntrada : registrosEntrada).insert(entrada.normalizado(registro));
+        if (!regenerado)
+            ordemEntrada.push_back(entrada.normalizado(registro));
+    }
+    for (const auto& registro : saida.Registros) {
+        const bool regenerado = saida.regenerado(TArquivoSped::tipoDe(registro));
+        (regenerado ? contagensSaida : registrosSaida).insert(saida.normalizado(registro));
+        if (!regenerado)
+            ordemSaida.push_back(saida.normalizado(registro));
+    }
+    EXPECT_EQ(ordemSaida, ordemEntrada);
     EXPECT_TRUE(registrosEntrada == registrosSaida) << diferencas(registrosEntrada, registrosSaida);
     EXPECT_TRUE(saida.contagensCorretas());
     if (entrada.contagensCorretas()) {
@@ -295,6 +301,31 @@ TEST_F(EfdExcelIdaEVolta, ArquivosSinteticosDoLayoutAtualVoltamIguais)
         ASSERT_TRUE(sintetico.contagensCorretas());
         const std::string volta = idaEVolta(tipo, entrada, tipo.Pasta);
         compararIdaEVolta(texto, volta, *layout);
+    }
+}
+
+// Small files of what real files do, each converted and brought back byte for byte.
+TEST_F(EfdExcelIdaEVolta, ArquivosComRegistrosReaisVoltamLinhaPorLinha)
+{
+    struct TCaso {
+        const char* Arquivo;
+        const TTipoSped& Tipo;
+    };
+    const TCaso casos[]{
+        // A parent record absent: 0010 without 0001, C050 without C040.
+        {"ecf-0010-sem-0001.txt", kTipos[2]},
+        {"ecd-c050-sem-c040.txt", kTipos[3]},
+        // Documents with and without items, interleaved: they come back in the text's order.
+        {"efd-icms-ordem.txt", kTipos[0]},
+        // Texts over several physical lines outside ECD: Y800 over three, W300 over two.
+        {"ecf-y800-tres-linhas.txt", kTipos[2]},
+        // Functional-currency fields declared by I020 after the last field of I155 and I355.
+        {"ecd-moeda-funcional.txt", kTipos[3]},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Arquivo);
+        const fs::path entrada = fs::path(CORVANE_TEST_DATA) / "sped/fixtures/fidelidade" / caso.Arquivo;
+        EXPECT_EQ(idaEVolta(caso.Tipo, entrada, caso.Arquivo), lerBytes(entrada));
     }
 }
 

@@ -80,7 +80,8 @@ TEST(EfdTxtLeitura, ConsecutiveParentsGiveTheirChildrenTheRegisteredLine)
         std::vector<std::string> NumerosC100;
         std::string NumeroNoFilho;
     };
-    for (const TCaso& caso : {TCaso{false, {"1", "2"}, "1"}, TCaso{true, {"1"}, "2"}}) {
+    // A parent updated line by line keeps its own row: the way back merges it with its children's.
+    for (const TCaso& caso : {TCaso{false, {"1", "2"}, "1"}, TCaso{true, {"1", "2"}, "2"}}) {
         SCOPED_TRACE(caso.ComAtualizacao);
         auto layouts = layoutsTeste();
         blocoLayout(layouts, "EFD_ICMS", "C100")["BLOCO_COM_ATUALIZACAO"] = caso.ComAtualizacao;
@@ -208,16 +209,22 @@ TEST(EfdTxtLeitura, EcdRichTextGivesOneRowPerPhysicalLine)
     EXPECT_EQ(importacao.linhas("J801").at(1).back(), "J801FIM");
 }
 
-TEST(EfdTxtLeitura, RichTextOutsideEcdIsNotJoined)
+TEST(EfdTxtLeitura, RichTextOfAnyKindIsJoinedFromItsTextColumn)
 {
     auto layouts = layoutsTeste();
-    blocoLayout(layouts, "EFD_ICMS", "C100")["IND_FIM_RTF"] = "C100FIM";
+    auto& c100 = blocoLayout(layouts, "EFD_ICMS", "C100");
+    c100["IND_FIM_RTF"] = "C100FIM";
+    // A plain text (no "{") in the third field: the fields before it lead every row.
+    c100["COLUNAS"][2]["Tipo"] = "RTF";
+    c100["COLUNAS"][3]["Tipo"] = "STRING";
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layouts);
     ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
-                                                               "|C100|1|05012024|10,00|\n|9999|4|\n")
+                                                               "|C100|1|primeira\nsegunda|C100FIM|\n|9999|4|\n")
                                          .string()}));
-    EXPECT_EQ(importacao.linhas("C100").size(), 2u);
+    const std::string prefixo = idA + "|C001|0|";
+    EXPECT_EQ(importacao.linhas("C100"), (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC"),
+                                                  R(prefixo + "C100|1|primeira|"), R(prefixo + "C100|1|segunda|C100FIM")}));
 }
 
 TEST(EfdTxtLeitura, TotalsRecordsAreExportedOnlyForEcf)
@@ -319,19 +326,21 @@ TEST(EfdTxtLeitura, ALayoutWhoseParentsFormACycleStillEnds)
                                          .string()}));
 }
 
-TEST(EfdTxtLeitura, AChildBeforeAnyParentHasItsOwnColumnsOnly)
+TEST(EfdTxtLeitura, AnAbsentParentLeavesItsColumnsEmptyAndTheRowKeepsItsShape)
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    // The C170 comes before any C100 of the file.
-    ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
-                                                               "|C170|1|5,00|\n|C100|1|05012024|10,00|\n|9999|5|\n")
-                                         .string()}));
-    const auto c100 = importacao.linhas("C100");
-    ASSERT_EQ(c100.size(), 2u);
-    EXPECT_EQ(c100[0][0], "ID_CNPJ");
-    // Its columns are typed by its own header, not by the ancestors it could not carry.
-    EXPECT_EQ(importacao.linhas("C170"), (TLinhas{R("REG|NUM_ITEM|VL_ITEM"), R("C170|1|n:5")}));
+    // The first file's C170 comes before any C100; the second file has its C100.
+    ASSERT_TRUE(importacao.importar(
+        {pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n|C170|1|5,00|\n|9999|4|\n").string(),
+         pasta.escrever("b.txt", "|0000|01022024|EMPRESA B|22222222000191|\n|C001|0|\n|C100|7|05022024|10,00|\n"
+                                 "|C170|1|6,00|\n|9999|5|\n")
+             .string()}));
+    const std::string idB = "22222222000191|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|22222222000191";
+    EXPECT_EQ(importacao.linhas("C170"),
+              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC|REG|NUM_ITEM|VL_ITEM"),
+                       R(idA + "|C001|0|||||C170|1|n:5"),
+                       R(idB + "|C001|0|C100|7|d:2024-02-05|n:10|C170|1|n:6")}));
 }
 
 } // namespace
