@@ -3,15 +3,30 @@
 #include "Comum.BuscaCEP.h"
 #include "Comum.Format.h"
 #include "Config.RegistroConfig.h"
+#include "Control.Cliente.h"
 #include "Dao.ClienteApi.h"
 #include "Dao.ConfiguracoesApi.h"
 #include "Dao.ProdutoApi.h"
+#include "uFuncoesUteis.h"
 
 namespace corvane {
 
 std::shared_ptr<IControlPrincipal> TControlPrincipal::New()
 {
     return std::shared_ptr<IControlPrincipal>(new TControlPrincipal());
+}
+
+bool TControlPrincipal::ValidarLoginUsuario(const std::string& aCpfCnpj, const std::string& aSenha,
+                                            std::string& aMensagem)
+{
+    const std::string digitos = removerMascara(aCpfCnpj);
+    if (!verificarCpfCnpj(digitos, aMensagem))
+        return false;
+    FCliente = std::make_unique<TCliente>();
+    FCliente = TDaoClienteApi::New()->GetClienteByCpfCnpj(digitos);
+    if (!TControlCliente::New(FCliente.get())->ValidarUsuario(aSenha, aMensagem))
+        return false;
+    return gravarConfiguracao();
 }
 
 bool TControlPrincipal::ValidarClienteLocal()

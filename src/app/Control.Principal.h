@@ -14,6 +14,11 @@ namespace corvane {
 class IControlPrincipal {
 public:
     virtual ~IControlPrincipal() = default;
+    // The login: CPF or CNPJ (mask allowed) checked locally, the customer read, the MD5 digest of
+    // aSenha checked by the service, then the configuration refresh. A refusal answers false with
+    // its message; errors of the service or of the files propagate.
+    virtual bool ValidarLoginUsuario(const std::string& aCpfCnpj, const std::string& aSenha,
+                                     std::string& aMensagem) = 0;
     // True when Data/Data.ini holds a customer (id not 0).
     virtual bool ValidarClienteLocal() = 0;
     // Refresh for the customer with this CPF or CNPJ (mask allowed): reads the customer, the
@@ -32,6 +37,7 @@ class TControlPrincipal final : public IControlPrincipal {
 public:
     static std::shared_ptr<IControlPrincipal> New();
 
+    bool ValidarLoginUsuario(const std::string& aCpfCnpj, const std::string& aSenha, std::string& aMensagem) override;
     bool ValidarClienteLocal() override;
     bool AtualizarConfig(const std::string& aCpfCnpj, std::string& aMensagem) override;
     bool AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string& aMensagem) override;

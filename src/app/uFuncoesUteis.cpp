@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <pcre2.h>
 #include <unistd.h>
@@ -328,6 +329,12 @@ std::string gerarMD5(const std::string& aTexto)
     if (EVP_Digest(ascii.data(), ascii.size(), resumo, &tamanho, EVP_md5(), nullptr) != 1)
         throw ECorvane("Não foi possível calcular o MD5.");
     return hexMaiusculo(resumo, tamanho);
+}
+
+void apagarTexto(std::string& aTexto)
+{
+    OPENSSL_cleanse(aTexto.data(), aTexto.size());
+    aTexto.clear();
 }
 
 std::string versaoSistema()

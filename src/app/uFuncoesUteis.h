@@ -2,6 +2,7 @@
 // Common helpers shared by the controllers and importers: sealing, folder choice, validators,
 // identifiers, the version text and the log.
 #include <string>
+#include <utility>
 
 namespace corvane {
 
@@ -40,6 +41,21 @@ std::string somenteNumeros(const std::string& aTexto);
 std::string mascararEmail(const std::string& aTexto);
 std::string gerarIdentificador();
 std::string gerarMD5(const std::string& aTexto);
+// Overwrites the text's bytes, then empties it: a typed password leaves no copy in that buffer.
+void apagarTexto(std::string& aTexto);
+
+// A typed password on its way to a worker: wiped from memory when the last holder lets it go.
+class TTextoSigiloso {
+public:
+    explicit TTextoSigiloso(std::string aTexto) : FTexto(std::move(aTexto)) {}
+    ~TTextoSigiloso() { apagarTexto(FTexto); }
+    TTextoSigiloso(const TTextoSigiloso&) = delete;
+    TTextoSigiloso& operator=(const TTextoSigiloso&) = delete;
+    const std::string& texto() const { return FTexto; }
+
+private:
+    std::string FTexto;
+};
 std::string versaoSistema();
 
 // Appends one sealed, time-stamped line to Data/log.txt; never raises.
