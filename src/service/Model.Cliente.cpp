@@ -203,6 +203,11 @@ void TCliente::DecryptAndLoadFromJson(const std::string& aJsonCrypt)
     LoadFromJson(Descriptografar(aJsonCrypt));
 }
 
+TCliente::~TCliente()
+{
+    apagarTexto(Senha);
+}
+
 std::unique_ptr<TCliente> TCliente::Clone() const
 {
     auto copia = std::make_unique<TCliente>();

@@ -43,6 +43,8 @@ using TListaClienteEnderecos = std::vector<std::unique_ptr<TClienteEnderecos>>;
 class TCliente {
 public:
     TCliente() = default;
+    // Wipes the password of a sign-up record from memory.
+    ~TCliente();
     TCliente(const TCliente&) = delete;
     TCliente& operator=(const TCliente&) = delete;
 
