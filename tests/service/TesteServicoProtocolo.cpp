@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
 
 #include <thread>
@@ -23,10 +24,16 @@ using teste::TServicoTeste;
 // with a canned body.
 class TServidorEco {
 public:
-    explicit TServidorEco(const TServicoTeste& aServico)
+    // aMinimo / aMaximo: the TLS versions the server accepts (0: the library's default).
+    explicit TServidorEco(const TServicoTeste& aServico, int aMinimo = 0, int aMaximo = 0)
         : FServidor((aServico.pasta() / "servidor.pem").c_str(), (aServico.pasta() / "servidor-chave.pem").c_str())
     {
+        if (aMinimo)
+            SSL_CTX_set_min_proto_version(FServidor.ssl_context(), aMinimo);
+        if (aMaximo)
+            SSL_CTX_set_max_proto_version(FServidor.ssl_context(), aMaximo);
         const auto tratar = [this](const httplib::Request& aRequisicao, httplib::Response& aResposta) {
+            std::this_thread::sleep_for(Atraso);
             std::lock_guard trava(FTrava);
             FUltima = aRequisicao;
             aResposta.set_content(Resposta, "application/json");
@@ -48,6 +55,7 @@ public:
         return FUltima;
     }
     std::string Resposta = R"({"success":true,"message":"ok","data":[]})";
+    std::chrono::milliseconds Atraso{0};
 
 private:
     httplib::SSLServer FServidor;
@@ -145,6 +153,62 @@ TEST_F(ServicoProtocolo, CorposDeRespostaQueNaoSaoEnvelope)
     const auto vazia = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();
     EXPECT_EQ(vazia->IdConfiguracao, 0);
     EXPECT_EQ(vazia->Config, "");
+}
+
+TEST_F(ServicoProtocolo, SoTls12)
+{
+    struct Caso {
+        int Minimo, Maximo;
+        bool Aceito;
+    };
+    for (const auto& caso : {Caso{TLS1_3_VERSION, 0, false}, Caso{TLS1_VERSION, TLS1_1_VERSION, false},
+                             Caso{TLS1_2_VERSION, TLS1_2_VERSION, true}}) {
+        TServidorEco eco(*FServico, caso.Minimo, caso.Maximo);
+        auto pedido = TRestUtils::New();
+        pedido->addBaseUrl(eco.host() + "/x");
+        if (caso.Aceito)
+            EXPECT_NO_THROW(pedido->execute()) << caso.Minimo;
+        else
+            EXPECT_THROW(pedido->execute(), ERestUtils) << caso.Minimo;
+    }
+}
+
+TEST_F(ServicoProtocolo, FormularioCookiesAdaptadorDeTabelaETempoLimite)
+{
+    TServidorEco eco(*FServico);
+    // A POST without a body of its own sends its GET-or-POST parameters as a form.
+    TRestUtils::New()
+        ->addBaseUrl(eco.host())
+        .addResource("form")
+        .addMethod(TRESTRequestMethod::rmPOST)
+        .addParam(TRESTRequestParameterKind::pkGETorPOST, "a", "1 2")
+        .addParam(TRESTRequestParameterKind::pkCOOKIE, "sessao", "xyz")
+        .addHeader("X-Teste", "um")
+        .addHeader("x-teste", "dois")
+        .execute();
+    const auto formulario = eco.ultima();
+    EXPECT_EQ(formulario.body, "a=1%202");
+    EXPECT_EQ(formulario.get_header_value("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(formulario.get_header_value("Cookie"), "sessao=xyz");
+    EXPECT_EQ(formulario.get_header_value_count("X-Teste"), 1u);
+    EXPECT_EQ(formulario.get_header_value("X-Teste"), "dois");
+
+    eco.Resposta = R"({"data":{"itens":[{"a":"1","b":2},{"a":"3","c":null}]}})";
+    TTabelaDados tabela;
+    auto pedido = TRestUtils::New();
+    pedido->addBaseUrl(eco.host() + "/tabela").addDataSetAdapter(tabela, "data.itens").execute();
+    EXPECT_EQ(tabela.Colunas, (std::vector<std::string>{"a", "b", "c"}));
+    ASSERT_EQ(tabela.Linhas.size(), 2u);
+    EXPECT_EQ(tabela.valor(0, "b"), "2");
+    EXPECT_EQ(tabela.valor(1, "a"), "3");
+    EXPECT_EQ(tabela.valor(1, "b"), "");
+    EXPECT_EQ(pedido->getJsonObjectResponse()["data"]["itens"].size(), 2u);
+    EXPECT_THROW(pedido->getJsonArrayResponse(), ECorvane);
+
+    eco.Atraso = std::chrono::milliseconds(1500);
+    auto lento = TRestUtils::New();
+    lento->addBaseUrl(eco.host() + "/lento").setTimeOut(300);
+    EXPECT_THROW(lento->execute(), ERestUtils);
 }
 
 TEST_F(ServicoProtocolo, CertificadoNaoConfiavelRecusado)
