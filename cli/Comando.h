@@ -26,5 +26,7 @@ struct TRegistroComando {
 
 // Adds --sim / --nao to a subcommand: the answer of every confirmation it asks.
 void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto);
+// Adds -q/--quiet: no progress and no success message; errors, warnings and the paths written stay.
+void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto);
 
 } // namespace corvane::cli

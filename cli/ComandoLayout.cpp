@@ -4,22 +4,15 @@
 #include "Comum.Erros.h"
 #include "Comum.Plataforma.h"
 #include "SPED.Config.h"
+#include "TipoSped.h"
 #include "uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 
 #include <iostream>
-#include <map>
 
 namespace corvane::cli {
 namespace {
-
-const std::map<std::string, TTipoConfig> kTipos = {
-    {"efd-icms", TTipoConfig::configEfdICMS},
-    {"efd-contrib", TTipoConfig::configEFDContribuicoes},
-    {"ecf", TTipoConfig::configECF},
-    {"ecd", TTipoConfig::configECD},
-};
 
 struct TOpcoesLayout {
     std::string Entrada;
@@ -75,7 +68,7 @@ void listar(const TOpcoesLayout& aOpcoes)
 {
     const std::string bruto = lerArquivoTexto(aOpcoes.Entrada);
     const std::string texto = aOpcoes.Json || pareceJson(bruto) ? bruto : lerArquivoSelado(aOpcoes.Entrada);
-    const TTipoConfig tipo = kTipos.at(aOpcoes.Tipo);
+    const TTipoConfig tipo = tipoConfigDoNome(aOpcoes.Tipo);
     const auto config = TSpedConfig::NewDeTexto(tipo, texto);
     if (!config->GetConfig())
         throw ECorvane("O arquivo \"" + aOpcoes.Entrada + "\" não tem o layout \"" + nomeTipoConfig(tipo) + "\".");
@@ -106,7 +99,7 @@ void registrar(CLI::App& aApp, TContextoCli&)
         ->required();
     cmdListar->add_option("-t,--tipo", opcoes->Tipo, "Tipo de SPED: efd-icms, efd-contrib, ecf ou ecd")
         ->required()
-        ->check(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}));
+        ->check(CLI::IsMember(nomesTiposSped()));
     cmdListar->add_flag("--json", opcoes->Json, "O arquivo é um layout JSON em texto claro");
     cmdListar->callback([opcoes] { listar(*opcoes); });
 }

@@ -5,6 +5,7 @@
 #include "Comum.Mensagens.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Txt.h"
+#include "TipoSped.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,11 +16,11 @@
 namespace corvane::cli {
 namespace {
 
-const std::map<std::string, std::pair<TTipoImportacaoEfdTXT, TTipoConfig>> kTipos = {
-    {"efd-icms", {TTipoImportacaoEfdTXT::EfdICMS, TTipoConfig::configEfdICMS}},
-    {"efd-contrib", {TTipoImportacaoEfdTXT::EFDContribuicoes, TTipoConfig::configEFDContribuicoes}},
-    {"ecf", {TTipoImportacaoEfdTXT::ECF, TTipoConfig::configECF}},
-    {"ecd", {TTipoImportacaoEfdTXT::ECD, TTipoConfig::configECD}},
+const std::map<TTipoConfig, TTipoImportacaoEfdTXT> kTipos = {
+    {TTipoConfig::configEfdICMS, TTipoImportacaoEfdTXT::EfdICMS},
+    {TTipoConfig::configEFDContribuicoes, TTipoImportacaoEfdTXT::EFDContribuicoes},
+    {TTipoConfig::configECF, TTipoImportacaoEfdTXT::ECF},
+    {TTipoConfig::configECD, TTipoImportacaoEfdTXT::ECD},
 };
 
 struct TOpcoesTxt2Xlsx {
@@ -50,17 +51,23 @@ TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo
 
 void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
 {
-    const auto [tipo, tipoConfig] = kTipos.at(aOpcoes.Tipo);
+    const TTipoConfig tipoConfig = tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Tipo.empty() ? aOpcoes.Arquivos
+                                                                                       : std::vector<std::string>{},
+                                                       false);
+    const TTipoImportacaoEfdTXT tipo = kTipos.at(tipoConfig);
     TFontesImportacao fontes =
         aOpcoes.Layout.empty() ? TFontesImportacao{} : fontesComLayout(aOpcoes.Layout, tipoConfig);
     fontes.PastaSaida = aOpcoes.Saida;
     if (!aOpcoes.Saida.empty() && !std::filesystem::is_directory(aOpcoes.Saida))
         throw ECorvane("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
+    // Files of another kind than the one named are refused too.
+    if (!aOpcoes.Tipo.empty())
+        tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Arquivos, false);
 
     // The workbook goes to --saida, else beside the first file.
     auto& interface = *aContexto.Interface;
     interface.Arquivos = aOpcoes.Arquivos;
-    TProgressoTerminal progresso;
+    TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     const auto importador = TEfdTXT::New(tipo, fontes);
     bool gerado = false;
     try {
@@ -85,15 +92,17 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
 {
     auto opcoes = std::make_shared<TOpcoesTxt2Xlsx>();
     auto* comando = aApp.add_subcommand("txt2xlsx", "Converte arquivos SPED texto de um tipo em uma planilha Excel");
-    comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd")
-        ->required()
-        ->transform(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}, CLI::ignore_case));
+    comando
+        ->add_option("-t,--tipo", opcoes->Tipo,
+                     "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd (padrão: lido do registro 0000 dos arquivos)")
+        ->transform(CLI::IsMember(nomesTiposSped(), CLI::ignore_case));
     comando->add_option("-s,--saida", opcoes->Saida,
                         "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
     comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
         ->check(CLI::ExistingFile);
     comando->add_option("arquivos", opcoes->Arquivos, "Arquivos SPED (.txt) de um mesmo tipo")->required();
     adicionarOpcoesResposta(*comando, aContexto);
+    adicionarOpcaoSilenciosa(*comando, aContexto);
     comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
 }
 

@@ -5,6 +5,7 @@
 #include "Comum.Mensagens.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
+#include "TipoSped.h"
 #include "uFuncoesUteis.h"
 
 #include <filesystem>
@@ -14,11 +15,11 @@
 namespace corvane::cli {
 namespace {
 
-const std::map<std::string, std::pair<TTipoImportacaoEfdExcel, TTipoConfig>> kTipos = {
-    {"efd-icms", {TTipoImportacaoEfdExcel::tEfdICMS, TTipoConfig::configEfdICMS}},
-    {"efd-contrib", {TTipoImportacaoEfdExcel::tEFDContribuicoes, TTipoConfig::configEFDContribuicoes}},
-    {"ecf", {TTipoImportacaoEfdExcel::tECF, TTipoConfig::configECF}},
-    {"ecd", {TTipoImportacaoEfdExcel::tECD, TTipoConfig::configECD}},
+const std::map<TTipoConfig, TTipoImportacaoEfdExcel> kTipos = {
+    {TTipoConfig::configEfdICMS, TTipoImportacaoEfdExcel::tEfdICMS},
+    {TTipoConfig::configEFDContribuicoes, TTipoImportacaoEfdExcel::tEFDContribuicoes},
+    {TTipoConfig::configECF, TTipoImportacaoEfdExcel::tECF},
+    {TTipoConfig::configECD, TTipoImportacaoEfdExcel::tECD},
 };
 
 struct TOpcoesXlsx2Txt {
@@ -30,7 +31,11 @@ struct TOpcoesXlsx2Txt {
 
 void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
 {
-    const auto [tipo, tipoConfig] = kTipos.at(aOpcoes.Tipo);
+    // With --tipo, a workbook of another kind is refused once the layout is known to hold that kind.
+    const TTipoConfig tipoConfig = tipoSpedDaConversao(
+        aOpcoes.Tipo, aOpcoes.Tipo.empty() ? std::vector<std::string>{aOpcoes.Planilha} : std::vector<std::string>{},
+        true);
+    const TTipoImportacaoEfdExcel tipo = kTipos.at(tipoConfig);
     TFontesImportacao fontes;
     if (!aOpcoes.Layout.empty()) {
         const std::string json = lerArquivoTexto(aOpcoes.Layout);
@@ -45,9 +50,12 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
                        "\"; indique outra pasta com --saida.");
 
+    if (!aOpcoes.Tipo.empty())
+        tipoSpedDaConversao(aOpcoes.Tipo, {aOpcoes.Planilha}, true);
+
     auto& interface = *aContexto.Interface;
     interface.Arquivos = {aOpcoes.Planilha};
-    TProgressoTerminal progresso;
+    TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     const auto importador = TEfdExcel::New(tipo, fontes);
     // The pause exists for a window's status text; a terminal's progress line needs none.
     importador->setPastaSaida(aOpcoes.Saida).setPausaPorArquivo(std::chrono::milliseconds(0));
@@ -76,14 +84,16 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
 {
     auto opcoes = std::make_shared<TOpcoesXlsx2Txt>();
     auto* comando = aApp.add_subcommand("xlsx2txt", "Converte uma planilha Excel de volta em arquivos SPED texto");
-    comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd")
-        ->required()
-        ->transform(CLI::IsMember({"efd-icms", "efd-contrib", "ecf", "ecd"}, CLI::ignore_case));
+    comando
+        ->add_option("-t,--tipo", opcoes->Tipo,
+                     "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd (padrão: lido da planilha \"0000\")")
+        ->transform(CLI::IsMember(nomesTiposSped(), CLI::ignore_case));
     comando->add_option("-s,--saida", opcoes->Saida, "Pasta dos arquivos SPED (padrão: a pasta da planilha)");
     comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
         ->check(CLI::ExistingFile);
     comando->add_option("planilha", opcoes->Planilha, "Planilha .xlsx ou .xls")->required();
     adicionarOpcoesResposta(*comando, aContexto);
+    adicionarOpcaoSilenciosa(*comando, aContexto);
     comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
 }
 

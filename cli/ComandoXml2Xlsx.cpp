@@ -83,7 +83,7 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
         throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
     interface.Arquivos = arquivos;
 
-    TProgressoTerminal progresso;
+    TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     const auto importador = TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes);
     bool gerado = false;
     try {
@@ -113,6 +113,7 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
         ->check(CLI::ExistingFile);
     comando->add_option("arquivos", opcoes->Entradas, "Arquivos XML ou pastas com arquivos .xml")->required();
     adicionarOpcoesResposta(*comando, aContexto);
+    adicionarOpcaoSilenciosa(*comando, aContexto);
     comando->callback([opcoes, &aContexto] { executar(*opcoes, aContexto); });
 }
 

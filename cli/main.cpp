@@ -22,6 +22,12 @@ void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto)
     sim->excludes(nao);
 }
 
+void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto)
+{
+    aComando.add_flag_callback("-q,--quiet", [&aContexto] { aContexto.Interface->Silencioso = true; },
+                               "Mostra só os erros, os avisos e os caminhos gravados");
+}
+
 namespace {
 
 void traduzirAjuda(CLI::App& aApp)

@@ -26,6 +26,12 @@ public:
     virtual ~ITextoStatus() = default;
     virtual void setTexto(const std::string& aTexto) = 0;
     virtual void setVisivel(bool aVisivel) = 0;
+    // Where a long stage stands, told after its status text: aFeitos of aTotal rows of aEtapa (a
+    // record type, a sheet). A window's status text already says it; a terminal shows rate and time left.
+    virtual void setAndamento(const std::string& aEtapa, int64_t aFeitos, int64_t aTotal)
+    {
+        (void)aEtapa, (void)aFeitos, (void)aTotal;
+    }
 };
 
 // Dialogs, file and folder choice and the event pump. All calls happen on the user-interface thread.

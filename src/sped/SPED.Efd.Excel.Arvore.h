@@ -50,9 +50,10 @@ public:
     int FColunaRTF = 0;
     // Columns whose value is the sum of the children's matching columns; Total accumulates it.
     TListaColunas FColunasTotal;
-    // Per total column: its workbook cell was empty. Such a field stays empty while the children
-    // add up to zero, as fields left empty by rule do (C100 of an NFC-e, of COD_SIT 08).
-    std::vector<bool> FTotalVazio;
+    // Per total column: the workbook's value as a field, empty for an empty cell. An empty field
+    // stays empty while the children add up to zero, as fields left empty by rule do (C100 of an
+    // NFC-e, of COD_SIT 08); any other value the sum replaces is reported.
+    std::vector<std::string> FTotalPlanilha;
 
     // Most records are leaves: the child list exists only once a child is added.
     const TListaRegistros* filhos() const { return FBlocosFilho.get(); }

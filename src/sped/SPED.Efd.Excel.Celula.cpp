@@ -46,6 +46,34 @@ double serialDaData(const TDataCelula& aData)
     return static_cast<double>(era * 146097 + doe - 719468 + 25569);
 }
 
+// A date as SPED text writes it: eight digits. Kept as text by the import when it is no valid date
+// (31022024, 00000000, a year before 1900), and written back as it is.
+bool dataDoArquivo(const std::string& aTexto)
+{
+    return aTexto.size() == 8 && std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An amount as SPED text writes it: digits with an optional decimal part, after a comma or, as some
+// systems export, a dot ("50000.00").
+bool numeroDoArquivo(const std::string& aTexto)
+{
+    std::size_t i = !aTexto.empty() && aTexto[0] == '-' ? 1 : 0;
+    const auto digitos = [&] {
+        const std::size_t inicio = i;
+        while (i < aTexto.size() && aTexto[i] >= '0' && aTexto[i] <= '9')
+            ++i;
+        return i > inicio;
+    };
+    if (!digitos())
+        return false;
+    if (i < aTexto.size() && (aTexto[i] == ',' || aTexto[i] == '.')) {
+        ++i;
+        if (!digitos())
+            return false;
+    }
+    return i == aTexto.size();
+}
+
 TDataCelula lerData(const TValorCelula& aValor)
 {
     if (const auto* data = std::get_if<TDataCelula>(&aValor))
@@ -71,6 +99,12 @@ double lerNumero(const TValorCelula& aValor)
         return serialDaData(*data);
     const auto& texto = std::get<std::string>(aValor);
     double numero = 0;
+    if (numeroDoArquivo(texto)) {
+        std::string ponto = texto;
+        std::replace(ponto.begin(), ponto.end(), ',', '.');
+        std::from_chars(ponto.data(), ponto.data() + ponto.size(), numero);
+        return numero;
+    }
     if (!lerNumeroBR(texto, numero))
         throw ECorvane("\"" + texto + "\" não é um número válido.");
     return numero;
@@ -103,6 +137,9 @@ std::string converterValorCelula(const TValorCelula& aValor, const std::string& 
     if (const auto* texto = std::get_if<std::string>(&aValor); texto && texto->empty())
         return {};
     const std::string tipo = maiusculas(aTipo);
+    if (const auto* texto = std::get_if<std::string>(&aValor))
+        if ((tipo == "DATE" && dataDoArquivo(*texto)) || (tipo == "FLOAT" && numeroDoArquivo(*texto)))
+            return *texto;
     if (tipo == "DATE")
         return formatarDataDDMMAAAA(lerData(aValor));
     if (tipo == "FLOAT")

@@ -2,6 +2,7 @@
 
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
 #include "SPED.Linha.h"
 
 #include <unistd.h>
@@ -140,6 +141,7 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
 {
     TArquivoTexto saida(aDestino);
     FSaida = &saida;
+    FArquivo = &aArquivo;
     FLista = std::make_unique<TListaBlocos>(*FParametros.Config);
     FContBloco = 0;
     FContTotal = 0;
@@ -172,6 +174,7 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
     saida.escrever(kFimLinha);
     saida.concluir();
     FSaida = nullptr;
+    FArquivo = nullptr;
     FLista.reset();
 }
 
@@ -189,7 +192,7 @@ void TEscritorSped::escreverLinha(const std::string& aLinha, const std::string& 
         dados->incContador();
 }
 
-std::string TEscritorSped::linhaComTotais(const TBloco& aBloco) const
+std::string TEscritorSped::linhaComTotais(const TBloco& aBloco)
 {
     if (aBloco.FColunasTotal.empty())
         return aBloco.FLinha;
@@ -200,16 +203,49 @@ std::string TEscritorSped::linhaComTotais(const TBloco& aBloco) const
         // A placeholder is always a whole field; matching it with its delimiters leaves alone a
         // text field that merely contains the same characters.
         const std::string marcador = d + std::to_string(coluna->Numero) + "_" + coluna->NomeColuna + d;
-        const bool vazio = i < aBloco.FTotalVazio.size() && aBloco.FTotalVazio[i] &&
-                           converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho) ==
-                               converterValorCelula(0.0, coluna->Tipo, coluna->Tamanho);
-        const std::string valor =
-            d + (vazio ? std::string() : converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho)) + d;
+        const std::string soma = converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho);
+        const bool temPlanilha = i < aBloco.FTotalPlanilha.size();
+        const std::string planilha = temPlanilha ? aBloco.FTotalPlanilha[i] : std::string();
+        const bool vazio =
+            temPlanilha && planilha.empty() && soma == converterValorCelula(0.0, coluna->Tipo, coluna->Tamanho);
+        const std::string campo = vazio ? std::string() : soma;
+        if (temPlanilha && campo != planilha)
+            avisarTotal(aBloco, *coluna, planilha, campo);
+        const std::string valor = d + campo + d;
         for (std::size_t posicao = linha.find(marcador); posicao != std::string::npos;
              posicao = linha.find(marcador, posicao + valor.size() - 1))
             linha.replace(posicao, marcador.size(), valor);
     }
     return linha;
+}
+
+void TEscritorSped::avisarTotal(const TBloco& aBloco, const TCOLUNAS& aColuna, const std::string& aAntes,
+                                const std::string& aDepois)
+{
+    ++FTotaisReescritos;
+    if (FPrimeirosTotais.size() >= maximoLocaisAviso)
+        return;
+    std::string id = FArquivo ? FArquivo->FId : std::string();
+    if (id.size() >= 2)
+        id = id.substr(1, id.size() - 2);
+    FPrimeirosTotais.push_back("registro " + aBloco.FNomeBloco + ", campo " + aColuna.NomeColuna + ", arquivo " + id +
+                               ": " + (aAntes.empty() ? "(vazio)" : aAntes) + " → " +
+                               (aDepois.empty() ? "(vazio)" : aDepois));
+}
+
+std::string TEscritorSped::avisoTotais() const
+{
+    if (FTotaisReescritos == 0)
+        return {};
+    std::string texto = std::to_string(FTotaisReescritos) +
+                        (FTotaisReescritos == 1 ? " total foi recalculado" : " totais foram recalculados") +
+                        " pela soma dos registros filhos e difere" + (FTotaisReescritos == 1 ? "" : "m") +
+                        " do valor da planilha:";
+    for (const auto& local : FPrimeirosTotais)
+        texto += "\n" + local;
+    if (FTotaisReescritos > static_cast<int64_t>(FPrimeirosTotais.size()))
+        texto += "\n(e mais " + std::to_string(FTotaisReescritos - static_cast<int64_t>(FPrimeirosTotais.size())) + ")";
+    return texto;
 }
 
 void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
@@ -320,6 +356,8 @@ bool TEfdExcel::gerarArquivos()
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }
+    if (const std::string aviso = escritor.avisoTotais(); !aviso.empty())
+        mensagemAlerta(aviso);
     return true;
 }
 

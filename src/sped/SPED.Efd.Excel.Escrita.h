@@ -76,12 +76,17 @@ public:
     explicit TEscritorSped(TParametrosEscrita aParametros);
     // Writes one file; the progress bar advances once per layout record type.
     void escreverArquivo(const TArquivo& aArquivo, const std::filesystem::path& aDestino);
+    // The warning about the totals the children's sums replaced (count, then the first ones, each with
+    // record, field, file identification and old → new value); empty when none differed.
+    std::string avisoTotais() const;
 
 private:
     void escreverLinha(const std::string& aLinha, const std::string& aTipo, bool aContado);
     void escreverFilhos(const TListaRegistros* aFilhos);
     void escreverTotais(const TDadosBloco& aTotais, const TArquivo& aArquivo);
-    std::string linhaComTotais(const TBloco& aBloco) const;
+    std::string linhaComTotais(const TBloco& aBloco);
+    void avisarTotal(const TBloco& aBloco, const TCOLUNAS& aColuna, const std::string& aAntes,
+                     const std::string& aDepois);
     std::string formatoCurto(const std::string& aTipo, int64_t aNumero) const;
     std::string formatoLongo(const std::string& aTipo, int64_t aNumero, const std::string& aVersao,
                              const std::string& aTabela) const;
@@ -95,6 +100,9 @@ private:
     int64_t FContBloco = 0;
     int64_t FContTotal = 0;
     std::vector<std::string_view> FItens;
+    const TArquivo* FArquivo = nullptr;
+    int64_t FTotaisReescritos = 0;
+    std::vector<std::string> FPrimeirosTotais;
 };
 
 } // namespace corvane::efdexcel

@@ -234,7 +234,9 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
     int64_t fim = std::min<int64_t>(100, linhas);
     while (linhas > 0) {
         FUltimoStatus = status + " [ " + std::to_string(FLinhaAtual) + " de " + std::to_string(linhas) + " ]";
-        atualizarStatus(FUltimoStatus);
+        FtxtStatusImportacao->setTexto(FUltimoStatus);
+        FtxtStatusImportacao->setAndamento(FPlanilhaAtual, FLinhaAtual - 1, linhas);
+        interfaceUsuario().processarEventos();
         const TMatrizValores bloco = faixa->getValue(inicio, fim);
         for (const auto& linha : bloco) {
             if (FLinhaAtual == 1) {
@@ -383,7 +385,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
     std::string pendente;
     bool incluirTotais = true;
     TListaColunas colunasTotal;
-    std::vector<bool> totalVazio;
+    std::vector<std::string> totalPlanilha;
     // Contributions to the parent's totals, added only if this row adds a record (a row that
     // repeats an existing record must not count it twice).
     std::vector<std::pair<const TCOLUNAS*, double>> somasPai;
@@ -404,9 +406,16 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
             if (coluna.TotalizaNoFilho && incluirTotais) {
                 campo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
                 colunasTotal.push_back(coluna.Clone());
-                totalVazio.push_back(celulaVazia(valor));
+                // The workbook's value, only to tell the user when the sum replaces it.
+                std::string planilha;
+                try {
+                    planilha = converterValorCelula(valor, coluna.Tipo, coluna.Tamanho);
+                } catch (const std::exception&) {
+                    planilha = textoCelula(valor);
+                }
+                totalPlanilha.push_back(std::move(planilha));
             } else if (coluna.TotalizaPai) {
-                const TValorCelula numero = celulaVazia(valor) ? TValorCelula(std::string("0")) : valor;
+                const TValorCelula numero = celulaVazia(valor) ? TValorCelula(0.0) : valor;
                 somasPai.emplace_back(&coluna, numeroCelula(numero));
                 campo = converterValorCelula(numero, coluna.Tipo, coluna.Tamanho);
             } else {
@@ -456,7 +465,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
                                "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
             auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
             bloco->FColunasTotal = std::move(colunasTotal);
-            bloco->FTotalVazio = std::move(totalVazio);
+            bloco->FTotalPlanilha = std::move(totalPlanilha);
             atual = &arquivo->FBlocos.adicionar(std::move(bloco));
         }
     } else {
@@ -468,7 +477,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
             bloco->FIndFimRTF = layout.INDFIMRTF;
             bloco->FColunaRTF = colunaRTF;
             bloco->FColunasTotal = std::move(colunasTotal);
-            bloco->FTotalVazio = std::move(totalVazio);
+            bloco->FTotalPlanilha = std::move(totalPlanilha);
             atual = &aBlocoPai->FBlocosFilhoCriar().adicionar(std::move(bloco));
             novo = true;
         }

@@ -99,14 +99,17 @@ private:
 
 // The cell's value as a SPED field: dates "ddmmyyyy" for "DATE", numbers with aTamanho decimals and
 // a decimal comma for "FLOAT", the text unchanged otherwise; an empty cell gives an empty field.
-// Raises ECorvane when a "DATE" or "FLOAT" cell holds text that does not read as one.
+// A text cell already in the SPED file's own form (eight digits for "DATE"; digits with an optional
+// decimal comma or dot for "FLOAT") is written unchanged. Raises ECorvane when a "DATE" or "FLOAT"
+// cell holds any other text that does not read as one.
 std::string converterValorCelula(const TValorCelula& aValor, const std::string& aTipo, int aTamanho);
 
 // The cell's value as the spreadsheet shows it in pt-BR: numbers with a decimal comma and up to
 // 15 significant digits, dates "dd/mm/yyyy".
 std::string textoCelula(const TValorCelula& aValor);
 
-// The cell's value as a number: number cells as they are, text read with a decimal comma.
+// The cell's value as a number: number cells as they are, text read with a decimal comma (or, in
+// the SPED file's own form, a dot).
 // Raises ECorvane for text that is not a number.
 double numeroCelula(const TValorCelula& aValor);
 

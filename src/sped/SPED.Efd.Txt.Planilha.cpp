@@ -43,25 +43,29 @@ std::string caminhoLivre(const std::string& aCaminho)
     }
 }
 
-TValorCelula converterValor(std::string_view aValor, const std::string& aTipo)
+} // namespace
+
+TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido)
 {
+    if (aConvertido)
+        *aConvertido = true;
     if (aTipo == "DATE") {
         // The workbook holds no date before 1900.
         TDataCelula data;
         if (lerDataDDMMAAAA(std::string(aValor), data) && data.Ano >= 1900)
             return data;
-        return {};
-    }
-    if (aTipo == "FLOAT") {
+    } else if (aTipo == "FLOAT") {
         double numero = 0;
         if (lerNumeroBR(std::string(aValor), numero))
             return numero;
-        return {};
+    } else {
+        return std::string(aValor);
     }
+    // The value stays as the file wrote it, as text: nothing is lost.
+    if (aConvertido)
+        *aConvertido = false;
     return std::string(aValor);
 }
-
-} // namespace
 
 bool TEfdTXT::gerarExcel()
 {
@@ -182,7 +186,7 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
                 if (indice >= partes.size() || partes[indice].empty())
                     continue;
                 valores[static_cast<std::size_t>(c)] =
-                    converter ? converterValor(partes[indice], tipos[static_cast<std::size_t>(c)])
+                    converter ? valorCelulaSped(partes[indice], tipos[static_cast<std::size_t>(c)])
                               : TValorCelula(std::string(partes[indice]));
             }
             if (static_cast<int>(bloco.size()) == tamanhoBlocoPlanilha || j == linhas) {
@@ -224,6 +228,7 @@ void TEfdTXT::atualizarStatusPlanilha(const TDadosBloco& aBloco, int64_t aMovida
 {
     FtxtStatusImportacao->setTexto("Movendo para planilha do Excel [" + aBloco.FNomeBloco + " : " +
                                    std::to_string(aMovidas) + " de " + std::to_string(aTotal) + "]...");
+    FtxtStatusImportacao->setAndamento(aBloco.FNomeBloco, aMovidas, aTotal);
     interfaceUsuario().processarEventos();
 }
 

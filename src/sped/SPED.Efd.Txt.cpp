@@ -135,11 +135,17 @@ bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtSt
         return false;
     if (!lerArquivos(caminhos))
         return false;
-    return gerarExcel();
+    if (!gerarExcel())
+        return false;
+    avisarValoresComoTexto();
+    return true;
 }
 
 bool TEfdTXT::prepararImportacao()
 {
+    FValoresComoTexto = 0;
+    FPrimeirosComoTexto.clear();
+    FTiposPorLayout.clear();
     FBlocoAberturaArquivo = "0000";
     FBlocoTotais = "9900";
     FBlocoFechamentoArquivo = "9999";
@@ -232,6 +238,8 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
         if (textoRico)
             estado.FCabecaTexto = cabecaTextoRico(fisica, *layout);
 
+        if (layout)
+            verificarValores(*layout);
         std::string linha;
         if (novoRun) {
             iniciarRun(estado, layout, tipo, fisica, linha);
@@ -449,6 +457,50 @@ void TEfdTXT::registrarBlocoPai(std::string_view aTipo, const std::string& aLinh
     TDadosBlocoPai& pai = FListaBlocosPai->obter(aTipo);
     pai.FCabecalho = aCabecalho;
     pai.FLinha = aLinha;
+}
+
+void TEfdTXT::verificarValores(const TBLOCOS& aLayout)
+{
+    auto tipos = FTiposPorLayout.find(&aLayout);
+    if (tipos == FTiposPorLayout.end()) {
+        std::vector<std::string> maiusculas;
+        for (const auto& coluna : aLayout.COLUNAS) {
+            std::string tipo = coluna->Tipo;
+            std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return std::toupper(c); });
+            maiusculas.push_back(std::move(tipo));
+        }
+        tipos = FTiposPorLayout.emplace(&aLayout, std::move(maiusculas)).first;
+    }
+    for (std::size_t i = 0; i < aLayout.COLUNAS.size() && i + 1 < FTxtlinha.size(); ++i) {
+        const std::string& tipo = tipos->second[i];
+        const std::string_view valor = FTxtlinha[i + 1];
+        if (valor.empty() || (tipo != "DATE" && tipo != "FLOAT"))
+            continue;
+        bool convertido = true;
+        valorCelulaSped(valor, tipo, &convertido);
+        if (convertido)
+            continue;
+        if (FPrimeirosComoTexto.size() < maximoLocaisAviso)
+            FPrimeirosComoTexto.push_back("arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) +
+                                          ", registro " + aLayout.NOME + ", campo " + aLayout.COLUNAS[i]->NomeColuna +
+                                          ": \"" + std::string(valor) + "\"");
+        ++FValoresComoTexto;
+    }
+}
+
+void TEfdTXT::avisarValoresComoTexto() const
+{
+    if (FValoresComoTexto == 0)
+        return;
+    std::string texto = std::to_string(FValoresComoTexto) +
+                        (FValoresComoTexto == 1 ? " valor não é data ou número válido e ficou"
+                                                : " valores não são datas ou números válidos e ficaram") +
+                        " como texto na planilha, como estavam no arquivo:";
+    for (const auto& local : FPrimeirosComoTexto)
+        texto += "\n" + local;
+    if (FValoresComoTexto > static_cast<int64_t>(FPrimeirosComoTexto.size()))
+        texto += "\n(e mais " + std::to_string(FValoresComoTexto - static_cast<int64_t>(FPrimeirosComoTexto.size())) + ")";
+    mensagemAlerta(texto);
 }
 
 void TEfdTXT::erroLinha(const std::string& aDetalhe) const

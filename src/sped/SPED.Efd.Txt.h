@@ -69,6 +69,9 @@ private:
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
     void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
     [[noreturn]] void erroLinha(const std::string& aDetalhe) const;
+    // Notes the own fields of the line just split that will not convert to their column's type.
+    void verificarValores(const TBLOCOS& aLayout);
+    void avisarValoresComoTexto() const;
 
     // Writing (collected lists → workbook).
     bool gerarExcel();
@@ -104,7 +107,18 @@ private:
     std::string FArquivoAtual;
     int64_t FNumeroLinha = 0;
     std::string FArquivoGerado;
+
+    // Values kept as text because they do not convert to their column's type: how many, and where
+    // the first ones are.
+    int64_t FValoresComoTexto = 0;
+    std::vector<std::string> FPrimeirosComoTexto;
+    std::unordered_map<const TBLOCOS*, std::vector<std::string>> FTiposPorLayout;
 };
+
+// A SPED field as a cell of a column of type aTipo (upper case): a date for "DATE" ("ddmmyyyy", from
+// 1900 on), a number for "FLOAT" (decimal comma), text otherwise. A value that does not convert
+// stays its text, and *aConvertido (when given) tells which happened.
+TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido = nullptr);
 
 // Right alignment for "FLOAT" (any letter case), centred for anything else.
 int16_t alinhamentoPorTipo(const std::string& aTipo);

@@ -10,6 +10,9 @@
 namespace corvane {
 
 constexpr char delimitadorSped = '|';
+// How many places a warning about values (kept as text, totals rewritten) lists before its count.
+constexpr std::size_t maximoLocaisAviso = 10;
+
 // Parts of a split line minus its fields: the empty part before the first "|" and the one after the last.
 constexpr int colunasDifLinha = 2;
 

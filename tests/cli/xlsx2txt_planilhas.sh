@@ -25,7 +25,12 @@ converter() {
         falha "nome inesperado: $arquivo"
     [ "$(dirname "$arquivo")" = "$2" ] || falha "gravado fora da pasta de saída: $arquivo"
     cmp "$arquivo" "$fixturas/esperado-mini.txt" || falha "texto de $1 difere do esperado"
-    grep -q "Importando planilha \[C170\] 4 de 5" "$2.erros" || falha "sem progresso em stderr"
+    # Without a terminal, progress is a line at most every few seconds: here the first one only.
+    grep -q "Iniciando a Importação..." "$2.erros" || falha "sem progresso em stderr"
+    ! grep -q "Importando planilha" "$2.erros" || falha "progresso linha a linha: $(cat "$2.erros")"
+    # The workbook's totals (999,00) differ from the sums of the children: reported, old → new.
+    grep -qF "registro C100, campo VL_ICMS, arquivo 11222333000181|01012024: 999,00 → 45,00" "$2.erros" ||
+        falha "total recalculado sem aviso: $(cat "$2.erros")"
 }
 
 mkdir -p "$tmp/openpyxl"

@@ -758,7 +758,14 @@ TEST(EfdExcelCelula, ConverteValoresPeloTipoDaColuna)
         {N(1234.6), "Float", 0, "1235"},
         {N(-0.001), "FLOAT", 2, "0,00"},
         {N(0.125), "FLOAT", 3, "0,125"},
-        {T("1234,5"), "FLOAT", 2, "1234,50"},
+        // Text already in the SPED file's own form is written as it is.
+        {T("1234,5"), "FLOAT", 2, "1234,5"},
+        {T("50000.00"), "FLOAT", 2, "50000.00"},
+        {T("-7"), "FLOAT", 2, "-7"},
+        {T("31022024"), "DATE", 0, "31022024"},
+        {T("00000000"), "DATE", 0, "00000000"},
+        // Other text that reads as an amount is written in the column's form.
+        {T(" 1234,5"), "FLOAT", 2, "1234,50"},
         {int64_t{7}, "FLOAT", 2, "7,00"},
         {N(5102), "STRING", 0, "5102"},
         {N(1234.5), "STRING", 0, "1234,5"},
@@ -773,8 +780,10 @@ TEST(EfdExcelCelula, ConverteValoresPeloTipoDaColuna)
         EXPECT_EQ(converterValorCelula(caso.Valor, caso.Tipo, caso.Tamanho), caso.Esperado);
     }
     EXPECT_THROW(converterValorCelula(T("31/02/2024"), "DATE", 0), ECorvane);
-    EXPECT_THROW(converterValorCelula(T("01022024"), "DATE", 0), ECorvane);
-    EXPECT_THROW(converterValorCelula(T("1.234,50"), "FLOAT", 2), ECorvane);
+    for (const char* texto : {"3102202", "2024-02-01", "abc"})
+        EXPECT_THROW(converterValorCelula(T(texto), "DATE", 0), ECorvane) << texto;
+    for (const char* texto : {"1.234,50", "1,2,3", "abc"})
+        EXPECT_THROW(converterValorCelula(T(texto), "FLOAT", 2), ECorvane) << texto;
 }
 
 TEST(EfdExcelArquivoTexto, SoAparecePeloNomeFinalQuandoCompleto)

@@ -9,6 +9,7 @@
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
+#include "TestEfdTxtApoio.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,22 @@ TFontesImportacao fontes()
     return fontes;
 }
 
-fs::path paraPlanilha(const TTipoSped& aTipo, const fs::path& aTexto)
+// aMensagens, when given, receives what the import showed.
+fs::path paraPlanilha(const TTipoSped& aTipo, const fs::path& aTexto,
+                      std::vector<TMensagemMostrada>* aMensagens = nullptr)
 {
     TInterfaceInstalada interface;
     interface->Arquivos.push_back({aTexto.string()});
     const auto importador = TEfdTXT::New(aTipo.Txt, fontes());
     if (!importador->importarTxt(nullptr, nullptr))
         throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
+    if (aMensagens)
+        *aMensagens = interface->Mensagens;
     return importador->arquivoExcelGerado();
 }
 
-std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPlanilha, const fs::path& aSaida)
+std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPlanilha, const fs::path& aSaida,
+                                    std::vector<TMensagemMostrada>* aMensagens = nullptr)
 {
     TInterfaceInstalada interface;
     interface->Arquivos.push_back({aPlanilha.string()});
@@ -70,7 +76,18 @@ std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPla
     importador->setPausaPorArquivo(0ms).setPastaSaida(aSaida.string());
     if (!importador->importarExcel(nullptr, nullptr))
         throw std::runtime_error("nenhum texto gerado de " + aPlanilha.string());
+    if (aMensagens)
+        *aMensagens = interface->Mensagens;
     return importador->getArquivosGerados();
+}
+
+std::vector<std::string> alertas(const std::vector<TMensagemMostrada>& aMensagens)
+{
+    std::vector<std::string> textos;
+    for (const auto& mensagem : aMensagens)
+        if (mensagem.Tipo == TTipoMensagem::tmAlerta)
+            textos.push_back(mensagem.Texto.substr(0, mensagem.Texto.find_last_not_of("\r\n") + 1));
+    return textos;
 }
 
 std::vector<std::string> dividir(const std::string& aLinha)
@@ -244,19 +261,28 @@ std::unique_ptr<TEfdConfiguracoes> layoutDe(const TTipoSped& aTipo)
     return TSpedConfig::NewDeTexto(aTipo.Config, documentoLayouts())->GetConfig();
 }
 
+fs::path fixtureFidelidade(const char* aNome)
+{
+    return fs::path(CORVANE_TEST_DATA) / "sped/fixtures/fidelidade" / aNome;
+}
+
 class EfdExcelIdaEVolta : public ::testing::Test {
 protected:
     TPastaTemporaria FPasta;
+    // The workbook of the last idaEVolta.
+    fs::path FPlanilha;
 
-    // Returns the text written back.
-    std::string idaEVolta(const TTipoSped& aTipo, const fs::path& aEntrada, const std::string& aNome)
+    // Returns the text written back; what each way showed goes to aIda / aVolta when given.
+    std::string idaEVolta(const TTipoSped& aTipo, const fs::path& aEntrada, const std::string& aNome,
+                          std::vector<TMensagemMostrada>* aIda = nullptr, std::vector<TMensagemMostrada>* aVolta = nullptr)
     {
         const fs::path pasta = FPasta / aNome;
         fs::create_directories(pasta / "volta");
         const fs::path copia = pasta / aEntrada.filename();
         fs::copy_file(aEntrada, copia);
-        const fs::path planilha = paraPlanilha(aTipo, copia);
-        const auto textos = paraTextos(aTipo, planilha, pasta / "volta");
+        const fs::path planilha = paraPlanilha(aTipo, copia, aIda);
+        FPlanilha = planilha;
+        const auto textos = paraTextos(aTipo, planilha, pasta / "volta", aVolta);
         EXPECT_EQ(textos.size(), 1u);
         return textos.empty() ? std::string() : lerBytes(textos.front());
     }
@@ -324,9 +350,60 @@ TEST_F(EfdExcelIdaEVolta, ArquivosComRegistrosReaisVoltamLinhaPorLinha)
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Arquivo);
-        const fs::path entrada = fs::path(CORVANE_TEST_DATA) / "sped/fixtures/fidelidade" / caso.Arquivo;
+        const fs::path entrada = fixtureFidelidade(caso.Arquivo);
         EXPECT_EQ(idaEVolta(caso.Tipo, entrada, caso.Arquivo), lerBytes(entrada));
     }
+}
+
+// An impossible date, a zero date, a date before 1900 and an amount with a decimal point stay in the
+// workbook as the text the file had, come back unchanged, and the import says where they are.
+TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
+{
+    const fs::path entrada = fixtureFidelidade("efd-icms-valores-texto.txt");
+    std::vector<TMensagemMostrada> ida, volta;
+    EXPECT_EQ(idaEVolta(kTipos[0], entrada, "valores", &ida, &volta), lerBytes(entrada));
+    EXPECT_TRUE(alertas(volta).empty());
+
+    const auto avisos = alertas(ida);
+    ASSERT_EQ(avisos.size(), 1u);
+    EXPECT_EQ(avisos[0].rfind("5 valores não são datas ou números válidos", 0), 0u) << avisos[0];
+    for (const char* local : {"linha 5, registro C100, campo DT_DOC: \"31022023\"",
+                              "linha 5, registro C100, campo DT_E_S: \"00000000\"",
+                              "linha 5, registro C100, campo VL_DOC: \"50000.00\"",
+                              "linha 5, registro C100, campo VL_MERC: \"50000.00\"",
+                              "linha 6, registro C100, campo DT_DOC: \"01011850\""})
+        EXPECT_NE(avisos[0].find(local), std::string::npos) << local << "\n" << avisos[0];
+
+    // Text cells, as the file wrote them.
+    for (const auto& planilha : lerComNossoLeitor(FPlanilha)) {
+        if (planilha.Nome != "C100")
+            continue;
+        const auto& linha = planilha.Linhas.at(1);
+        const auto& cabecalho = planilha.Linhas.at(0);
+        for (std::size_t c = 0; c < cabecalho.size(); ++c) {
+            const std::string nome = std::get<std::string>(cabecalho[c]);
+            if (nome == "DT_DOC") {
+                EXPECT_EQ(linha.at(c), TValorCelula(std::string("31022023")));
+            } else if (nome == "VL_DOC") {
+                EXPECT_EQ(linha.at(c), TValorCelula(std::string("50000.00")));
+            }
+        }
+    }
+}
+
+// H005's total comes back as the sum of its H010 items, and the warning tells the old and new value.
+TEST_F(EfdExcelIdaEVolta, TotalRecalculadoDiferenteEhAvisado)
+{
+    const fs::path entrada = fixtureFidelidade("efd-icms-inventario-centavo.txt");
+    std::vector<TMensagemMostrada> volta;
+    std::string esperado = lerBytes(entrada);
+    const std::string antes = "|H005|31122022|100,00|01|";
+    esperado.replace(esperado.find(antes), antes.size(), "|H005|31122022|100,01|01|");
+    EXPECT_EQ(idaEVolta(kTipos[0], entrada, "inventario", nullptr, &volta), esperado);
+    EXPECT_EQ(alertas(volta),
+              (std::vector<std::string>{"1 total foi recalculado pela soma dos registros filhos e difere do valor da "
+                                        "planilha:\nregistro H005, campo VL_INV, arquivo "
+                                        "11222333000181|01012023|31012023|123456789: 100,00 → 100,01"}));
 }
 
 // A workbook opened and saved again by LibreOffice (its own shared strings, styles and date formats)

@@ -121,33 +121,49 @@ TEST(EfdTxtPlanilha, RowsGoInBlocksOfAHundred)
     EXPECT_EQ(c100.Blocos, (std::vector<std::pair<int64_t, int64_t>>{{1, 100}, {101, 200}, {201, 251}}));
 }
 
-TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnType)
+TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnTypeOrKeptAsTheirText)
 {
     struct TCaso {
         std::string Linha;
         std::vector<std::string> Valores;  // NUM_DOC, DT_DOC, VL_DOC
+        int ComoTexto;                     // values that did not convert
     };
     for (const TCaso& caso : {
-             TCaso{"|C100|0012|01022024|1234,56|", {"0012", "d:2024-02-01", "n:1234.56"}},
-             TCaso{"|C100|1,5|31022024|abc|", {"1,5", "", ""}},
-             TCaso{"|C100||||", {"", "", ""}},
-             TCaso{"|C100|x|2024-02-01|1.234,56|", {"x", "", ""}},
-             TCaso{"|C100|x|01022024|-0,5|", {"x", "d:2024-02-01", "n:-0.5"}},
-             TCaso{"|C100|x|01011899|1e3|", {"x", "", "n:1000"}},
+             TCaso{"|C100|0012|01022024|1234,56|", {"0012", "d:2024-02-01", "n:1234.56"}, 0},
+             TCaso{"|C100|1,5|31022024|abc|", {"1,5", "31022024", "abc"}, 2},
+             TCaso{"|C100||||", {"", "", ""}, 0},
+             TCaso{"|C100|x|2024-02-01|1.234,56|", {"x", "2024-02-01", "1.234,56"}, 2},
+             TCaso{"|C100|x|01022024|-0,5|", {"x", "d:2024-02-01", "n:-0.5"}, 0},
+             TCaso{"|C100|x|01011899|50000.00|", {"x", "01011899", "50000.00"}, 2},
          }) {
         SCOPED_TRACE(caso.Linha);
         TPastaTemporaria pasta;
         TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-        ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", cabecalhoEfd + caso.Linha + "\n").string()}));
+        const auto arquivo = pasta.escrever("efd.txt", cabecalhoEfd + caso.Linha + "\n");
+        ASSERT_TRUE(importacao.importar({arquivo.string()}));
         const auto linha = importacao.linhas("C100").at(1);
         EXPECT_EQ(std::vector<std::string>(linha.end() - 3, linha.end()), caso.Valores);
-        // An empty value is an empty cell, not an empty text.
+        // An empty value is an empty cell, not an empty text; a kept value is a text cell.
         const auto& celulas = importacao.Excel->planilha("C100").Linhas.at(1);
         for (std::size_t c = celulas.size() - 3; c < celulas.size(); ++c) {
             if (caso.Valores[c - (celulas.size() - 3)].empty()) {
                 EXPECT_TRUE(std::holds_alternative<std::monostate>(celulas[c]));
             }
         }
+        // The import ends with one warning that counts them and says where the first ones are.
+        std::vector<std::string> avisos;
+        for (const auto& mensagem : importacao.Interface->Mensagens)
+            if (mensagem.Tipo == TTipoMensagem::tmAlerta)
+                avisos.push_back(mensagem.Texto);
+        if (caso.ComoTexto == 0) {
+            EXPECT_TRUE(avisos.empty());
+            continue;
+        }
+        ASSERT_EQ(avisos.size(), 1u);
+        EXPECT_EQ(avisos[0].rfind(std::to_string(caso.ComoTexto) + " valores", 0), 0u) << avisos[0];
+        const std::string local = "arquivo \"" + arquivo.string() + "\", linha 3, registro C100, campo DT_DOC: \"" +
+                                  caso.Valores[1] + "\"";
+        EXPECT_NE(avisos[0].find(local), std::string::npos) << avisos[0];
     }
 }
 

@@ -1,0 +1,86 @@
+#include "SPED.Efd.Tipo.h"
+
+#include "Comum.Codificacao.h"
+#include "Comum.Erros.h"
+#include "Comum.ExcelUtils.h"
+#include "Comum.Regional.h"
+#include "SPED.Efd.Excel.h"
+#include "SPED.Linha.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace corvane {
+namespace {
+
+bool ehData(const std::vector<std::string>& aCampos, std::size_t aIndice)
+{
+    TDataCelula data;
+    return aIndice < aCampos.size() && lerDataDDMMAAAA(aCampos[aIndice], data);
+}
+
+} // namespace
+
+std::optional<TTipoConfig> tipoSpedDoRegistroAbertura(const std::vector<std::string>& aCampos)
+{
+    if (aCampos.size() < 2 || aCampos[0] != "0000")
+        return std::nullopt;
+    if (aCampos[1] == "LECD")
+        return TTipoConfig::configECD;
+    if (aCampos[1] == "LECF")
+        return TTipoConfig::configECF;
+    // |0000|COD_VER|COD_FIN|DT_INI|DT_FIN|... against |0000|COD_VER|TIPO_ESCRIT|IND_SIT_ESP|NUM_REC_ANTERIOR|DT_INI|DT_FIN|...
+    if (ehData(aCampos, 3) && ehData(aCampos, 4))
+        return TTipoConfig::configEfdICMS;
+    if (ehData(aCampos, 5) && ehData(aCampos, 6))
+        return TTipoConfig::configEFDContribuicoes;
+    return std::nullopt;
+}
+
+std::optional<TTipoConfig> detectarTipoTexto(const std::string& aCaminho)
+{
+    std::ifstream arquivo(aCaminho, std::ios::binary);
+    if (!arquivo)
+        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
+    // The opening record is short; a few kilobytes hold it in any encoding.
+    std::string bytes(8192, '\0');
+    arquivo.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(arquivo.gcount()));
+    const std::string texto = decodificarTexto(bytes);
+    TLeitorLinhas leitor(texto);
+    std::string_view linha;
+    if (!leitor.proxima(linha))
+        return std::nullopt;
+    std::vector<std::string_view> partes;
+    separarPartes(linha, partes);
+    if (partes.size() < 2)
+        return std::nullopt;
+    return tipoSpedDoRegistroAbertura(std::vector<std::string>(partes.begin() + 1, partes.end()));
+}
+
+std::optional<TTipoConfig> detectarTipoPlanilha(const std::string& aCaminho)
+{
+    auto excel = TExcelUtils::New();
+    excel->Open(aCaminho);
+    for (int i = 1; i <= excel->getCountSheets(); ++i) {
+        if (excel->getWorkSheetName(i) != "0000" || excel->getCountWorkSheetRows(i) < 2)
+            continue;
+        const TMatrizValores linhas = excel->getWorkSheetUsedRange(i)->getValue(2, 2);
+        if (linhas.empty())
+            return std::nullopt;
+        // The record's fields start at its type, after the identification columns.
+        std::vector<std::string> campos;
+        bool registro = false;
+        for (const auto& celula : linhas.front()) {
+            const auto* data = std::get_if<TDataCelula>(&celula);
+            const std::string texto = data ? formatarDataDDMMAAAA(*data) : textoCelula(celula);
+            registro = registro || texto == "0000";
+            if (registro)
+                campos.push_back(texto);
+        }
+        return tipoSpedDoRegistroAbertura(campos);
+    }
+    return std::nullopt;
+}
+
+} // namespace corvane
