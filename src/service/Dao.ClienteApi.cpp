@@ -144,15 +144,11 @@ bool TDaoClienteApi::AtualizarEndereco(const TCliente& aCliente)
 
 bool TDaoClienteApi::ValidarSenha(const std::string& aCpfCnpj, const std::string& aSenhaMD5, std::string& aMensagem)
 {
-    try {
-        const json corpo{{"CpfCnpj", aCpfCnpj}, {"Senha", aSenhaMD5}};
-        enviarCorpo("ValidarSenha", corpo.dump(-1, ' ', false, json::error_handler_t::replace));
-        if (GetSucessFromResponse())
-            return true;
-        aMensagem = GetMessageFromResponse();
-    } catch (const std::exception& erro) {
-        aMensagem = erro.what();
-    }
+    const json corpo{{"CpfCnpj", aCpfCnpj}, {"Senha", aSenhaMD5}};
+    enviarCorpo("ValidarSenha", corpo.dump(-1, ' ', false, json::error_handler_t::replace));
+    if (GetSucessFromResponse())
+        return true;
+    aMensagem = GetMessageFromResponse();
     return false;
 }
 

@@ -32,7 +32,8 @@ public:
     virtual bool AtualizarEndereco(const TCliente& aCliente) = 0;
     // The login's password check: POST "ValidarSenha" {"CpfCnpj": digits, "Senha": MD5 digest}.
     // False with the service's "message" when they do not match (an unknown customer:
-    // "CPF/CNPJ não cadastrado."), false with the error's text on any failure.
+    // "CPF/CNPJ não cadastrado."). Unlike the writes above it raises on a transport failure or an
+    // answer that is no envelope: the login reports those as errors, not as a wrong password.
     virtual bool ValidarSenha(const std::string& aCpfCnpj, const std::string& aSenhaMD5, std::string& aMensagem) = 0;
 };
 

@@ -164,6 +164,24 @@ TEST_F(ServicoContas, RefreshGravaOsTresArquivosQueOsImportadoresCarregam)
     EXPECT_TRUE(FPrograma.interface().Mensagens.empty());
 }
 
+TEST_F(ServicoContas, LoginDoControlePrincipalContraOServico)
+{
+    const std::string cpf = teste::gerarCpf(151);
+    teste::cadastrar(*FServico, teste::clienteCadastro(cpf, "segredo1"));
+    const auto& pasta = FPrograma.pasta();
+    std::string mensagem;
+    EXPECT_FALSE(TControlPrincipal::New()->ValidarLoginUsuario(teste::gerarCpf(152), "segredo1", mensagem));
+    EXPECT_EQ(mensagem, "CPF/CNPJ não cadastrado.");
+    EXPECT_FALSE(TControlPrincipal::New()->ValidarLoginUsuario(cpf, "errada1", mensagem));
+    EXPECT_EQ(mensagem, "senha inválida.");
+    EXPECT_FALSE(std::filesystem::exists(pasta / "Data/Data.ini"));
+    ASSERT_TRUE(TControlPrincipal::New()->ValidarLoginUsuario(cpf, "segredo1", mensagem)) << mensagem;
+    EXPECT_EQ(TControlPrincipal::New()->getDadosConfig()->Cpf_Cnpj, cpf);
+    // An unreachable service is an error, never a refusal of the customer or the password.
+    teste::TVariavelAmbiente semCA("CORVANE_ARQUIVOCA", std::string());
+    EXPECT_THROW(TControlPrincipal::New()->ValidarLoginUsuario(cpf, "segredo1", mensagem), ERestUtils);
+}
+
 TEST_F(ServicoContas, ConfiguracaoEProduto)
 {
     const auto configuracao = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();

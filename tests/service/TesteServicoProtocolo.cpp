@@ -218,8 +218,7 @@ TEST_F(ServicoProtocolo, CertificadoNaoConfiavelRecusado)
         teste::TVariavelAmbiente semCA("CORVANE_ARQUIVOCA", ca);
         EXPECT_THROW(TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva(), ERestUtils) << ca;
         std::string mensagem;
-        EXPECT_FALSE(TDaoClienteApi::New()->ValidarSenha("52998224725", gerarMD5("x"), mensagem));
-        EXPECT_NE(mensagem.find("Falha na comunicação"), std::string::npos) << mensagem;
+        EXPECT_THROW(TDaoClienteApi::New()->ValidarSenha("52998224725", gerarMD5("x"), mensagem), ERestUtils);
     }
 }
 
