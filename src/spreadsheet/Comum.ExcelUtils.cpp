@@ -174,7 +174,7 @@ public:
         try {
             planilha::colocarArquivo(gerado, aPath);
         } catch (const ECorvane& erro) {
-            mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", aPath);
+            mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", erro.what());
             const std::string pasta = selecionarPasta("Selecione uma pasta para salvar o Excel");
             if (pasta.empty())
                 throw ECorvane(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");

@@ -2,6 +2,7 @@
 
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -48,6 +49,7 @@ std::filesystem::path criarPastaTemporaria()
     if (!::mkdtemp(modelo.data()))
         throw ECorvane("Não foi possível criar uma pasta temporária em " + base.string() + ": " +
                        std::strerror(errno) + ".");
+    registrarTemporario(modelo);
     return modelo;
 }
 
@@ -57,6 +59,7 @@ void removerPastaTemporaria(std::filesystem::path& aPasta)
         return;
     std::error_code ignorado;
     std::filesystem::remove_all(aPasta, ignorado);
+    esquecerTemporario(aPasta);
     aPasta.clear();
 }
 
@@ -75,6 +78,7 @@ void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDe
 
     std::error_code erro;
     bool movido = true;
+    registrarTemporario(temporario);
     std::filesystem::rename(aOrigem, temporario, erro);
     if (erro == std::errc::cross_device_link) {
         erro.clear();
@@ -85,6 +89,7 @@ void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDe
         std::error_code ignorado;
         if (!movido)
             std::filesystem::remove(temporario, ignorado);
+        esquecerTemporario(temporario);
         throw falha(erro);
     }
     // From here on a failure puts things back as they were.
@@ -94,6 +99,7 @@ void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDe
             std::filesystem::rename(temporario, aOrigem, ignorado);
         else
             std::filesystem::remove(temporario, ignorado);
+        esquecerTemporario(temporario);
     };
     if (!sincronizar(temporario, erro)) {
         desfazer();
@@ -104,6 +110,7 @@ void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDe
         desfazer();
         throw falha(erro);
     }
+    esquecerTemporario(temporario);
 }
 
 } // namespace corvane::planilha

@@ -11,6 +11,7 @@ namespace corvane::planilha {
 // The spreadsheet's own limits.
 constexpr int64_t MaximoLinhas = 1048576;
 constexpr int MaximoColunas = 16384;
+constexpr size_t MaximoCaracteresCelula = 32767;
 
 // A rectangle of cells, numbered from 1.
 struct TFaixa {

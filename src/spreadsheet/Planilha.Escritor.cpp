@@ -16,7 +16,6 @@ namespace {
 
 constexpr double TamanhoFontePadrao = 11;
 constexpr const char* FormatoData = "dd/mm/yyyy";
-constexpr size_t MaximoCaracteresCelula = 32767;
 constexpr double LarguraMaxima = 255;
 
 // libxlsxwriter prints numbers, widths and sizes with the C library's printf: under a locale

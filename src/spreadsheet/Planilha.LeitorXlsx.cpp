@@ -7,6 +7,7 @@
 #include "Comum.Erros.h"
 
 #include <charconv>
+#include <cmath>
 #include <deque>
 #include <map>
 #include <vector>
@@ -183,11 +184,51 @@ private:
     bool FNosEstilosDeCelula = false;
 };
 
+// More shared strings than any workbook of real data holds: a table of millions of empty items
+// takes a few hundred kilobytes compressed.
+constexpr size_t MaximoTextosCompartilhados = size_t(32) << 20;
+
+// The shared strings one after the other in one buffer: an item costs its text and one offset,
+// never a string object of its own.
+class TTextosCompartilhados {
+public:
+    size_t size() const { return FFins.size(); }
+    std::string_view operator[](size_t aIndice) const
+    {
+        const size_t inicio = aIndice == 0 ? 0 : FFins[aIndice - 1];
+        return std::string_view(FDados).substr(inicio, FFins[aIndice] - inicio);
+    }
+    void adicionar(std::string_view aTexto)
+    {
+        FDados.append(aTexto);
+        FFins.push_back(FDados.size());
+    }
+
+private:
+    std::string FDados;
+    std::vector<size_t> FFins;
+};
+
+[[noreturn]] void erroTamanhoTexto(const std::string& aOnde)
+{
+    throw ECorvane("O texto da " + aOnde + " passa de 32.767 caracteres, o limite de uma célula.");
+}
+
+// The cell limit of the format, in characters; raises ECorvane naming where the text is.
+void verificarTamanhoTexto(std::string_view aTexto, const std::string& aOnde)
+{
+    size_t caracteres = 0;
+    for (const char c : aTexto)
+        caracteres += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (caracteres > MaximoCaracteresCelula)
+        erroTamanhoTexto(aOnde);
+}
+
 // The shared string table: rich runs joined, phonetic hints left out.
 class TAnalisadorTextos final : public TAnalisadorParte {
 public:
     using TAnalisadorParte::TAnalisadorParte;
-    std::vector<std::string> Textos;
+    TTextosCompartilhados Textos;
 
 protected:
     void inicio(std::string_view aNome, const char**) override
@@ -204,7 +245,13 @@ protected:
     void fim(std::string_view aNome) override
     {
         if (aNome == "si") {
-            Textos.push_back(decodificarEscapes(std::move(FTexto)));
+            if (Textos.size() >= MaximoTextosCompartilhados)
+                throw ECorvane("O arquivo " + arquivo() + " foi recusado: a tabela de textos compartilhados passa de " +
+                               std::to_string(MaximoTextosCompartilhados) + " itens.");
+            const std::string texto = decodificarEscapes(std::move(FTexto));
+            verificarTamanhoTexto(texto, "tabela de textos compartilhados (item " + std::to_string(Textos.size()) +
+                                             ") do arquivo " + arquivo());
+            Textos.adicionar(texto);
             FTexto.clear();
             FNoItem = false;
         } else if (aNome == "rPh") {
@@ -215,8 +262,13 @@ protected:
     }
     void texto(std::string_view aTexto) override
     {
-        if (FNoTexto)
-            FTexto.append(aTexto);
+        if (!FNoTexto)
+            return;
+        // Checked while collecting: a bomb cell would otherwise be held whole first.
+        if (FTexto.size() + aTexto.size() > MaximoBytesCelula)
+            erroTamanhoTexto("tabela de textos compartilhados (item " + std::to_string(Textos.size()) +
+                             ") do arquivo " + arquivo());
+        FTexto.append(aTexto);
     }
 
 private:
@@ -233,9 +285,9 @@ struct TPastaXlsx {
     std::vector<bool> EstiloData;
     std::string ParteTextos;
     bool TextosCarregados = false;
-    std::vector<std::string> Textos;
+    TTextosCompartilhados Textos;
 
-    const std::vector<std::string>& textos()
+    const TTextosCompartilhados& textos()
     {
         if (!TextosCarregados) {
             if (!ParteTextos.empty() && Pacote->existe(ParteTextos)) {
@@ -259,8 +311,6 @@ struct TFolhaXlsx {
     bool Medida = false;
     int64_t Linhas = 1;
     int Colunas = 1;
-    // Set when the size came from the sheet's own declaration rather than from a full scan.
-    std::string AreaDeclarada;
 };
 
 struct TLinhaLida {
@@ -313,8 +363,7 @@ public:
             FTextos = &FPasta->textos();
     }
 
-    // Measuring: the declared area, or the last used row and column seen.
-    std::string AreaDeclarada;
+    // Measuring: the last used row and column seen.
     int64_t MaiorLinha = 0;
     int MaiorColuna = 0;
     // Reading: completed rows holding values, in order.
@@ -323,6 +372,10 @@ public:
 protected:
     void inicio(std::string_view aNome, const char** aAtributos) override
     {
+        if (aNome == "v" || aNome == "t") {
+            FContando = FNaLinha;
+            FContados = 0;
+        }
         if (aNome == "c") {
             iniciarCelula(aAtributos);
         } else if (aNome == "v") {
@@ -335,20 +388,10 @@ protected:
             ++FFonetica;
         } else if (aNome == "t") {
             FColetando = FNoTextoEmLinha && FFonetica == 0;
-        } else if (aNome == "dimension" && !FNosDados) {
-            const char* area = atributo(aAtributos, "ref");
-            if (area && std::string_view(area).find(':') != std::string_view::npos) {
-                try {
-                    lerFaixa(area);
-                    AreaDeclarada = area;
-                } catch (const ECorvane&) {
-                    // A malformed declaration is no declaration: the sheet gets scanned.
-                }
-            }
         } else if (aNome == "sheetData") {
+            // A declared <dimension> is not believed: A1:XFD1048576 over a few cells would have
+            // every empty cell read. The used range is what the rows really hold.
             FNosDados = true;
-            if (FModo == TModo::mMedir && !AreaDeclarada.empty())
-                parar();
         }
     }
 
@@ -358,6 +401,7 @@ protected:
             terminarCelula();
         } else if (aNome == "v" || aNome == "t") {
             FColetando = false;
+            FContando = false;
         } else if (aNome == "row") {
             const size_t celulas = FLinha.Celulas.size();
             if (celulas > 0)
@@ -378,6 +422,10 @@ protected:
 
     void texto(std::string_view aTexto) override
     {
+        // Checked as the text arrives, when measuring too: a bomb cell is refused at its first
+        // few hundred kilobytes, never inflated whole or held.
+        if (FContando && (FContados += aTexto.size()) > MaximoBytesCelula)
+            erroTamanhoTexto(onde(FLinhaAtual, FColunaAtual));
         if (FColetando)
             FTexto.append(aTexto);
     }
@@ -448,10 +496,6 @@ private:
         TValorCelula valor = valorCelula();
         if (std::holds_alternative<std::monostate>(valor))
             return;
-        // A value outside the declared area would be lost to the caller: the declaration lies.
-        if (FLinhaAtual > FFolha.Linhas || FColunaAtual > FFolha.Colunas)
-            throw ECorvane("A " + onde(FLinhaAtual, FColunaAtual) + " tem um valor fora da área usada declarada (" +
-                           FFolha.AreaDeclarada + "); a planilha está corrompida.");
         FLinha.Celulas.emplace_back(FColunaAtual, std::move(valor));
     }
 
@@ -467,17 +511,19 @@ private:
             if (erro != std::errc() || fim != indice.data() + indice.size() || posicao >= FTextos->size())
                 throw ECorvane("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " +
                                onde(FLinhaAtual, FColunaAtual) + ".");
-            const auto& texto = (*FTextos)[posicao];
+            const std::string_view texto = (*FTextos)[posicao];
             if (texto.empty())
                 return {};
-            return texto;
+            return std::string(texto);
         }
         case TTipoXlsx::tEmLinha:
         case TTipoXlsx::tFormula:
         case TTipoXlsx::tErro: {
             if (FTexto.empty())
                 return {};
-            return decodificarEscapes(std::move(FTexto));
+            std::string texto = decodificarEscapes(std::move(FTexto));
+            verificarTamanhoTexto(texto, onde(FLinhaAtual, FColunaAtual));
+            return texto;
         }
         case TTipoXlsx::tLogico: {
             const auto texto = aparar(FTexto);
@@ -507,7 +553,7 @@ private:
             return {};
         double numero = 0;
         const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-        if (erro != std::errc() || fim != texto.data() + texto.size())
+        if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
             throw ECorvane("Valor numérico inválido (\"" + std::string(texto) + "\") na " +
                            onde(FLinhaAtual, FColunaAtual) + ".");
         TDataCelula data;
@@ -519,13 +565,15 @@ private:
     std::shared_ptr<TPastaXlsx> FPasta;
     const TFolhaXlsx& FFolha;
     TModo FModo;
-    const std::vector<std::string>* FTextos = nullptr;
+    const TTextosCompartilhados* FTextos = nullptr;
 
     bool FNosDados = false;
     bool FNaLinha = false;
     bool FNaCelula = false;
     bool FColetando = false;
     bool FNoTextoEmLinha = false;
+    bool FContando = false;
+    size_t FContados = 0;
     int FFonetica = 0;
     int64_t FLinhaAtual = 0;
     int64_t FUltimaLinha = 0;
@@ -631,6 +679,11 @@ public:
         livro.analisarTudo();
         FPasta->Sistema1904 = livro.Sistema1904;
 
+        // Without it every sheet would read as empty, and the caller would blame the contents.
+        const std::string relacoesLivro = relacoesDaParte(parteLivro);
+        if (!livro.Folhas.empty() && !pacote->existe(relacoesLivro))
+            throw ECorvane("O arquivo " + aCaminho + " está corrompido: falta a parte " + relacoesLivro +
+                           ", que liga o livro às suas planilhas.");
         std::map<std::string, std::string> alvos;
         std::string parteEstilos;
         for (const auto& relacao : lerRelacoes(pacote, parteLivro)) {
@@ -644,8 +697,10 @@ public:
             TFolhaXlsx folha;
             folha.Nome = declarada.Nome;
             const auto alvo = alvos.find(declarada.IdRelacao);
-            if (alvo != alvos.end())
-                folha.Parte = alvo->second;
+            if (alvo == alvos.end())
+                throw ECorvane("O arquivo " + aCaminho + " está corrompido: a planilha \"" + declarada.Nome +
+                               "\" não tem a relação \"" + declarada.IdRelacao + "\" na parte " + relacoesLivro + ".");
+            folha.Parte = alvo->second;
             FFolhas.push_back(folha);
         }
         if (!parteEstilos.empty() && pacote->existe(parteEstilos)) {
@@ -673,8 +728,7 @@ private:
         return FFolhas[aPlanilha - 1];
     }
 
-    // The used range from A1: the sheet's declared area when it has one, else a scan of its cells.
-    // An empty sheet, as in the spreadsheet, uses A1.
+    // The used range from A1, from a scan of the cells. An empty sheet, as in the spreadsheet, uses A1.
     const TFolhaXlsx& medida(int aPlanilha)
     {
         auto& atual = folha(aPlanilha);
@@ -686,16 +740,8 @@ private:
                                " está corrompida (falta a parte " + atual.Parte + ").");
             TAnalisadorFolha medidor(FPasta, atual, TAnalisadorFolha::TModo::mMedir);
             medidor.analisarTudo();
-            if (!medidor.AreaDeclarada.empty()) {
-                const auto area = lerFaixa(medidor.AreaDeclarada);
-                atual.Linhas = area.LinhaFinal;
-                atual.Colunas = area.ColunaFinal;
-                atual.AreaDeclarada = medidor.AreaDeclarada;
-            } else {
-                atual.Linhas = std::max<int64_t>(1, medidor.MaiorLinha);
-                atual.Colunas = std::max(1, medidor.MaiorColuna);
-                atual.AreaDeclarada = "A1:" + referenciaCelula(atual.Linhas, atual.Colunas);
-            }
+            atual.Linhas = std::max<int64_t>(1, medidor.MaiorLinha);
+            atual.Colunas = std::max(1, medidor.MaiorColuna);
         }
         atual.Medida = true;
         return atual;

@@ -6,6 +6,7 @@
 #include <expat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -77,8 +78,18 @@ TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const st
       FDescricao(aDescricao.empty() ? "parte " + aParte : aDescricao + " (parte " + aParte + ")")
 {
     const zip_int64_t indice = zip_name_locate(FPacote->handle(), aParte.c_str(), ZIP_FL_NOCASE);
-    if (indice >= 0)
+    zip_stat_t estado;
+    zip_stat_init(&estado);
+    if (indice >= 0 && zip_stat_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0, &estado) == 0) {
+        // The declared size is checked before anything is inflated; the real one while inflating.
+        if ((estado.valid & ZIP_STAT_SIZE) && estado.size > MaximoParteInflada)
+            throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao + " declara " +
+                           std::to_string(estado.size >> 20) + " MB descompactada, mais que o limite de " +
+                           std::to_string(MaximoParteInflada >> 20) + " MB.");
+        if (estado.valid & ZIP_STAT_COMP_SIZE)
+            FComprimido = estado.comp_size;
         FArquivo = zip_fopen_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0);
+    }
     if (!FArquivo)
         throw ECorvane("Não foi possível ler a " + FDescricao + " do arquivo " + FPacote->caminho() + ".");
     FParser = XML_ParserCreate(nullptr);
@@ -153,6 +164,15 @@ bool TAnalisadorParte::avancar()
     if (lidos < 0)
         throw ECorvane("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
                        zip_file_strerror(FArquivo) + ".");
+    FInflado += static_cast<uint64_t>(lidos);
+    if (FInflado > MaximoParteInflada ||
+        (FInflado > MinimoParaRazao && FInflado > MaximoRazaoCompressao * std::max<uint64_t>(FComprimido, 1))) {
+        FTerminado = true;
+        throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
+                       " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) +
+                       " MB, " + std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
+                       " vezes o tamanho compactado), como numa bomba de compressão.");
+    }
     const bool ultimo = lidos == 0;
     const auto status = XML_ParseBuffer(FParser, static_cast<int>(lidos), ultimo);
     if (FErro) {

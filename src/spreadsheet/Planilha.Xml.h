@@ -1,5 +1,6 @@
 #pragma once
 // XML parts of a ZIP package, parsed as they are inflated: nothing is held whole in memory.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <string>
@@ -34,6 +35,14 @@ private:
 const char* atributo(const char** aAtributos, std::string_view aNome);
 // The local part of a possibly prefixed XML name.
 std::string_view nomeLocal(const char* aNome);
+
+// What one part may inflate to, and by how many times its compressed size (once past a few MB;
+// deflate itself stops near 1,032): beyond either, the package is a compression bomb.
+constexpr uint64_t MaximoParteInflada = uint64_t(4) << 30;
+constexpr uint64_t MaximoRazaoCompressao = 250;
+constexpr uint64_t MinimoParaRazao = uint64_t(32) << 20;
+// The raw text of one cell, _xHHHH_ escapes (7 bytes a character) included, before it is decoded.
+constexpr size_t MaximoBytesCelula = 7 * 32767;
 
 // A SAX parse of one part. Subclasses get elements by local name; a handler may call parar()
 // to end the parse early, or raise: the failure is carried out of the C parser and re-raised.
@@ -70,6 +79,8 @@ private:
     std::string FParte;
     std::string FDescricao;
     zip_file* FArquivo = nullptr;
+    uint64_t FComprimido = 0;
+    uint64_t FInflado = 0;
     XML_ParserStruct* FParser = nullptr;
     std::exception_ptr FErro;
     bool FTerminado = false;

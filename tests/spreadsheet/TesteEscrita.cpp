@@ -93,8 +93,10 @@ TEST(EscritaPlanilha, SalvarFalhaNaPastaEPedeOutra)
 
     ASSERT_EQ(interface->Mensagens.size(), 1u);
     EXPECT_EQ(interface->Mensagens[0].Tipo, TTipoMensagem::tmInformacao);
-    EXPECT_EQ(interface->Mensagens[0].Texto,
-              "Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.\r\n" + caminho);
+    // The detail names the file and the real cause (a full disk reads "No space left on device").
+    EXPECT_EQ(interface->Mensagens[0].Texto, "Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.\r\n"
+                                             "Não foi possível salvar o arquivo " +
+                                                 caminho + ": No such file or directory.");
     EXPECT_EQ(interface->TitulosPasta, std::vector<std::string>{"Selecione uma pasta para salvar o Excel"});
     EXPECT_EQ(arquivosDa(outra), std::vector<std::string>{"EFD_ICMS.xlsx"});
     EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe"));

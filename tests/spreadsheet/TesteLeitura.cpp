@@ -199,11 +199,6 @@ TEST(LeituraPlanilha, ArquivosQueNaoSaoPlanilhasOuEstaoQuebrados)
     TPastaTemporaria pasta;
     auto pacote = pacoteFeitoAMao();
     std::map<std::string, std::map<std::string, std::string>> quebrados;
-    // A declared area smaller than the cells would hide rows from the caller.
-    quebrados["area-menor.xlsx"] = pacote;
-    quebrados["area-menor.xlsx"]["xl/planilhas/folha2.xml"] =
-        R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><dimension ref="A1:B2"/>)"
-        R"(<sheetData><row r="1"><c r="A1"><v>1</v></c></row><row r="5"><c r="C5"><v>2</v></c></row></sheetData></worksheet>)";
     quebrados["fora-de-ordem.xlsx"] = pacote;
     quebrados["fora-de-ordem.xlsx"]["xl/planilhas/folha2.xml"] =
         R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"

@@ -1,0 +1,107 @@
+// What a hostile workbook claims is not what the reader spends: declared areas are not believed,
+// a cell's text, the shared strings and a part's inflated size have limits, and a number that is
+// not finite is refused. Every refusal names the file.
+#include "ApoioPlanilhas.h"
+#include "Comum.Erros.h"
+#include "Comum.ExcelUtils.h"
+#include "PastaTemporaria.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace corvane {
+namespace {
+
+using teste::TPastaTemporaria;
+
+const std::string Ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+
+// A workbook of one sheet "F" whose sheet part is aFolha and whose shared strings are aTextos.
+std::map<std::string, std::string> pacote(const std::string& aFolha, const std::string& aTextos = "<sst" + Ns + "/>")
+{
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return {
+        {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                        R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", R"(<workbook)" + Ns + R"( xmlns:r=")" + rel.substr(0, rel.size() - 1) +
+                                R"("><sheets><sheet name="F" sheetId="1" r:id="rF"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rF" Type=")" + rel + R"(worksheet" Target="f.xml"/>)"
+         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
+        {"xl/f.xml", "<worksheet" + Ns + ">" + aFolha + "</worksheet>"},
+        {"xl/t.xml", aTextos},
+    };
+}
+
+TEST(LimitesPlanilha, AreaDeclaradaNaoEAcreditada)
+{
+    TPastaTemporaria pasta;
+    const std::map<std::string, std::string> casos = {
+        // The reproducer's claim: the whole sheet for two cells (read cell by cell, minutes of CPU).
+        {"A1:XFD1048576", R"(<dimension ref="A1:XFD1048576"/><sheetData><row r="1"><c r="A1"><v>1</v></c>)"
+                          R"(<c r="B1"><v>2</v></c></row></sheetData>)"},
+        // Smaller than the cells: the row and column past it would be lost.
+        {"A1:A1", R"(<dimension ref="A1:A1"/><sheetData><row r="1"><c r="A1"><v>1</v></c>)"
+                  R"(<c r="B1"><v>2</v></c></row></sheetData>)"},
+    };
+    for (const auto& [area, folha] : casos) {
+        const auto arquivo = pasta / "area.xlsx";
+        teste::criarPacote(arquivo, pacote(folha));
+        auto excel = TExcelUtils::New();
+        excel->Open(arquivo.string());
+        EXPECT_EQ(excel->getCountWorkSheetRows(1), 1) << area;
+        EXPECT_EQ(excel->getCountWorkSheetColumns(1), 2) << area;
+        teste::compararBloco(excel->getWorkSheetUsedRange(1)->getValue(1, 1), {{1.0, 2.0}}, area);
+    }
+}
+
+TEST(LimitesPlanilha, RecusasNomeiamOArquivoEACausa)
+{
+    TPastaTemporaria pasta;
+    const std::string grande(32768, 'x');
+    const std::string muitoGrande(8 * 32767, 'x');
+    struct TCaso {
+        const char* Nome;
+        std::map<std::string, std::string> Partes;
+        const char* Causa;
+    };
+    const TCaso casos[] = {
+        {"texto-em-linha.xlsx",
+         pacote(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + grande + "</t></is></c></row></sheetData>"),
+         "passa de 32.767 caracteres"},
+        {"texto-em-linha-bomba.xlsx",
+         pacote(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + muitoGrande +
+                "</t></is></c></row></sheetData>"),
+         "passa de 32.767 caracteres"},
+        {"texto-compartilhado.xlsx",
+         pacote(R"(<sheetData><row r="1"><c r="A1" t="s"><v>0</v></c></row></sheetData>)",
+                "<sst" + Ns + "><si><t>" + grande + "</t></si></sst>"),
+         "passa de 32.767 caracteres"},
+        {"nan.xlsx", pacote(R"(<sheetData><row r="1"><c r="A1"><v>nan</v></c></row></sheetData>)"),
+         "Valor numérico inválido"},
+        {"infinito.xlsx", pacote(R"(<sheetData><row r="1"><c r="A1"><v>-inf</v></c></row></sheetData>)"),
+         "Valor numérico inválido"},
+        // 40 MB of blanks deflate to a few tens of kilobytes: far past any real sheet's ratio.
+        {"bomba.xlsx", pacote("<sheetData>" + std::string(40 << 20, ' ') + "</sheetData>"), "bomba de compressão"},
+    };
+    for (const auto& caso : casos) {
+        const auto arquivo = pasta / caso.Nome;
+        teste::criarPacote(arquivo, caso.Partes);
+        try {
+            auto excel = TExcelUtils::New();
+            excel->Open(arquivo.string());
+            excel->getWorkSheetUsedRange(1)->getValue(1, excel->getCountWorkSheetRows(1));
+            ADD_FAILURE() << caso.Nome;
+        } catch (const ECorvane& erro) {
+            const std::string mensagem = erro.what();
+            EXPECT_NE(mensagem.find(arquivo.string()), std::string::npos) << mensagem;
+            EXPECT_NE(mensagem.find(caso.Causa), std::string::npos) << mensagem;
+        }
+    }
+}
+
+} // namespace
+} // namespace corvane
