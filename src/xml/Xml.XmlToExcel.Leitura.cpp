@@ -6,9 +6,13 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -61,8 +65,18 @@ std::pair<size_t, size_t> linhaColuna(const std::string& aTexto, std::ptrdiff_t 
     return {linha, coluna};
 }
 
+// Far past any fiscal document or batch of them; a bigger file is refused before it is read.
+constexpr std::uintmax_t MaximoBytesXml = std::uintmax_t(1) << 30;
+// Fiscal documents nest a dozen levels; thousands only come from a file made to exhaust the reader.
+constexpr size_t MaximaProfundidadeXml = 256;
+
 std::string lerArquivo(const std::string& aArquivo)
 {
+    std::error_code erro;
+    const auto tamanho = std::filesystem::file_size(aArquivo, erro);
+    if (!erro && tamanho > MaximoBytesXml)
+        throw ECorvane("O arquivo XML \"" + aArquivo + "\" foi recusado: tem " + std::to_string(tamanho >> 20) +
+                       " MB, mais que o limite de " + std::to_string(MaximoBytesXml >> 20) + " MB.");
     std::ifstream arquivo(aArquivo, std::ios::binary);
     std::ostringstream bytes;
     if (arquivo)
@@ -80,15 +94,76 @@ std::string lerArquivo(const std::string& aArquivo)
                    std::to_string(linha) + ", coluna " + std::to_string(coluna) + ").");
 }
 
-// False when the file holds no root element. The text is decoded to UTF-8 first (byte-order
-// mark, UTF-8 or Windows-1252) so that the parser's offsets count the characters we report.
-// Parsing as a fragment keeps what lies beside the root element, which a well-formed document
-// may not have: text, or a second element.
+// The encoding named by the XML declaration, in capitals; empty when there is none.
+std::string codificacaoDeclarada(const std::string& aBytes)
+{
+    if (aBytes.rfind("<?xml", 0) != 0)
+        return {};
+    const auto fim = aBytes.find("?>");
+    const std::string declaracao = aBytes.substr(0, fim);
+    const auto chave = declaracao.find("encoding");
+    if (chave == std::string::npos)
+        return {};
+    const auto aspas = declaracao.find_first_of("\"'", chave);
+    if (aspas == std::string::npos)
+        return {};
+    const auto fecha = declaracao.find(declaracao[aspas], aspas + 1);
+    std::string nome = declaracao.substr(aspas + 1, fecha == std::string::npos ? 0 : fecha - aspas - 1);
+    for (char& c : nome)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return nome;
+}
+
+// The file's text as UTF-8. A single-byte encoding is used only when the declaration names it;
+// otherwise the document is UTF-8 (or UTF-16 by its byte-order mark), as XML says, and a byte
+// that is not UTF-8 is an error: guessing again would garble every accent of the document.
+std::string decodificarXml(const std::string& aArquivo, const std::string& aBytes)
+{
+    const std::string declarada = codificacaoDeclarada(aBytes);
+    if (declarada == "ISO-8859-1" || declarada == "ISO8859-1" || declarada == "LATIN1" ||
+        declarada == "WINDOWS-1252" || declarada == "CP1252")
+        return windows1252ParaUtf8(aBytes);
+    const bool comMarca = aBytes.rfind("\xEF\xBB\xBF", 0) == 0 || aBytes.rfind("\xFF\xFE", 0) == 0 ||
+                          aBytes.rfind("\xFE\xFF", 0) == 0;
+    std::string texto = comMarca ? decodificarTexto(aBytes) : aBytes;
+    const auto invalido = posicaoUtf8Invalido(texto);
+    if (invalido != std::string::npos) {
+        const auto [linha, coluna] = linhaColuna(texto, static_cast<std::ptrdiff_t>(invalido));
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(texto[invalido]));
+        throw ECorvane("O arquivo \"" + aArquivo + "\" não é um XML válido: o byte " + byte + " (linha " +
+                       std::to_string(linha) + ", coluna " + std::to_string(coluna) +
+                       ") não é UTF-8, a codificação do documento.");
+    }
+    return texto;
+}
+
+// Deeper than any fiscal document: checked without recursion, the way the document is walked.
+void verificarProfundidade(const std::string& aArquivo, const pugi::xml_document& aDocumento)
+{
+    std::vector<std::pair<pugi::xml_node, size_t>> pendentes{{aDocumento, 0}};
+    while (!pendentes.empty()) {
+        const auto [no, nivel] = pendentes.back();
+        pendentes.pop_back();
+        if (nivel > MaximaProfundidadeXml)
+            throw ECorvane("O arquivo XML \"" + aArquivo + "\" foi recusado: os elementos se aninham em mais de " +
+                           std::to_string(MaximaProfundidadeXml) + " níveis.");
+        for (const auto& filho : no.children())
+            if (filho.type() == pugi::node_element)
+                pendentes.emplace_back(filho, nivel + 1);
+    }
+}
+
+// False when the file holds no root element. The text is decoded to UTF-8 first so that the
+// parser's offsets count the characters we report. Parsing as a fragment keeps what lies beside
+// the root element, which a well-formed document may not have: text, or a second element.
 bool carregarXml(const std::string& aArquivo, pugi::xml_document& aDocumento)
 {
-    const std::string texto = decodificarTexto(lerArquivo(aArquivo));
-    const auto resultado = aDocumento.load_buffer(texto.data(), texto.size(), pugi::parse_default | pugi::parse_fragment,
-                                                  pugi::encoding_utf8);
+    const std::string texto = decodificarXml(aArquivo, lerArquivo(aArquivo));
+    const auto resultado = aDocumento.load_buffer(
+        texto.data(), texto.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype,
+        pugi::encoding_utf8);
     if (!resultado) {
         // The parser reports an unclosed element at the input's last character.
         const auto tamanho = static_cast<std::ptrdiff_t>(texto.size());
@@ -98,6 +173,11 @@ bool carregarXml(const std::string& aArquivo, pugi::xml_document& aDocumento)
     }
     bool temRaiz = false;
     for (const auto& no : aDocumento.children()) {
+        // Entities a DOCTYPE declares are never expanded (nothing outside the file is read), but
+        // their references would land in the cells as written: such a document is refused.
+        if (no.type() == pugi::node_doctype)
+            erroXml(aArquivo, texto, no.offset_debug(),
+                    "documentos com declaração DOCTYPE (entidades) não são aceitos");
         if (no.type() == pugi::node_pcdata || no.type() == pugi::node_cdata) {
             // A text node starts with the blanks before it; the fault is its first visible character.
             const auto inicio = texto.find_first_not_of(" \t\r\n", static_cast<size_t>(no.offset_debug()));
@@ -110,6 +190,7 @@ bool carregarXml(const std::string& aArquivo, pugi::xml_document& aDocumento)
             erroXml(aArquivo, texto, no.offset_debug() - 1, "mais de um elemento raiz");
         temRaiz = true;
     }
+    verificarProfundidade(aArquivo, aDocumento);
     return temRaiz;
 }
 
@@ -119,14 +200,35 @@ std::string_view nomeLocal(std::string_view aNome)
     return doisPontos == std::string_view::npos ? aNome : aNome.substr(doisPontos + 1);
 }
 
-// The first child element named aNome, written with or without a namespace prefix.
-pugi::xml_node filhoPorNome(const pugi::xml_node& aNo, const std::string& aNome)
-{
-    for (const auto& filho : aNo.children())
-        if (filho.type() == pugi::node_element && (aNome == filho.name() || aNome == nomeLocal(filho.name())))
-            return filho;
-    return {};
-}
+} // namespace
+
+// The first child element of each name, qualified or local, from one pass over a node's children.
+// Document-level values are looked up again for every row: scanning a parent of many items each
+// time made the import quadratic in the item count.
+class TIndiceFilhos {
+public:
+    // The first child element named aNome, written with or without a namespace prefix.
+    pugi::xml_node filho(const pugi::xml_node& aNo, const std::string& aNome)
+    {
+        auto [indice, novo] = FPorNo.try_emplace(aNo.internal_object());
+        if (novo)
+            for (const auto& filho : aNo.children()) {
+                if (filho.type() != pugi::node_element)
+                    continue;
+                // Children in document order: the first of each name stays.
+                const std::string_view nome = filho.name();
+                indice->second.try_emplace(nome, filho);
+                indice->second.try_emplace(nomeLocal(nome), filho);
+            }
+        const auto achado = indice->second.find(aNome);
+        return achado == indice->second.end() ? pugi::xml_node() : achado->second;
+    }
+
+private:
+    std::unordered_map<const void*, std::unordered_map<std::string_view, pugi::xml_node>> FPorNo;
+};
+
+namespace {
 
 bool ehTagDeTopo(const pugi::xml_node& aNo, const TLayout& aLayout)
 {
@@ -166,9 +268,9 @@ bool ocorrencia(const pugi::xml_node& aFilho, const std::string& aNome)
 
 // The text of a child element; null when there is no such child, when its text is empty, or when
 // it holds elements rather than a single text.
-TValorXml valorFilho(const pugi::xml_node& aNo, const std::string& aNome)
+TValorXml valorFilho(TIndiceFilhos& aIndice, const pugi::xml_node& aNo, const std::string& aNome)
 {
-    const auto filho = filhoPorNome(aNo, aNome);
+    const auto filho = aIndice.filho(aNo, aNome);
     if (!filho)
         return std::monostate();
     std::string texto;
@@ -198,6 +300,8 @@ TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgr
 {
 }
 
+TLeitorXml::~TLeitorXml() = default;
+
 bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
 {
     if (aArquivos.empty())
@@ -218,6 +322,7 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
         pugi::xml_document documento;
         if (!carregarXml(arquivo, documento))
             continue;
+        FIndice = std::make_unique<TIndiceFilhos>();
         auto xml = std::make_unique<TXml>();
         FXml = xml.get();
         FListaXml.AddLinha(*xml, TLinhaXml());
@@ -235,7 +340,7 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
 void TLeitorXml::processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem,
                               bool aNoPresente)
 {
-    const pugi::xml_node elemento = aNo ? filhoPorNome(aNo, aTag.DsTag) : pugi::xml_node();
+    const pugi::xml_node elemento = aNo ? FIndice->filho(aNo, aTag.DsTag) : pugi::xml_node();
     if (aTag.ExibeColuna)
         adicionarColuna(aLinha, aTag.DsTag, std::string(), "STRING", 0);
 
@@ -300,7 +405,7 @@ void TLeitorXml::processarAtributos(const TListaAtributos& aAtributos, const pug
                 else if (atributo->TipoAtributo == TTipoAtributo::scAtributo)
                     valor = valorAtributo(aNo, atributo->NomeAtributo);
                 else
-                    valor = valorFilho(aNo, atributo->NomeAtributo);
+                    valor = valorFilho(*FIndice, aNo, atributo->NomeAtributo);
             }
             adicionarColuna(aLinha, atributo->DsAtributo, std::move(valor), atributo->TIPO, atributo->TAMANHO);
             break;

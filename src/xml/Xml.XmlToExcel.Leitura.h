@@ -7,6 +7,7 @@
 #include "Xml.XmlToExcel.Linhas.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,13 @@ class xml_node;
 
 namespace corvane {
 
+class TIndiceFilhos;
+
 class TLeitorXml {
 public:
     // aConfig must outlive aListaXml's rows: their headers and types point into it.
     TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus);
+    ~TLeitorXml();
 
     // Appends one TXml per file that has a root element; false when aArquivos is empty. A file
     // that cannot be read or is not well-formed raises ECorvane naming it (with line and column).
@@ -40,6 +44,8 @@ private:
     IBarraProgresso& FProgresso;
     ITextoStatus& FStatus;
     TXml* FXml = nullptr;
+    // The current document's children by name.
+    std::unique_ptr<TIndiceFilhos> FIndice;
 };
 
 } // namespace corvane

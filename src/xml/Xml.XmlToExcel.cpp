@@ -64,7 +64,7 @@ bool TXmlToExel::prepararImportacao()
                        "\" foi carregado das configurações; a importação foi cancelada.");
         return false;
     }
-    FNomeArquivoExcel = "XML_" + FConfig->NOME + "_" + dataHoraArquivo() + ".xlsx";
+    FNomeArquivoExcel = "XML_" + parteNomeArquivo(FConfig->NOME) + "_" + dataHoraArquivo() + ".xlsx";
     return true;
 }
 
