@@ -6,6 +6,7 @@
 #include "SPED.Config.h"
 #include "SPED.Efd.Txt.h"
 #include "TipoSped.h"
+#include "uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 
@@ -63,6 +64,12 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
     // Files of another kind than the one named are refused too.
     if (!aOpcoes.Tipo.empty())
         tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Arquivos, false);
+    // Checked before the conversion, which may take minutes, rather than when saving.
+    const std::string pasta = aOpcoes.Saida.empty()
+                                  ? std::filesystem::absolute(aOpcoes.Arquivos.front()).parent_path().string()
+                                  : aOpcoes.Saida;
+    if (!temPermissaoPasta(pasta))
+        throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
 
     // The workbook goes to --saida, else beside the first file.
     auto& interface = *aContexto.Interface;

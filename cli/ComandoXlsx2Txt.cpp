@@ -64,6 +64,14 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         gerado = importador->importarExcel(&progresso, &progresso);
     } catch (...) {
         progresso.terminar();
+        // The files written before the failure are whole and stay: the user is told where they are.
+        const auto& gravados = importador->getArquivosGerados();
+        for (const auto& arquivo : gravados)
+            std::cout << arquivo << "\n";
+        std::cout.flush();
+        if (!gravados.empty())
+            std::cerr << "Aviso: " << gravados.size()
+                      << " arquivo(s) SPED foram gravados antes do erro e estão listados na saída padrão.\n";
         throw;
     }
     progresso.terminar();

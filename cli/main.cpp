@@ -2,7 +2,9 @@
 // Exit codes: 0 success, 1 failure, 2 wrong usage.
 #include "Comando.h"
 #include "Comum.Erros.h"
+#include "Interrupcao.h"
 
+#include <cstdio>
 #include <iostream>
 
 namespace corvane::cli {
@@ -86,6 +88,24 @@ std::string mensagemUso(const CLI::App* aApp, const CLI::Error& aErro)
     return "Erro: " + texto + "\nUse \"" + comando + " --help\" para ver as opções.\n";
 }
 
+// A message may quote bytes of the input: control characters other than line breaks are shown by
+// their code, so a NUL or an escape sequence never reaches the terminal raw.
+std::string textoVisivel(const std::string& aTexto)
+{
+    std::string visivel;
+    for (const char c : aTexto) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && c != '\n' && c != '\r' && c != '\t') || byte == 0x7F) {
+            char codigo[8];
+            std::snprintf(codigo, sizeof codigo, "\\x%02X", byte);
+            visivel += codigo;
+        } else {
+            visivel += c;
+        }
+    }
+    return visivel;
+}
+
 } // namespace
 } // namespace corvane::cli
 
@@ -94,6 +114,7 @@ int main(int argc, char** argv)
     using namespace corvane;
     using namespace corvane::cli;
 
+    instalarLimpezaAoInterromper();
     TContextoCli contexto;
     contexto.Interface = std::make_shared<TInterfaceTerminal>();
     instalarInterfaceUsuario(contexto.Interface);
@@ -114,7 +135,7 @@ int main(int argc, char** argv)
         // Help requests end well; every other parse failure is wrong usage.
         return app.exit(erro) == 0 ? 0 : 2;
     } catch (const std::exception& erro) {
-        std::cerr << "Erro: " << erro.what() << "\n";
+        std::cerr << "Erro: " << textoVisivel(erro.what()) << "\n";
         return 1;
     }
     return contexto.CodigoSaida;

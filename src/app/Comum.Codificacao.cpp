@@ -101,14 +101,21 @@ int valorDigitoHexadecimal(char c)
     return -1;
 }
 
-bool utf8Valido(const std::string& aBytes)
+std::size_t posicaoUtf8Invalido(const std::string& aBytes)
 {
     std::size_t posicao = 0;
     char32_t codigo;
-    while (posicao < aBytes.size())
+    while (posicao < aBytes.size()) {
+        const std::size_t inicio = posicao;
         if (!lerUtf8(aBytes, posicao, codigo))
-            return false;
-    return true;
+            return inicio;
+    }
+    return std::string::npos;
+}
+
+bool utf8Valido(const std::string& aBytes)
+{
+    return posicaoUtf8Invalido(aBytes) == std::string::npos;
 }
 
 std::string windows1252ParaUtf8(const std::string& aBytes)

@@ -26,5 +26,7 @@ int valorDigitoHexadecimal(char c);
 
 // True when aBytes is well-formed UTF-8.
 bool utf8Valido(const std::string& aBytes);
+// Byte offset of the first sequence that is not well-formed UTF-8; std::string::npos when none.
+std::size_t posicaoUtf8Invalido(const std::string& aBytes);
 
 } // namespace corvane

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace corvane {
 
@@ -50,6 +52,74 @@ std::string TFileUtils::ToString(TAtributoArquivo aAtributo) const
     for (const auto& valor : ToStringList(aAtributo))
         texto += valor;
     return texto;
+}
+
+namespace {
+
+std::mutex& travaTemporarios()
+{
+    static std::mutex trava;
+    return trava;
+}
+
+std::set<std::filesystem::path>& temporarios()
+{
+    static std::set<std::filesystem::path> caminhos;
+    return caminhos;
+}
+
+} // namespace
+
+void registrarTemporario(const std::filesystem::path& aCaminho)
+{
+    const std::lock_guard<std::mutex> trava(travaTemporarios());
+    temporarios().insert(aCaminho);
+}
+
+void esquecerTemporario(const std::filesystem::path& aCaminho)
+{
+    const std::lock_guard<std::mutex> trava(travaTemporarios());
+    temporarios().erase(aCaminho);
+}
+
+void removerTemporariosPendentes()
+{
+    const std::lock_guard<std::mutex> trava(travaTemporarios());
+    for (const auto& caminho : temporarios()) {
+        std::error_code ignorado;
+        std::filesystem::remove_all(caminho, ignorado);
+    }
+    temporarios().clear();
+}
+
+std::string parteNomeArquivo(std::string_view aValor)
+{
+    std::string parte;
+    parte.reserve(aValor.size());
+    for (const char c : aValor) {
+        const auto byte = static_cast<unsigned char>(c);
+        // The continuation bytes of a UTF-8 character add nothing: one character, one "_".
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const bool seguro = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '_';
+        parte += seguro ? c : '_';
+    }
+    return parte;
+}
+
+std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const std::string& aNome)
+{
+    std::filesystem::path pasta = std::filesystem::absolute(aPasta).lexically_normal();
+    if (pasta.filename().empty() && pasta.has_parent_path() && pasta != pasta.root_path())
+        pasta = pasta.parent_path();
+    const std::filesystem::path caminho = (pasta / aNome).lexically_normal();
+    const bool simples = !aNome.empty() && aNome != "." && aNome != ".." &&
+                         aNome.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
+    if (!simples || caminho.parent_path() != pasta || caminho.filename() != aNome)
+        throw ECorvane("O nome de arquivo \"" + parteNomeArquivo(aNome) +
+                       "\" não é válido: o arquivo ficaria fora da pasta " + pasta.string() + ".");
+    return caminho;
 }
 
 } // namespace corvane

@@ -1,7 +1,9 @@
 #pragma once
 // The file-open dialog wrapper: keeps the files of the last selection.
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -37,5 +39,22 @@ public:
 private:
     std::vector<TDadosArquivo> FlistaDadosArquivo;
 };
+
+// A part of a file name taken from data (a CNPJ, a date, a layout name): ASCII letters, digits, "-"
+// and "_" are kept, every other character becomes one "_", so the part can neither name a folder
+// nor be refused by Linux or Windows.
+std::string parteNomeArquivo(std::string_view aValor);
+
+// aPasta/aNome after normalisation. Raises ECorvane when the result would not lie directly inside
+// aPasta (an absolute name, "..", a separator): nothing is ever written outside the chosen folder.
+std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const std::string& aNome);
+
+// Files and folders that exist only while work is under way (the workbook's assembly folder, a
+// text file being written): registered while they live so that an interrupted run (SIGINT,
+// SIGTERM) removes them instead of leaving them behind. Safe to call from any thread.
+void registrarTemporario(const std::filesystem::path& aCaminho);
+void esquecerTemporario(const std::filesystem::path& aCaminho);
+// Removes every registered path that is still there; called when the program is interrupted.
+void removerTemporariosPendentes();
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "Comum.Ambiente.h"
 #include "Comum.Crypt.h"
 #include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
 #include "Comum.InterfaceUsuario.h"
 #include "Comum.Mensagens.h"
 #include "Comum.Plataforma.h"
@@ -188,7 +189,7 @@ std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPri
 {
     const std::filesystem::path pasta =
         aPastaSaida.empty() ? std::filesystem::path(aPrimeiroArquivo).parent_path() : std::filesystem::path(aPastaSaida);
-    return (pasta / aNomeArquivo).string();
+    return caminhoNaPasta(pasta, aNomeArquivo).string();
 }
 
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo)
@@ -208,7 +209,7 @@ std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const s
     }
     if (aNomeArquivo.empty())
         return pasta;
-    return (std::filesystem::path(pasta) / aNomeArquivo).string();
+    return caminhoNaPasta(pasta, aNomeArquivo).string();
 }
 
 bool verificarEmail(const std::string& aTexto)

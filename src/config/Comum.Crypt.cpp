@@ -22,6 +22,12 @@ int valorHex(char c)
 {
     if (const int valor = valorDigitoHexadecimal(c); valor >= 0)
         return valor;
+    // A control or non-ASCII byte is named by its code: raw, it would garble the message.
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte >= 0x7F) {
+        const std::string codigo{'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+        throw ECorvane("O byte " + codigo + " não é um dígito hexadecimal válido.");
+    }
     throw ECorvane("'" + std::string(1, c) + "' não é um dígito hexadecimal válido.");
 }
 

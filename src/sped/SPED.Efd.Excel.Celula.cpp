@@ -3,6 +3,7 @@
 
 #include "Comum.Erros.h"
 #include "Comum.Regional.h"
+#include "Planilha.Comum.h"
 
 #include <algorithm>
 #include <charconv>
@@ -18,22 +19,34 @@ std::string maiusculas(std::string aTexto)
     return aTexto;
 }
 
-// Spreadsheet serial day numbers count from 30 December 1899 (from March 1900 on, where the
-// spreadsheet's phantom 29 February 1900 no longer matters).
+// The years a SPED date can have; outside them a serial number is not a date but a fault
+// (NaN, infinity, 1e300, a negative day).
+constexpr int PrimeiroAno = 1900;
+constexpr int UltimoAno = 9999;
+
+std::string numeroComoTexto(double aNumero)
+{
+    char buffer[64];
+    const auto fim = std::to_chars(buffer, buffer + sizeof buffer, aNumero, std::chars_format::general, 15).ptr;
+    std::string texto(buffer, fim);
+    std::replace(texto.begin(), texto.end(), '.', ',');
+    return texto;
+}
+
+TDataCelula dataNoIntervalo(const TDataCelula& aData)
+{
+    if (aData.Ano < PrimeiroAno || aData.Ano > UltimoAno)
+        throw ECorvane("a data " + formatarDataBR(aData) + " está fora do intervalo de 01/01/1900 a 31/12/9999.");
+    return aData;
+}
+
 TDataCelula dataDoSerial(double aSerial)
 {
-    const int64_t dias = static_cast<int64_t>(std::floor(aSerial)) - 25569; // days since 1970-01-01
-    // Civil date from a day count (proleptic Gregorian calendar).
-    const int64_t z = dias + 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    const int dia = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int mes = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int ano = static_cast<int>(yoe + era * 400 + (mes <= 2 ? 1 : 0));
-    return {ano, mes, dia};
+    TDataCelula data;
+    if (!planilha::dataDeSerial(aSerial, false, data))
+        throw ECorvane("o número " + numeroComoTexto(aSerial) +
+                       " não é uma data entre 01/01/1900 e 31/12/9999 (número de série da planilha).");
+    return data;
 }
 
 double serialDaData(const TDataCelula& aData)
@@ -77,7 +90,7 @@ bool numeroDoArquivo(const std::string& aTexto)
 TDataCelula lerData(const TValorCelula& aValor)
 {
     if (const auto* data = std::get_if<TDataCelula>(&aValor))
-        return *data;
+        return dataNoIntervalo(*data);
     if (const auto* numero = std::get_if<double>(&aValor))
         return dataDoSerial(*numero);
     if (const auto* inteiro = std::get_if<int64_t>(&aValor))
@@ -86,13 +99,16 @@ TDataCelula lerData(const TValorCelula& aValor)
     TDataCelula data;
     if (!lerDataBR(texto, data))
         throw ECorvane("\"" + texto + "\" não é uma data válida (dd/mm/aaaa).");
-    return data;
+    return dataNoIntervalo(data);
 }
 
 double lerNumero(const TValorCelula& aValor)
 {
-    if (const auto* numero = std::get_if<double>(&aValor))
+    if (const auto* numero = std::get_if<double>(&aValor)) {
+        if (!std::isfinite(*numero))
+            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(*numero) + ").");
         return *numero;
+    }
     if (const auto* inteiro = std::get_if<int64_t>(&aValor))
         return static_cast<double>(*inteiro);
     if (const auto* data = std::get_if<TDataCelula>(&aValor))
@@ -121,11 +137,10 @@ std::string textoCelula(const TValorCelula& aValor)
     if (const auto* data = std::get_if<TDataCelula>(&aValor))
         return formatarDataBR(*data);
     if (const auto* numero = std::get_if<double>(&aValor)) {
-        char buffer[64];
-        const auto fim = std::to_chars(buffer, buffer + sizeof buffer, *numero, std::chars_format::general, 15).ptr;
-        std::string texto(buffer, fim);
-        std::replace(texto.begin(), texto.end(), '.', ',');
-        return texto;
+        // "nan" or "inf" would reach the file as if it were data.
+        if (!std::isfinite(*numero))
+            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(*numero) + ").");
+        return numeroComoTexto(*numero);
     }
     return {};
 }

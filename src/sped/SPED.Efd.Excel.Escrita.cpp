@@ -2,6 +2,7 @@
 
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
 #include "Comum.Mensagens.h"
 #include "SPED.Linha.h"
 
@@ -52,6 +53,7 @@ TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
     : FDestino(std::move(aDestino)), FTemporario(FDestino.parent_path() / nomeTemporario(FDestino)), FBuffer(1 << 20)
 {
     FArquivo.rdbuf()->pubsetbuf(FBuffer.data(), static_cast<std::streamsize>(FBuffer.size()));
+    registrarTemporario(FTemporario);
     FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
     if (!FArquivo)
         throw ECorvane("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
@@ -64,6 +66,7 @@ TArquivoTexto::~TArquivoTexto()
     FArquivo.close();
     std::error_code erro;
     std::filesystem::remove(FTemporario, erro);
+    esquecerTemporario(FTemporario);
 }
 
 void TArquivoTexto::falhar() const
@@ -98,6 +101,7 @@ void TArquivoTexto::concluir()
     std::filesystem::rename(FTemporario, FDestino, erro);
     if (erro)
         throw ECorvane("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
+    esquecerTemporario(FTemporario);
     FConcluido = true;
 }
 
@@ -352,7 +356,7 @@ bool TEfdExcel::gerarArquivos()
         atualizarStatus("Gerando Arquivos " + std::to_string(k) + " de " + std::to_string(arquivos) + "...");
         if (FPausaPorArquivo.count() > 0)
             std::this_thread::sleep_for(FPausaPorArquivo);
-        const std::filesystem::path destino = pasta / (arquivo->FNomeArquivo + ".txt");
+        const std::filesystem::path destino = caminhoNaPasta(pasta, arquivo->FNomeArquivo + ".txt");
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }

@@ -51,6 +51,29 @@ bool maiusculasIguais(const std::string& aTexto, const char* aOutro)
     return i == aTexto.size() && !aOutro[i];
 }
 
+// The field delimiter or a line break inside a value would shift the fields after it or start a
+// record of its own (a "|9999|" line); other control characters (an _x0000_ escape, a NUL) are
+// not text a SPED file can hold.
+void verificarCaracteres(const std::string& aCampo, char aDelimitador)
+{
+    for (const char c : aCampo) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == aDelimitador)
+            throw ECorvane(std::string("o caractere \"") + aDelimitador +
+                           "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
+        if (byte < 0x20 || byte == 0x7F) {
+            char unicode[16];
+            std::snprintf(unicode, sizeof unicode, "U+%04X", byte);
+            const std::string nome = c == '\n'   ? " (quebra de linha)"
+                                     : c == '\r' ? " (retorno de carro)"
+                                     : c == '\t' ? " (tabulação)"
+                                                 : "";
+            throw ECorvane(std::string("o caractere de controle ") + unicode + nome +
+                           " não pode ser gravado num campo do arquivo SPED.");
+        }
+    }
+}
+
 // The SPED file is Windows-1252: a character outside it must stop the run here, where the sheet,
 // row and column are still known, rather than turn into '?' in the file.
 void verificarCodificacao(const std::string& aCampo)
@@ -289,6 +312,7 @@ void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
         std::string valor;
         try {
             valor = converterValorCelula(celula(aLinha, k), ids[k]->Tipo, ids[k]->Tamanho);
+            verificarCaracteres(valor, FDelimitadorLinha);
             verificarCodificacao(valor);
         } catch (const std::exception& erro) {
             throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
@@ -420,6 +444,7 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
                 campo = converterValorCelula(numero, coluna.Tipo, coluna.Tamanho);
             } else {
                 campo = converterValorCelula(valor, coluna.Tipo, coluna.Tamanho);
+                verificarCaracteres(campo, FDelimitadorLinha);
                 verificarCodificacao(campo);
             }
         } catch (const std::exception& erro) {
@@ -503,18 +528,20 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const std::string& nome = layout.COLUNAS[i]->NomeColuna;
         const std::string valor(i + 1 < itens.size() ? itens[i + 1] : std::string_view());
+        // Every part comes from the workbook: made safe before it can name a folder.
+        const std::string parte = parteNomeArquivo(valor);
         if ((nome == "CNPJ" || nome == "CPF") && !valor.empty())
-            documento = valor;
+            documento = parte;
         else if (nome == "DT_INI")
-            dtIni = anoMesDia(valor);
+            dtIni = anoMesDia(parte);
         else if (nome == "DT_FIN")
-            dtFin = anoMesDia(valor);
+            dtFin = anoMesDia(parte);
         else if (nome == "IE")
-            ie = "-" + valor;
+            ie = "-" + parte;
         else if (nome == "COD_FIN")
-            codFin = valor;
+            codFin = parte;
         else if (nome == "IND_FIN_ESC")
-            indFinEsc = valor;
+            indFinEsc = parte;
     }
 
     auto arquivo = std::make_unique<TArquivo>();

@@ -8,6 +8,7 @@
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -159,7 +160,7 @@ bool TEfdTXT::prepararImportacao()
         mensagemErro("Nenhum layout do tipo \"" + nomeTipoConfig(tipo) + "\" foi encontrado nas configurações.");
         return false;
     }
-    FNomeArquivoExcel = FConfig->NOME + "_" + dataHoraArquivo() + ".xlsx";
+    FNomeArquivoExcel = parteNomeArquivo(FConfig->NOME) + "_" + dataHoraArquivo() + ".xlsx";
 
     FLayoutPorNome.clear();
     for (const auto& bloco : FConfig->BLOCOS) {
@@ -204,8 +205,19 @@ void TEfdTXT::lerArquivo(const std::string& aArquivo)
     // The encoding is decided on the text alone: a signature after the closing record is binary.
     if (!comecaComUtf16(bytes))
         bytes.resize(tamanhoAteFechamento(bytes, FBlocoFechamentoArquivo));
+    const bool marcaUtf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
     std::string texto = decodificarTexto(bytes);
     std::string().swap(bytes);
+    // Only a UTF-8 byte-order mark leaves bytes unchecked: a Windows-1252 file that carries one
+    // would fail much later, in a sheet cell, instead of at the line that holds the byte.
+    if (const auto invalido = marcaUtf8 ? posicaoUtf8Invalido(texto) : std::string::npos;
+        invalido != std::string::npos) {
+        FNumeroLinha = 1 + std::count(texto.begin(), texto.begin() + static_cast<std::ptrdiff_t>(invalido), '\n');
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(texto[invalido]));
+        erroLinha(std::string("o arquivo começa com a marca de UTF-8 (BOM), mas o byte ") + byte +
+                  " não é UTF-8; o arquivo parece estar em Windows-1252 com a marca indevida");
+    }
     lerLinhas(texto);
 }
 
