@@ -13,6 +13,7 @@ packages=(
   libcpp-httplib-dev libsqlite3-dev libcli11-dev curl iproute2
   python3 python3-openpyxl libreoffice-calc-nogui locales
   xvfb imagemagick
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,0 +1,66 @@
+// The workbook reader (.xlsx, and .xls when the bytes start as one) and the way back that reads
+// its cells: any bytes, every sheet read whole, then converted into SPED text with the default
+// EFD ICMS/IPI layout and with the small test layout. A refusal (ECorvane) is an answer; anything
+// else is a finding.
+#include "ApoioFuzz.h"
+#include "Comum.Erros.h"
+#include "SPED.Config.h"
+#include "SPED.Efd.Excel.h"
+
+#include <cstring>
+
+using namespace corvane;
+
+namespace {
+
+const std::string& layout(bool aMini)
+{
+    static const std::string padrao = fuzz::lerFonte("layouts/sped-layouts.json");
+    static const std::string mini = fuzz::lerFonte("tests/sped/fixtures/xlsx/layout-mini.json");
+    return aMini ? mini : padrao;
+}
+
+void lerTudo(const std::string& aArquivo)
+{
+    const auto excel = TExcelUtils::New();
+    excel->Open(aArquivo);
+    for (int folha = 1; folha <= excel->getCountSheets(); ++folha) {
+        excel->getWorkSheetName(folha);
+        const int64_t linhas = excel->getCountWorkSheetRows(folha);
+        const auto faixa = excel->getWorkSheetUsedRange(folha);
+        for (int64_t inicio = 1; inicio <= linhas; inicio += 100)
+            faixa->getValue(inicio, std::min(inicio + 99, linhas));
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::prepararAmbiente();
+    layout(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
+{
+    const bool xls = aTamanho >= 8 && std::memcmp(aDados, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) == 0;
+    const auto arquivo = fuzz::gravarEntrada(aDados, aTamanho, xls ? "entrada.xls" : "entrada.xlsx");
+    try {
+        lerTudo(arquivo.string());
+    } catch (const ECorvane&) {
+        return 0;
+    }
+    fuzz::escolherArquivos({arquivo.string()});
+    for (const bool mini : {false, true}) {
+        TFontesImportacao fontes;
+        fontes.CarregarLayout = [mini](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, layout(mini)); };
+        const auto importador = TEfdExcel::New(TTipoImportacaoEfdExcel::tEfdICMS, fontes);
+        importador->setPastaSaida(fuzz::pastaSaidaVazia().string()).setPausaPorArquivo(std::chrono::milliseconds(0));
+        try {
+            importador->importarExcel(nullptr, nullptr);
+        } catch (const ECorvane&) {
+        }
+    }
+    return 0;
+}
