@@ -2,6 +2,7 @@
 // and FreeXL loads it whole; cells are typed as the .xlsx reader types them.
 #include "Planilha.Comum.h"
 #include "Planilha.Leitor.h"
+#include "Planilha.LeitorXls.h"
 
 #include "Comum.Erros.h"
 
@@ -182,7 +183,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho)
+std::unique_ptr<ILeitorPasta> abrirPastaXlsDireto(const std::string& aCaminho)
 {
     return std::make_unique<TLeitorXls>(aCaminho);
 }

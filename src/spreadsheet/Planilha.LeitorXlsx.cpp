@@ -372,11 +372,11 @@ public:
 protected:
     void inicio(std::string_view aNome, const char** aAtributos) override
     {
-        if (aNome == "v" || aNome == "t") {
+        // A cell's text is counted over all its runs, measuring as well as reading.
+        if (aNome == "v" || aNome == "t")
             FContando = FNaLinha;
-            FContados = 0;
-        }
         if (aNome == "c") {
+            FContados = 0;
             iniciarCelula(aAtributos);
         } else if (aNome == "v") {
             FColetando = FNaCelula;

@@ -1,0 +1,9 @@
+#pragma once
+// The .xls reader on FreeXL itself, in this process; abrirPastaXls runs it in a child process.
+#include "Planilha.Leitor.h"
+
+namespace corvane::planilha {
+
+std::unique_ptr<ILeitorPasta> abrirPastaXlsDireto(const std::string& aCaminho);
+
+} // namespace corvane::planilha
