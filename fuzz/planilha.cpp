@@ -13,10 +13,13 @@ using namespace corvane;
 
 namespace {
 
-const std::string& layout(bool aMini)
+// Parsed once: reading the whole layout document for every input would be most of each run.
+std::shared_ptr<ISpedConfig> layout(bool aMini)
 {
-    static const std::string padrao = fuzz::lerFonte("layouts/sped-layouts.json");
-    static const std::string mini = fuzz::lerFonte("tests/sped/fixtures/xlsx/layout-mini.json");
+    static const auto padrao =
+        TSpedConfig::NewDeTexto(TTipoConfig::configEfdICMS, fuzz::lerFonte("layouts/sped-layouts.json"));
+    static const auto mini = TSpedConfig::NewDeTexto(
+        TTipoConfig::configEfdICMS, fuzz::lerFonte("tests/sped/fixtures/xlsx/layout-mini.json"));
     return aMini ? mini : padrao;
 }
 
@@ -39,6 +42,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::prepararAmbiente();
     layout(false);
+    layout(true);
     return 0;
 }
 
@@ -54,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
     fuzz::escolherArquivos({arquivo.string()});
     for (const bool mini : {false, true}) {
         TFontesImportacao fontes;
-        fontes.CarregarLayout = [mini](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, layout(mini)); };
+        fontes.CarregarLayout = [mini](TTipoConfig) { return layout(mini); };
         const auto importador = TEfdExcel::New(TTipoImportacaoEfdExcel::tEfdICMS, fontes);
         importador->setPastaSaida(fuzz::pastaSaidaVazia().string()).setPausaPorArquivo(std::chrono::milliseconds(0));
         try {

@@ -6,6 +6,8 @@
 #include "SPED.Config.h"
 #include "SPED.Efd.Txt.h"
 
+#include <map>
+
 using namespace corvane;
 
 namespace {
@@ -17,10 +19,15 @@ const std::pair<TTipoImportacaoEfdTXT, TTipoConfig> kTipos[] = {
     {TTipoImportacaoEfdTXT::ECD, TTipoConfig::configECD},
 };
 
-std::string& layouts()
+// Parsed once: reading the whole layout document for every input would be most of each run.
+std::shared_ptr<ISpedConfig> layout(TTipoConfig aTipo)
 {
-    static std::string texto = fuzz::lerFonte("layouts/sped-layouts.json");
-    return texto;
+    static const std::string texto = fuzz::lerFonte("layouts/sped-layouts.json");
+    static std::map<TTipoConfig, std::shared_ptr<ISpedConfig>> carregados;
+    auto& config = carregados[aTipo];
+    if (!config)
+        config = TSpedConfig::NewDeTexto(aTipo, texto);
+    return config;
 }
 
 } // namespace
@@ -28,7 +35,8 @@ std::string& layouts()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::prepararAmbiente();
-    layouts();
+    for (const auto& tipos : kTipos)
+        layout(tipos.second);
     return 0;
 }
 
@@ -38,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
     fuzz::escolherArquivos({arquivo.string()});
     for (const auto& [tipo, tipoConfig] : kTipos) {
         TFontesImportacao fontes;
-        fontes.CarregarLayout = [](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, layouts()); };
+        fontes.CarregarLayout = &layout;
         fontes.CriarExcel = &fuzz::excelDescarte;
         fontes.PastaSaida = fuzz::pastaSaidaVazia().string();
         try {

@@ -5,14 +5,21 @@
 #include "Xml.Config.h"
 #include "Xml.XmlToExcel.h"
 
+#include <map>
+
 using namespace corvane;
 
 namespace {
 
-std::string& layouts()
+// Parsed once: reading the whole layout document for every input would be most of each run.
+std::shared_ptr<IXmlLayouConfig> layout(TTipoConfigXml aTipo)
 {
-    static std::string texto = fuzz::lerFonte("layouts/xml-layouts.json");
-    return texto;
+    static const std::string texto = fuzz::lerFonte("layouts/xml-layouts.json");
+    static std::map<TTipoConfigXml, std::shared_ptr<IXmlLayouConfig>> carregados;
+    auto& config = carregados[aTipo];
+    if (!config)
+        config = TXmlLayouConfig::NewDeTexto(aTipo, texto);
+    return config;
 }
 
 } // namespace
@@ -20,7 +27,8 @@ std::string& layouts()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::prepararAmbiente();
-    layouts();
+    for (const auto tipo : {TTipoConfigXml::configNFE, TTipoConfigXml::configCTE, TTipoConfigXml::configNFSE})
+        layout(tipo);
     return 0;
 }
 
@@ -30,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
     fuzz::escolherArquivos({arquivo.string()});
     for (const auto tipo : {TTipoXML::scNFE, TTipoXML::scCTE, TTipoXML::scNFSE}) {
         TFontesXml fontes;
-        fontes.CarregarLayout = [](TTipoConfigXml aTipo) { return TXmlLayouConfig::NewDeTexto(aTipo, layouts()); };
+        fontes.CarregarLayout = &layout;
         fontes.CriarExcel = &fuzz::excelDescarte;
         fontes.PastaSaida = fuzz::pastaSaidaVazia().string();
         try {

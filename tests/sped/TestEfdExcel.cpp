@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <regex>
 #include <set>
 
@@ -784,6 +786,21 @@ TEST(EfdExcelCelula, ConverteValoresPeloTipoDaColuna)
         EXPECT_THROW(converterValorCelula(T(texto), "DATE", 0), ECorvane) << texto;
     for (const char* texto : {"1.234,50", "1,2,3", "abc"})
         EXPECT_THROW(converterValorCelula(T(texto), "FLOAT", 2), ECorvane) << texto;
+}
+
+TEST(EfdExcelCelula, DatasForaDe1900A9999ENumerosNaoFinitosRecusados)
+{
+    EXPECT_EQ(converterValorCelula(N(1), "DATE", 0), "01011900");
+    EXPECT_EQ(converterValorCelula(N(2958465), "DATE", 0), "31129999");
+    const double infinito = std::numeric_limits<double>::infinity();
+    const TValorCelula recusados[] = {N(std::nan("")), N(infinito), N(-infinito), N(1e300), N(35000000), N(-5), N(0),
+                                      int64_t{-5}, D(1899, 12, 31), D(10000, 1, 1), T("01/01/1899")};
+    for (std::size_t i = 0; i < std::size(recusados); ++i)
+        EXPECT_THROW(converterValorCelula(recusados[i], "DATE", 0), ECorvane) << "caso " << i;
+    for (const char* tipo : {"FLOAT", "STRING", "INTEGER"}) {
+        EXPECT_THROW(converterValorCelula(N(std::nan("")), tipo, 2), ECorvane) << tipo;
+        EXPECT_THROW(converterValorCelula(N(infinito), tipo, 2), ECorvane) << tipo;
+    }
 }
 
 TEST(EfdExcelArquivoTexto, SoAparecePeloNomeFinalQuandoCompleto)
