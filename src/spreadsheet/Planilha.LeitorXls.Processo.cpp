@@ -7,8 +7,16 @@
 
 #include "Comum.Erros.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/common_interface_defs.h>
+#define CORVANE_COM_SANITIZADOR 1
+#endif
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -250,6 +258,13 @@ std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho)
         throw ECorvane("Não foi possível ler a planilha " + aCaminho + ": " + std::strerror(errno) + ".");
     }
     if (filho == 0) {
+        // A fault in the child ends the child, plainly: the handlers of the parent (a fuzzer's
+        // among them) are not the child's to run.
+        for (const int sinal : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+            ::signal(sinal, SIG_DFL);
+#ifdef CORVANE_COM_SANITIZADOR
+        __sanitizer_set_death_callback(nullptr);
+#endif
         ::close(canal[0]);
         const std::string resposta = lerNoFilho(aCaminho);
         for (size_t enviados = 0; enviados < resposta.size();) {
