@@ -55,6 +55,10 @@ void selar(const TOpcoesLayout& aOpcoes)
 void abrir(const TOpcoesLayout& aOpcoes)
 {
     const std::string texto = lerArquivoSelado(aOpcoes.Entrada);
+    // An empty Config.ini is a fresh installation's, and loads as no layout; asked to open one, the
+    // user is told there is nothing in it rather than given an empty text and success.
+    if (texto.empty())
+        throw ECorvane("O arquivo \"" + aOpcoes.Entrada + "\" está vazio: não há texto criptografado a abrir.");
     if (aOpcoes.Saida.empty()) {
         std::cout.write(texto.data(), static_cast<std::streamsize>(texto.size()));
         std::cout.flush();

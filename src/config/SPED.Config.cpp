@@ -40,7 +40,7 @@ std::string lerArquivoSelado(const std::string& aCaminho)
     const std::string texto = lerArquivoTexto(aCaminho);
     const auto inicio = texto.find_first_not_of(" \t\r\n");
     if (inicio == std::string::npos)
-        throw ECorvane("O arquivo \"" + aCaminho + "\" está vazio: não há texto criptografado a abrir.");
+        return {};
     const auto fim = texto.find_last_not_of(" \t\r\n");
     try {
         return Descriptografar(texto.substr(inicio, fim - inicio + 1));
