@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev
+  qt6-base-dev qt6-svg-dev fonts-dejavu-core
   libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev
   libpugixml-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev libpcre2-dev

@@ -1,0 +1,29 @@
+#include "Aplicacao.h"
+
+#include "Comum.Mensagens.h"
+#include "Comum.ThreadUtils.h"
+
+namespace corvane::gui {
+
+TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("Corvane"));
+    setDesktopFileName(QStringLiteral("corvane"));
+}
+
+bool TAplicacao::notify(QObject* aReceptor, QEvent* aEvento)
+{
+    try {
+        return QApplication::notify(aReceptor, aEvento);
+    } catch (...) {
+        tratarErroAplicacao(std::current_exception());
+        return true;
+    }
+}
+
+void tratarErroAplicacao(const std::exception_ptr& aErro)
+{
+    mensagemErro(mensagemDoErro(aErro));
+}
+
+} // namespace corvane::gui

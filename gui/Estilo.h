@@ -1,0 +1,46 @@
+#pragma once
+// The window's colours and the few widget shapes every page repeats (panel,
+// panel button, group, status area), so that the pages read as their layout and
+// nothing else.
+#include <QColor>
+#include <QFrame>
+#include <QPushButton>
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QWidget;
+
+namespace corvane::gui {
+
+// Colours of the window (ARGB as the artwork gives them).
+inline const QColor corFundoTopo{0xCE, 0xEC, 0xE2};
+inline const QColor corFundoBase{0x5E, 0x9C, 0x87};
+inline const QColor corTexto{0x00, 0x70, 0x28};
+inline const QColor corPainel{0x7C, 0xB1, 0x9F};
+inline const QColor corMenuAberto{0x9B, 0xC8, 0xB9};
+
+constexpr int larguraJanela = 1052;
+constexpr int alturaJanela = 716;
+constexpr int alturaBarraTopo = 42;
+
+// A rounded panel filled with the panel colour.
+class TPainel : public QFrame {
+public:
+    explicit TPainel(QWidget* aPai = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* aEvento) override;
+};
+
+// A rounded button of the panels: white caption, font 18.
+QPushButton* criarBotaoPainel(const QString& aTexto, const QString& aNome, QWidget* aPai);
+// A caption in the text colour.
+QLabel* criarRotulo(const QString& aTexto, int aTamanhoFonte, QWidget* aPai, bool aNegrito = false);
+// A titled group on a panel.
+QGroupBox* criarGrupo(const QString& aTitulo, QWidget* aPai);
+
+// The style sheet of the whole program.
+QString folhaEstilo();
+
+} // namespace corvane::gui

@@ -1,0 +1,17 @@
+// Corvane: the desktop program.
+#include "Aplicacao.h"
+#include "Comum.InterfaceQt.h"
+#include "uMenuPrincipal.h"
+
+#include <QScreen>
+
+int main(int argc, char** argv)
+{
+    corvane::gui::TAplicacao aplicacao(argc, argv);
+    corvane::instalarInterfaceUsuario(std::make_shared<corvane::gui::TInterfaceQt>());
+    corvane::gui::TfrmMenuPrincipal janela;
+    if (const QScreen* tela = aplicacao.primaryScreen())
+        janela.move(tela->availableGeometry().center() - janela.rect().center());
+    janela.show();
+    return aplicacao.exec();
+}

@@ -1,0 +1,218 @@
+// The pages of the main window, laid out once at creation.
+#include "uMenuPrincipal.h"
+
+#include "Comum.Ambiente.h"
+#include "MenuLateral.h"
+#include "Recursos.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace corvane::gui {
+namespace {
+
+constexpr int tamanhoLogo = 650;
+// Panels keep clear of the top bar and of the window's edges.
+const QRect geometriaPainel{40, alturaBarraTopo + 8, larguraJanela - 80, alturaJanela - alturaBarraTopo - 38};
+
+QWidget* novaPagina(QStackedWidget* aPilha, const QString& aNome)
+{
+    auto* pagina = new QWidget(aPilha);
+    pagina->setObjectName(aNome);
+    aPilha->addWidget(pagina);
+    return pagina;
+}
+
+TPainel* novoPainel(QWidget* aPagina, const QString& aTitulo)
+{
+    auto* painel = new TPainel(aPagina);
+    painel->setGeometry(geometriaPainel);
+    auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(40, 24, 40, 24);
+    layout->setSpacing(18);
+    auto* titulo = criarRotulo(aTitulo, 26, painel, true);
+    titulo->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(titulo);
+    return painel;
+}
+
+} // namespace
+
+void TfrmMenuPrincipal::montarPaginaHome()
+{
+    tabHome = novaPagina(tcPrincipal, QStringLiteral("tabHome"));
+    auto* logo = new TLogo(tabHome);
+    logo->setGeometry((larguraJanela - tamanhoLogo) / 2, (alturaJanela - tamanhoLogo) / 2, tamanhoLogo, tamanhoLogo);
+
+    mvMenuPrincipal = new TMenuLateral(tabHome);
+    mvMenuPrincipal->setGeometry(0, 0, TMenuLateral::larguraFechado, alturaJanela);
+    // The XML import is kept out of the menu unless the installation asks for it.
+    mvMenuPrincipal->btnImportarXML->setVisible(configuracaoAmbiente("MostrarImportarXML") == "1");
+    mvMenuPrincipal->raise();
+}
+
+QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const QString& aTitulo,
+                                                   const std::vector<std::pair<QString, std::vector<QString>>>& aGrupos,
+                                                   std::vector<QPushButton*>& aBotoes, TAreaStatus& aStatus,
+                                                   const QString& aNomeStatus, const QString& aNomeProgresso,
+                                                   const QString& aNomeTexto)
+{
+    QWidget* pagina = novaPagina(tcPrincipal, aNome);
+    TPainel* painel = novoPainel(pagina, aTitulo);
+    auto* layout = static_cast<QVBoxLayout*>(painel->layout());
+
+    auto* grupos = new QHBoxLayout();
+    grupos->setSpacing(30);
+    for (const auto& [titulo, botoes] : aGrupos) {
+        QGroupBox* grupo = criarGrupo(titulo, painel);
+        auto* coluna = new QVBoxLayout(grupo);
+        coluna->setSpacing(16);
+        for (const QString& texto : botoes) {
+            auto* botao = criarBotaoPainel(texto, QString(), grupo);
+            coluna->addWidget(botao);
+            aBotoes.push_back(botao);
+        }
+        coluna->addStretch(1);
+        grupos->addWidget(grupo, 1);
+    }
+    layout->addLayout(grupos);
+    layout->addStretch(1);
+
+    // Progress bar 20 high with 100 at each side, the status text 25 high below
+    // it.
+    aStatus.Layout = new QWidget(painel);
+    aStatus.Layout->setObjectName(aNomeStatus);
+    auto* status = new QVBoxLayout(aStatus.Layout);
+    status->setContentsMargins(100 - layout->contentsMargins().left(), 0, 100 - layout->contentsMargins().right(), 0);
+    status->setSpacing(6);
+    aStatus.Progresso = new QProgressBar(aStatus.Layout);
+    aStatus.Progresso->setObjectName(aNomeProgresso);
+    aStatus.Progresso->setFixedHeight(20);
+    aStatus.Progresso->setValue(0);
+    aStatus.Texto = criarRotulo(QStringLiteral("Iniciando a Importação..."), 16, aStatus.Layout);
+    aStatus.Texto->setObjectName(aNomeTexto);
+    aStatus.Texto->setFixedHeight(25);
+    aStatus.Texto->setAlignment(Qt::AlignCenter);
+    status->addWidget(aStatus.Progresso);
+    status->addWidget(aStatus.Texto);
+    layout->addWidget(aStatus.Layout);
+    return pagina;
+}
+
+void TfrmMenuPrincipal::montarPaginasImportacao()
+{
+    const QString ecdEcf = QStringLiteral("ECD/ECF");
+    const QString ecd = QStringLiteral("ECD - Escrituração Contábil Digital");
+    const QString ecf = QStringLiteral("ECF - Escrituração Contábil Fiscal");
+    tabImportarTXT = montarPaginaImportacao(
+        QStringLiteral("tabImportarTXT"), QStringLiteral("Importar TXT para Excel"),
+        {{QStringLiteral("EFD"), {QStringLiteral("EFD - ICMS-IPI"), QStringLiteral("EFD - Contribuições")}},
+         {ecdEcf, {ecd, ecf}}},
+        botoesImportacaoTxt, statusTxt, QStringLiteral("LayoutStatusImportacao"), QStringLiteral("ProgressImportacao"),
+        QStringLiteral("txtStatusImpostacao"));
+    tabImportarExcel = montarPaginaImportacao(
+        QStringLiteral("tabImportarExcel"), QStringLiteral("Importar Excel para TXT"),
+        {{QStringLiteral("EFD"), {QStringLiteral("EFD ICMS-IPI"), QStringLiteral("EFD Contribuições")}},
+         {ecdEcf, {ecd, ecf}}},
+        botoesImportacaoExcel, statusExcel, QStringLiteral("LayoutStatusImportacaoExcel"),
+        QStringLiteral("ProgressImportacaoExcel"), QStringLiteral("txtStatusImportacaoExcel"));
+    tabImportarXml = montarPaginaImportacao(
+        QStringLiteral("tabImportarXml"), QStringLiteral("Importar XML para Excel"),
+        {{QStringLiteral("Importar XML"),
+          {QStringLiteral("NFe -Nota Fiscal Eletrônica"), QStringLiteral("CTe - Conhecimento de Transp. Eletrônico"),
+           QStringLiteral("NFSe -Nota Fiscal de Serviço Eletrônica")}}},
+        botoesImportacaoXml, statusXml, QStringLiteral("LayoutStatusImportacaoXML"),
+        QStringLiteral("ProgressImportacaoXML"), QStringLiteral("txtStatusImportacaoXML"));
+}
+
+void TfrmMenuPrincipal::montarPaginaCadastro()
+{
+    tabCadastro = novaPagina(tcPrincipal, QStringLiteral("tabCadastro"));
+    tcControleCliente = new QStackedWidget(tabCadastro);
+    tcControleCliente->setObjectName(QStringLiteral("tcControleCliente"));
+    tcControleCliente->setGeometry(0, 0, larguraJanela, alturaJanela);
+    tabDadosCadastro = novaPagina(tcControleCliente, QStringLiteral("tabDadosCadastro"));
+    tabValidarEmail = novaPagina(tcControleCliente, QStringLiteral("tabValidarEmail"));
+    tabLogin = novaPagina(tcControleCliente, QStringLiteral("tabLogin"));
+}
+
+void TfrmMenuPrincipal::montarPaginaDadosCadastrais()
+{
+    tabDadosCadastrais = novaPagina(tcPrincipal, QStringLiteral("tabDadosCadastrais"));
+    auto* painel = new TPainel(tabDadosCadastrais);
+    painel->setGeometry(geometriaPainel);
+    auto* layoutPainel = new QVBoxLayout(painel);
+    layoutPainel->setContentsMargins(0, 0, 0, 0);
+    tcDadosCadastrais = new QStackedWidget(painel);
+    tcDadosCadastrais->setObjectName(QStringLiteral("tcDadosCadastrais"));
+    layoutPainel->addWidget(tcDadosCadastrais);
+    tabDadosUsuario = novaPagina(tcDadosCadastrais, QStringLiteral("tabDadosUsuario"));
+
+    auto* layout = new QVBoxLayout(tabDadosUsuario);
+    layout->setContentsMargins(40, 24, 40, 20);
+    layout->setSpacing(16);
+    auto* titulo = criarRotulo(QStringLiteral("Dados Cadastrais"), 26, tabDadosUsuario, true);
+    titulo->setAlignment(Qt::AlignHCenter);
+    layout->addWidget(titulo);
+
+    const auto campo = [](QGridLayout* aGrade, int aLinha, int aColuna, const QString& aRotulo, const QString& aNome,
+                          QWidget* aPai) {
+        aGrade->addWidget(criarRotulo(aRotulo, 16, aPai), aLinha, aColuna);
+        auto* edit = new QLineEdit(aPai);
+        edit->setObjectName(aNome);
+        edit->setReadOnly(true);
+        edit->setMinimumHeight(34);
+        aGrade->addWidget(edit, aLinha + 1, aColuna);
+        return edit;
+    };
+
+    QGroupBox* cliente = criarGrupo(QStringLiteral("Dados do Cliente"), tabDadosUsuario);
+    auto* gradeCliente = new QGridLayout(cliente);
+    gradeCliente->setHorizontalSpacing(24);
+    gradeCliente->setVerticalSpacing(6);
+    edtDadosCpfCnpj = campo(gradeCliente, 0, 0, QStringLiteral("CPF/CNPJ"), QStringLiteral("edtDadosCpfCnpj"), cliente);
+    edtDadosEmail = campo(gradeCliente, 0, 1, QStringLiteral("Email"), QStringLiteral("edtDadosEmail"), cliente);
+    edtDadosNome = campo(gradeCliente, 2, 0, QStringLiteral("Nome"), QStringLiteral("edtDadosNome"), cliente);
+    edtDadosTelefone =
+        campo(gradeCliente, 2, 1, QStringLiteral("Telefone"), QStringLiteral("edtDadosTelefone"), cliente);
+    layout->addWidget(cliente);
+
+    QGroupBox* sistema = criarGrupo(QStringLiteral("Sistema"), tabDadosUsuario);
+    auto* gradeSistema = new QGridLayout(sistema);
+    gradeSistema->setHorizontalSpacing(24);
+    gradeSistema->setVerticalSpacing(6);
+    edtDadosVersaoConfig = campo(gradeSistema, 0, 0, QStringLiteral("Versão Configuração"),
+                                 QStringLiteral("edtDadosVersaoConfig"), sistema);
+    btnDadosAtualizarConfig =
+        criarBotaoPainel(QStringLiteral("Atualizar"), QStringLiteral("btnDadosAtualizarConfig"), sistema);
+    gradeSistema->addWidget(btnDadosAtualizarConfig, 1, 1, Qt::AlignLeft);
+    gradeSistema->setColumnStretch(0, 1);
+    gradeSistema->setColumnStretch(1, 1);
+    layout->addWidget(sistema);
+    layout->addStretch(1);
+
+    auto* rodape = new QHBoxLayout();
+    txtDadosVersaoSistema = criarRotulo(QString(), 14, tabDadosUsuario);
+    txtDadosVersaoSistema->setObjectName(QStringLiteral("txtDadosVersaoSistema"));
+    const QString site = QString::fromStdString(configuracaoAmbiente("SiteProduto"));
+    Text11 = criarRotulo(QStringLiteral("<a href=\"%1\" style=\"color:#00451A;\">%1</a>").arg(site.toHtmlEscaped()), 14,
+                         tabDadosUsuario);
+    Text11->setObjectName(QStringLiteral("Text11"));
+    Text11->setTextFormat(Qt::RichText);
+    Text11->setCursor(Qt::PointingHandCursor);
+    connect(Text11, &QLabel::linkActivated, this, [this] { abrirSite(); });
+    rodape->addWidget(txtDadosVersaoSistema);
+    rodape->addStretch(1);
+    rodape->addWidget(Text11);
+    layout->addLayout(rodape);
+}
+
+} // namespace corvane::gui

@@ -1,0 +1,133 @@
+#pragma once
+// The main window: one borderless window whose pages are the hidden tabs of
+// tcPrincipal. The home page holds the side menu; the import pages start the
+// importers; the account pages (sign-up, e-mail validation, login) live in
+// tcControleCliente on tabCadastro; the customer-data page shows the local
+// customer record and refreshes the configuration from the service.
+#include "Comum.ThreadUtils.h"
+#include "Estilo.h"
+#include "SPED.Efd.Excel.h"
+#include "SPED.Efd.Txt.h"
+#include "Xml.XmlToExcel.h"
+
+#include <QPoint>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace corvane::gui {
+
+class TMenuLateral;
+
+// The status area at the bottom of an import page.
+struct TAreaStatus {
+    QWidget* Layout = nullptr;
+    QProgressBar* Progresso = nullptr;
+    QLabel* Texto = nullptr;
+};
+
+class TfrmMenuPrincipal : public QWidget {
+public:
+    explicit TfrmMenuPrincipal(QWidget* aPai = nullptr);
+    ~TfrmMenuPrincipal() override;
+
+    // Home page with the menu collapsed and no top bar (start-up, "Voltar", after
+    // login or sign-up).
+    void MostrarHome();
+    // The sign-up page of the account pages, without the top bar.
+    void MostrarCadastro();
+
+    void ExecutarImportacaoTxt(TTipoImportacaoEfdTXT aTipo);
+    void ExecutarImportacaoExcel(TTipoImportacaoEfdExcel aTipo);
+    void ExecutarImportacaoXml(TTipoXML aTipo);
+
+    // Fills the customer-data page from the local customer record.
+    void CarregarDadosCadastrais();
+    // Opens the product web site (a deployment setting) in the default browser.
+    void abrirSite();
+
+    // Pages.
+    QStackedWidget* tcPrincipal;
+    QWidget* tabHome;
+    QWidget* tabImportarTXT;
+    QWidget* tabImportarExcel;
+    QWidget* tabImportarXml;
+    QWidget* tabCadastro;
+    QWidget* tabDadosCadastrais;
+    // Account sub-pages, filled by the account module.
+    QStackedWidget* tcControleCliente;
+    QWidget* tabDadosCadastro;
+    QWidget* tabValidarEmail;
+    QWidget* tabLogin;
+    // Customer-data sub-pages.
+    QStackedWidget* tcDadosCadastrais;
+    QWidget* tabDadosUsuario;
+
+    // Navigation.
+    TMenuLateral* mvMenuPrincipal;
+    QWidget* layoutHome;
+    QToolButton* btnHome;
+    QToolButton* SpeedButton1;
+
+    // Import pages: buttons in the order of the page, and the status areas.
+    std::vector<QPushButton*> botoesImportacaoTxt;
+    std::vector<QPushButton*> botoesImportacaoExcel;
+    std::vector<QPushButton*> botoesImportacaoXml;
+    TAreaStatus statusTxt;
+    TAreaStatus statusExcel;
+    TAreaStatus statusXml;
+
+    // Customer-data page.
+    QLineEdit* edtDadosCpfCnpj;
+    QLineEdit* edtDadosEmail;
+    QLineEdit* edtDadosNome;
+    QLineEdit* edtDadosTelefone;
+    QLineEdit* edtDadosVersaoConfig;
+    QPushButton* btnDadosAtualizarConfig;
+    QLabel* txtDadosVersaoSistema;
+    QLabel* Text11;
+
+protected:
+    void paintEvent(QPaintEvent* aEvento) override;
+    void mousePressEvent(QMouseEvent* aEvento) override;
+    void mouseMoveEvent(QMouseEvent* aEvento) override;
+    void mouseReleaseEvent(QMouseEvent* aEvento) override;
+
+private:
+    void montarBarraTopo();
+    void montarPaginaHome();
+    QWidget* montarPaginaImportacao(const QString& aNome, const QString& aTitulo,
+                                    const std::vector<std::pair<QString, std::vector<QString>>>& aGrupos,
+                                    std::vector<QPushButton*>& aBotoes, TAreaStatus& aStatus,
+                                    const QString& aNomeStatus, const QString& aNomeProgresso,
+                                    const QString& aNomeTexto);
+    void montarPaginasImportacao();
+    void montarPaginaCadastro();
+    void montarPaginaDadosCadastrais();
+    void ligarNavegacao();
+    void ligarImportacoes();
+    void paginaAlterada(int aIndice);
+    void iniciar();
+
+    // One import run: status area shown, importer called, success text, status
+    // area hidden.
+    void executarImportacao(TAreaStatus& aStatus, const std::function<bool(IBarraProgresso*, ITextoStatus*)>& aImportar,
+                            const std::string& aMensagemSucesso);
+    void setImportando(bool aImportando);
+
+    bool FImportando = false;
+    // Window dragging by hand where the platform does not move the window itself.
+    bool FArrastando = false;
+    QPoint FInicioArraste;
+};
+
+} // namespace corvane::gui

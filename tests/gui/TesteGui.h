@@ -1,0 +1,58 @@
+#pragma once
+// What the window tests share: a program folder of their own (CORVANE_HOME)
+// holding the built settings and sealed layouts, a scripted user-interface
+// port, and the registry through which the test program's entry runs one test
+// class by name.
+#include "InterfaceRoteirizada.h"
+#include "PastaTemporaria.h"
+#include "VariavelAmbiente.h"
+#include "uMenuPrincipal.h"
+
+#include <QObject>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace corvane::teste {
+
+// A program folder in a temporary folder: Corvane.ini and Data/Config.ini,
+// Data/Config2.ini of the build; CORVANE_HOME points at it for the object's
+// lifetime.
+class TCasaPrograma {
+public:
+    TCasaPrograma();
+    const std::filesystem::path& pasta() const { return FPasta.caminho(); }
+    std::filesystem::path dados() const { return FPasta.caminho() / "Data"; }
+    // Writes a file inside the folder (bytes as given) and returns its path.
+    std::filesystem::path escrever(const std::string& aNome, const std::string& aConteudo) const
+    {
+        return FPasta.escrever(aNome, aConteudo);
+    }
+
+private:
+    TPastaTemporaria FPasta;
+    TVariavelAmbiente FHome;
+};
+
+// The main window shown in its own program folder, with the scripted port installed.
+struct TJanelaDeTeste {
+    TJanelaDeTeste();
+    TCasaPrograma Casa;
+    TInterfaceInstalada Ui;
+    gui::TfrmMenuPrincipal Janela;
+};
+
+using TFabricaTeste = std::function<std::unique_ptr<QObject>()>;
+std::map<std::string, TFabricaTeste>& testesGui();
+
+struct TRegistroTeste {
+    TRegistroTeste(const std::string& aNome, TFabricaTeste aFabrica) { testesGui()[aNome] = std::move(aFabrica); }
+};
+
+} // namespace corvane::teste
+
+#define CORVANE_TESTE_GUI(Classe)                                                                                      \
+    static const corvane::teste::TRegistroTeste registro##Classe(#Classe, [] { return std::make_unique<Classe>(); })

@@ -1,0 +1,51 @@
+// The window tests: each class runs as its own CTest test ("test_gui
+// NomeDaClasse"), on Qt's offscreen platform so that no display is needed.
+#include "TesteGui.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <iostream>
+
+namespace corvane::teste {
+
+std::map<std::string, TFabricaTeste>& testesGui()
+{
+    static std::map<std::string, TFabricaTeste> testes;
+    return testes;
+}
+
+TCasaPrograma::TCasaPrograma() : FHome("CORVANE_HOME", FPasta.caminho().string())
+{
+    const std::filesystem::path bin(CORVANE_BIN_DIR);
+    std::filesystem::create_directories(dados());
+    std::filesystem::copy_file(bin / "Corvane.ini", pasta() / "Corvane.ini");
+    for (const char* nome : {"Config.ini", "Config2.ini"})
+        std::filesystem::copy_file(bin / "Data" / nome, dados() / nome);
+}
+
+TJanelaDeTeste::TJanelaDeTeste()
+{
+    Janela.show();
+    if (!QTest::qWaitForWindowExposed(&Janela))
+        throw std::runtime_error("a janela principal não apareceu");
+}
+
+} // namespace corvane::teste
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication aplicacao(argc, argv);
+    auto& testes = corvane::teste::testesGui();
+    if (argc < 2 || !testes.count(argv[1])) {
+        std::cerr << "Uso: test_gui CLASSE [opções do QtTest]\nClasses:";
+        for (const auto& [nome, fabrica] : testes)
+            std::cerr << " " << nome;
+        std::cerr << "\n";
+        return 2;
+    }
+    const auto objeto = testes.at(argv[1])();
+    // The class name takes the place of the program name in QtTest's arguments.
+    return QTest::qExec(objeto.get(), argc - 1, argv + 1);
+}
