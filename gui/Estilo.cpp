@@ -26,7 +26,7 @@ QPushButton* criarBotaoPainel(const QString& aTexto, const QString& aNome, QWidg
     botao->setObjectName(aNome);
     botao->setProperty("painel", true);
     botao->setCursor(Qt::PointingHandCursor);
-    botao->setMinimumHeight(44);
+    botao->setMinimumHeight(50);
     return botao;
 }
 
@@ -48,7 +48,7 @@ QGroupBox* criarGrupo(const QString& aTitulo, QWidget* aPai)
 QString folhaEstilo()
 {
     return QStringLiteral(R"(
-QWidget { color: #007028; font-size: 16px; }
+QWidget { color: #007028; }
 QPushButton[painel="true"] {
     background-color: #2E7D5B; color: white; font-size: 18px; border: none; border-radius: 6px;
     padding: 6px 18px;
@@ -67,7 +67,7 @@ QLineEdit {
 }
 QProgressBar {
     background: #EAF5F0; border: 1px solid #5E9C87; border-radius: 4px; text-align: center;
-    color: #00451A; font-size: 12px;
+    color: #00451A;
 }
 QProgressBar::chunk { background-color: #2E7D5B; border-radius: 3px; }
 QToolButton[menu="true"] {

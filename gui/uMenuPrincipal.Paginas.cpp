@@ -69,6 +69,7 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     TPainel* painel = novoPainel(pagina, aTitulo);
     auto* layout = static_cast<QVBoxLayout*>(painel->layout());
 
+    layout->addStretch(1);
     auto* grupos = new QHBoxLayout();
     grupos->setSpacing(30);
     for (const auto& [titulo, botoes] : aGrupos) {
@@ -84,7 +85,7 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
         grupos->addWidget(grupo, 1);
     }
     layout->addLayout(grupos);
-    layout->addStretch(1);
+    layout->addStretch(2);
 
     // Progress bar 20 high with 100 at each side, the status text 25 high below
     // it.
@@ -97,6 +98,7 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     aStatus.Progresso->setObjectName(aNomeProgresso);
     aStatus.Progresso->setFixedHeight(20);
     aStatus.Progresso->setValue(0);
+    aStatus.Progresso->setTextVisible(false);
     aStatus.Texto = criarRotulo(QStringLiteral("Iniciando a Importação..."), 16, aStatus.Layout);
     aStatus.Texto->setObjectName(aNomeTexto);
     aStatus.Texto->setFixedHeight(25);

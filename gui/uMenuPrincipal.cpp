@@ -22,6 +22,9 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
     setWindowIcon(icone(QStringLiteral("corvane")));
     setFixedSize(larguraJanela, alturaJanela);
     setStyleSheet(folhaEstilo());
+    QFont fonte = font();
+    fonte.setPixelSize(16);
+    setFont(fonte);
 
     tcPrincipal = new QStackedWidget(this);
     tcPrincipal->setObjectName(QStringLiteral("tcPrincipal"));
