@@ -1,6 +1,6 @@
 #include "uMenuPrincipal.h"
 
-#include "Comum.Ambiente.h"
+#include "Control.Principal.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
 
@@ -37,6 +37,7 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
     montarBarraTopo();
     ligarNavegacao();
     ligarImportacoes();
+    ligarDadosCadastrais();
     iniciar();
 }
 
@@ -96,7 +97,10 @@ void TfrmMenuPrincipal::iniciar()
     for (auto* status : {&statusTxt, &statusExcel, &statusXml})
         status->Layout->hide();
     layoutHome->hide();
-    MostrarHome();
+    if (TControlPrincipal::New()->ValidarClienteLocal())
+        MostrarHome();
+    else
+        MostrarCadastro();
 }
 
 void TfrmMenuPrincipal::MostrarHome()

@@ -52,6 +52,11 @@ public:
 
     // Fills the customer-data page from the local customer record.
     void CarregarDadosCadastrais();
+    // "Atualizar": the configuration refresh through the runner, then the page refilled and the
+    // version check, on the user-interface thread.
+    void AtualizarConfiguracao();
+    // True when an update was accepted and the updater started (the program then ends).
+    bool VerificarVersao();
     // Opens the product web site (a deployment setting) in the default browser.
     void abrirSite();
 
@@ -96,6 +101,9 @@ public:
     QLabel* txtDadosVersaoSistema;
     QLabel* Text11;
 
+    // The runner of the running configuration refresh, replaced at each click of "Atualizar".
+    std::shared_ptr<IThreadUtils> TAtualizar;
+
 protected:
     void paintEvent(QPaintEvent* aEvento) override;
     void mousePressEvent(QMouseEvent* aEvento) override;
@@ -115,6 +123,7 @@ private:
     void montarPaginaDadosCadastrais();
     void ligarNavegacao();
     void ligarImportacoes();
+    void ligarDadosCadastrais();
     void paginaAlterada(int aIndice);
     void iniciar();
 

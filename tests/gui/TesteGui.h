@@ -37,11 +37,18 @@ private:
     TVariavelAmbiente FHome;
 };
 
-// The main window shown in its own program folder, with the scripted port installed.
+// A customer record as the last login left it: 44.444.444/0001-… and version 7 of the configuration.
+extern const std::string kRegistroCliente;
+// Writes aJson sealed into Data/Data.ini, as the program stores its customer record.
+void gravarRegistroCliente(const TCasaPrograma& aCasa, const std::string& aJson);
+
+// The main window shown in its own program folder with a customer record (so it opens on the home
+// page), with the scripted port installed.
 struct TJanelaDeTeste {
     TJanelaDeTeste();
     TCasaPrograma Casa;
     TInterfaceInstalada Ui;
+    bool Registro;
     gui::TfrmMenuPrincipal Janela;
 };
 

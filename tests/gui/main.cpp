@@ -1,6 +1,7 @@
 // The window tests: each class runs as its own CTest test ("test_gui
 // NomeDaClasse"), on Qt's offscreen platform so that no display is needed.
 #include "TesteGui.h"
+#include "uFuncoesUteis.h"
 
 #include <QApplication>
 #include <QTest>
@@ -24,7 +25,17 @@ TCasaPrograma::TCasaPrograma() : FHome("CORVANE_HOME", FPasta.caminho().string()
         std::filesystem::copy_file(bin / "Data" / nome, dados() / nome);
 }
 
-TJanelaDeTeste::TJanelaDeTeste()
+const std::string kRegistroCliente =
+    R"({"IdCliente":12,"NomeCliente":"Contabilidade Alfa Ltda","Email":"fiscal@alfa.com.br",)"
+    R"("Telefone":"11987654321","Cpf_Cnpj":"11222333000181","Status":"A","IdProduto":1,)"
+    R"("DescricaoProduto":"Corvane","IdConfiguracao":3,"VersaoConfiguracao":7})";
+
+void gravarRegistroCliente(const TCasaPrograma& aCasa, const std::string& aJson)
+{
+    aCasa.escrever("Data/Data.ini", Criptografar(aJson));
+}
+
+TJanelaDeTeste::TJanelaDeTeste() : Registro((gravarRegistroCliente(Casa, kRegistroCliente), true))
 {
     Janela.show();
     if (!QTest::qWaitForWindowExposed(&Janela))
