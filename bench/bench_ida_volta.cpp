@@ -1,15 +1,22 @@
 // bench-ida-volta: times SPED text → workbook → SPED text on a sample file and on a synthetic file
-// of tens of MB, in one run, and prints the times and their ratios.
-//   bench-ida-volta [--mb 30] [--tipo EFD_ICMS] [--amostra ARQUIVO] [--layout layouts/sped-layouts.json]
+// of tens of MB, and NF-e XML → workbook on copies of the sample NF-e, in one run. Prints times,
+// M cells/s, peak memory (peak RSS of the process during each step) and the ratio against the
+// same cells written by libxlsxwriter in constant-memory mode (setting EscritaPlanilha).
+//   bench-ida-volta [--mb 49] [--tipo EFD_ICMS] [--amostra ARQUIVO] [--layout layouts/sped-layouts.json]
+//                   [--nfe 500] [--layout-xml layouts/xml-layouts.json] [--pasta-nfe tests/fixtures/xml/nfe]
 #include "GeradorSped.h"
 
 #include "Comum.InterfaceUsuario.h"
+#include "Planilha.Leitor.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
+#include "Xml.XmlToExcel.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -30,10 +37,45 @@ public:
     }
     bool perguntar(const std::string&, const std::string&) override { return false; }
     std::string selecionarPasta(const std::string&) override { return {}; }
-    std::vector<std::string> selecionarArquivos(const std::string&, bool) override { return {Arquivo}; }
+    std::vector<std::string> selecionarArquivos(const std::string&, bool) override
+    {
+        return Arquivos.empty() ? std::vector<std::string>{Arquivo} : Arquivos;
+    }
     void processarEventos() override {}
     std::string Arquivo;
+    std::vector<std::string> Arquivos;
 };
+
+// Peak RSS since the last call, in MB: the kernel's high-water mark, then reset.
+double picoMemoria()
+{
+    double kb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string linha; std::getline(status, linha);)
+        if (linha.rfind("VmHWM:", 0) == 0)
+            kb = std::stod(linha.substr(6));
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return kb / 1024.0;
+}
+
+// Cells of a workbook: rows × columns of each sheet's used range.
+double celulas(const std::string& aPlanilha)
+{
+    const auto leitor = planilha::abrirPasta(aPlanilha);
+    double total = 0;
+    for (int i = 1; i <= leitor->quantidadePlanilhas(); ++i)
+        total += static_cast<double>(leitor->quantidadeLinhas(i)) * leitor->quantidadeColunas(i);
+    return total;
+}
+
+// Who writes the cells: our writer, or libxlsxwriter as the reference.
+void escritaPlanilha(bool aLibxlsxwriter)
+{
+    if (aLibxlsxwriter)
+        setenv("CORVANE_ESCRITAPLANILHA", "libxlsxwriter", 1);
+    else
+        unsetenv("CORVANE_ESCRITAPLANILHA");
+}
 
 struct TTipo {
     TTipoImportacaoEfdTXT Txt;
@@ -60,6 +102,10 @@ struct TMedida {
     double Ida = 0;   // text → workbook
     double Volta = 0; // workbook → text
     double MbPlanilha = 0;
+    double Celulas = 0;
+    double PicoIda = 0;
+    double PicoVolta = 0;
+    double MbTextoGerado = 0;
 };
 
 TMedida medir(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface, const fs::path& aTexto,
@@ -68,23 +114,107 @@ TMedida medir(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBe
     TMedida medida;
     medida.Mb = static_cast<double>(fs::file_size(aTexto)) / (1024.0 * 1024.0);
     aInterface.Arquivo = aTexto.string();
+    aInterface.Arquivos.clear();
+    picoMemoria();
     auto inicio = std::chrono::steady_clock::now();
     const auto ida = TEfdTXT::New(aTipo.Txt, aFontes);
     if (!ida->importarTxt(nullptr, nullptr))
         throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
     medida.Ida = segundosDesde(inicio);
+    medida.PicoIda = picoMemoria();
     const std::string planilha = ida->arquivoExcelGerado();
     medida.MbPlanilha = static_cast<double>(fs::file_size(planilha)) / (1024.0 * 1024.0);
+    medida.Celulas = celulas(planilha);
 
     aInterface.Arquivo = planilha;
     inicio = std::chrono::steady_clock::now();
     const auto volta = TEfdExcel::New(aTipo.Excel, aFontes);
     volta->setPausaPorArquivo(std::chrono::milliseconds(0)).setPastaSaida(aPasta.string());
+    picoMemoria();
     if (!volta->importarExcel(nullptr, nullptr) || volta->getArquivosGerados().size() != 1)
         throw std::runtime_error("o texto não foi gerado de " + planilha);
     medida.Volta = segundosDesde(inicio);
+    medida.PicoVolta = picoMemoria();
+    medida.MbTextoGerado =
+        static_cast<double>(fs::file_size(volta->getArquivosGerados().front())) / (1024.0 * 1024.0);
     if (fs::file_size(volta->getArquivosGerados().front()) < fs::file_size(aTexto) / 2)
         throw std::runtime_error("o texto gerado é bem menor que a entrada: " + volta->getArquivosGerados().front());
+    fs::remove(volta->getArquivosGerados().front());
+    fs::remove(planilha);
+    return medida;
+}
+
+// Text → workbook only, cells written by libxlsxwriter: the reference.
+TMedida medirReferencia(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface,
+                        const fs::path& aTexto)
+{
+    TMedida medida;
+    aInterface.Arquivo = aTexto.string();
+    aInterface.Arquivos.clear();
+    escritaPlanilha(true);
+    picoMemoria();
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto ida = TEfdTXT::New(aTipo.Txt, aFontes);
+    const bool gerada = ida->importarTxt(nullptr, nullptr);
+    medida.Ida = segundosDesde(inicio);
+    medida.PicoIda = picoMemoria();
+    escritaPlanilha(false);
+    if (!gerada)
+        throw std::runtime_error("a planilha de referência não foi gerada de " + aTexto.string());
+    medida.MbPlanilha = static_cast<double>(fs::file_size(ida->arquivoExcelGerado())) / (1024.0 * 1024.0);
+    medida.Celulas = celulas(ida->arquivoExcelGerado());
+    fs::remove(ida->arquivoExcelGerado());
+    return medida;
+}
+
+struct TMedidaXml {
+    int Documentos = 0;
+    double Segundos = 0;
+    double Celulas = 0;
+    double Pico = 0;
+    double MaiorDocumentoMb = 0;
+};
+
+// NF-e XML → workbook on aQuantidade copies of the sample NF-e.
+TMedidaXml medirXml(const fs::path& aPastaNfe, const std::string& aJsonXml, int aQuantidade, bool aReferencia,
+                    TInterfaceBench& aInterface, const fs::path& aPasta)
+{
+    TMedidaXml medida;
+    std::vector<fs::path> amostras;
+    for (const auto& entrada : fs::directory_iterator(aPastaNfe))
+        if (entrada.path().extension() == ".xml")
+            amostras.push_back(entrada.path());
+    std::sort(amostras.begin(), amostras.end());
+    if (amostras.empty())
+        throw std::runtime_error("nenhuma NF-e em " + aPastaNfe.string());
+    const fs::path pasta = aPasta / (aReferencia ? "xml-referencia" : "xml");
+    fs::create_directories(pasta);
+    aInterface.Arquivos.clear();
+    for (int i = 0; i < aQuantidade; ++i) {
+        const auto& amostra = amostras[static_cast<size_t>(i) % amostras.size()];
+        const fs::path copia = pasta / (std::to_string(100000 + i) + "-" + amostra.filename().string());
+        fs::copy_file(amostra, copia, fs::copy_options::overwrite_existing);
+        aInterface.Arquivos.push_back(copia.string());
+        medida.MaiorDocumentoMb =
+            std::max(medida.MaiorDocumentoMb, static_cast<double>(fs::file_size(amostra)) / (1024.0 * 1024.0));
+    }
+    TFontesXml fontes;
+    fontes.CarregarLayout = [aJsonXml](TTipoConfigXml aTipo) { return TXmlLayouConfig::NewDeTexto(aTipo, aJsonXml); };
+    fontes.PastaSaida = pasta.string();
+    escritaPlanilha(aReferencia);
+    picoMemoria();
+    const auto inicio = std::chrono::steady_clock::now();
+    const auto importador = TXmlToExel::New(TTipoXML::scNFE, fontes);
+    const bool gerada = importador->importarXML(nullptr, nullptr);
+    medida.Segundos = segundosDesde(inicio);
+    medida.Pico = picoMemoria();
+    escritaPlanilha(false);
+    aInterface.Arquivos.clear();
+    if (!gerada)
+        throw std::runtime_error("a planilha das NF-e não foi gerada");
+    medida.Documentos = aQuantidade;
+    medida.Celulas = celulas(importador->getExcelFileName());
+    fs::remove_all(pasta);
     return medida;
 }
 
@@ -101,7 +231,10 @@ void mostrar(const char* aNome, const TMedida& aMedida)
 int main(int argc, char** argv)
 {
     std::map<std::string, std::string> opcoes{
-        {"mb", "30"},
+        {"mb", "49"},
+        {"nfe", "500"},
+        {"layout-xml", CORVANE_SOURCE_DIR "/layouts/xml-layouts.json"},
+        {"pasta-nfe", CORVANE_SOURCE_DIR "/tests/fixtures/xml/nfe"},
         {"tipo", "EFD_ICMS"},
         {"layout", CORVANE_SOURCE_DIR "/layouts/sped-layouts.json"},
         {"amostra", CORVANE_SOURCE_DIR "/tests/fixtures/sped/efd-icms-ipi/eficaz__EFD_ICMS_IPI_2020_signed.txt"}};
@@ -142,6 +275,11 @@ int main(int argc, char** argv)
         fs::copy_file(opcoes["amostra"], amostra);
         const TMedida medidaAmostra = medir(tipo, fontes, *interface, amostra, pasta / "amostra" / "volta");
         const TMedida medidaSintetico = medir(tipo, fontes, *interface, sintetico, pasta / "sintetico" / "volta");
+        const TMedida referencia = medirReferencia(tipo, fontes, *interface, sintetico);
+        const std::string jsonXml = lerArquivoTexto(opcoes["layout-xml"]);
+        const int nfe = std::stoi(opcoes["nfe"]);
+        const TMedidaXml xml = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, false, *interface, pasta);
+        const TMedidaXml xmlReferencia = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, true, *interface, pasta);
 
         mostrar("amostra", medidaAmostra);
         mostrar("sintetico", medidaSintetico);
@@ -151,6 +289,32 @@ int main(int argc, char** argv)
         std::printf("tempo por MB (sintético/amostra): texto→planilha %.2f, planilha→texto %.2f\n",
                     (medidaSintetico.Ida / medidaSintetico.Mb) / (medidaAmostra.Ida / medidaAmostra.Mb),
                     (medidaSintetico.Volta / medidaSintetico.Mb) / (medidaAmostra.Volta / medidaAmostra.Mb));
+
+        const double mCelulas = medidaSintetico.Celulas / 1e6;
+        const double referenciaMcs = referencia.Celulas / 1e6 / referencia.Ida;
+        std::printf("\nsintético: %.2f MB de texto, %.2f M células; referência = libxlsxwriter (memória constante) "
+                    "escrevendo as mesmas células\n",
+                    medidaSintetico.Mb, mCelulas);
+        std::printf("%-24s %9s %11s %12s %15s %12s\n", "etapa", "segundos", "M células/s", "pico RSS MB",
+                    "× referência", "planilha MB");
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12.2f\n", "texto→planilha", medidaSintetico.Ida,
+                    mCelulas / medidaSintetico.Ida, medidaSintetico.PicoIda, mCelulas / medidaSintetico.Ida / referenciaMcs,
+                    medidaSintetico.MbPlanilha);
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12.2f\n", "  referência", referencia.Ida, referenciaMcs,
+                    referencia.PicoIda, 1.0, referencia.MbPlanilha);
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "planilha→texto", medidaSintetico.Volta,
+                    mCelulas / medidaSintetico.Volta, medidaSintetico.PicoVolta,
+                    mCelulas / medidaSintetico.Volta / referenciaMcs, "");
+        const double xmlMcs = xml.Celulas / 1e6 / xml.Segundos;
+        const double xmlReferenciaMcs = xmlReferencia.Celulas / 1e6 / xmlReferencia.Segundos;
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", ("XML→planilha (" + std::to_string(xml.Documentos) + " NF-e)").c_str(),
+                    xml.Segundos, xmlMcs, xml.Pico, xmlMcs / xmlReferenciaMcs, "");
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "  referência", xmlReferencia.Segundos,
+                    xmlReferenciaMcs, xmlReferencia.Pico, 1.0, "");
+        std::printf("planilha / planilha de referência: %.2f×; texto escrito na volta: %.1f MB; maior NF-e: %.3f MB; "
+                    "%.2f M células XML\n",
+                    medidaSintetico.MbPlanilha / referencia.MbPlanilha, medidaSintetico.MbTextoGerado,
+                    xml.MaiorDocumentoMb, xml.Celulas / 1e6);
     } catch (const std::exception& erro) {
         std::cerr << "Erro: " << erro.what() << "\n";
         return 1;

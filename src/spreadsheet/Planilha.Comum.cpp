@@ -169,6 +169,18 @@ bool dataDeSerial(double aSerial, bool aSistema1904, TDataCelula& aData)
     return true;
 }
 
+bool dataHoraDeSerial(double aSerial, bool aSistema1904, TDataCelula& aData, int& aSegundosDoDia)
+{
+    if (!std::isfinite(aSerial) || std::fabs(aSerial) > 1e7)
+        return false;
+    const double segundos = std::round(aSerial * 86400);
+    const double dia = std::floor(segundos / 86400);
+    if (!dataDeSerial(dia, aSistema1904, aData))
+        return false;
+    aSegundosDoDia = static_cast<int>(segundos - dia * 86400);
+    return true;
+}
+
 bool formatoEhData(std::string_view aCodigo)
 {
     bool temDiaAno = false, temMes = false, temHora = false;

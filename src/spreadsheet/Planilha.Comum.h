@@ -40,6 +40,8 @@ std::string referenciaCelula(int64_t aLinha, int aColuna);
 double serialDeData(const TDataCelula& aData);
 // The calendar date of a serial (the time of day dropped); false when it names no date.
 bool dataDeSerial(double aSerial, bool aSistema1904, TDataCelula& aData);
+// The same with the time of day, rounded to the second (23:59:59.6 is the next day).
+bool dataHoraDeSerial(double aSerial, bool aSistema1904, TDataCelula& aData, int& aSegundosDoDia);
 
 // Whether a number format code shows a date: d or y (or m without h/s) outside quoted
 // texts, brackets and escaped characters.

@@ -1,8 +1,13 @@
 #include "Planilha.Escritor.h"
 
+#include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
+#include "Planilha.DadosFolha.h"
+#include "Planilha.Zip.h"
 
 #include <xlsxwriter.h>
+#include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
@@ -17,6 +22,8 @@ namespace {
 constexpr double TamanhoFontePadrao = 11;
 constexpr const char* FormatoData = "dd/mm/yyyy";
 constexpr double LarguraMaxima = 255;
+// zlib level 1: a workbook a little larger than at the default level, deflated several times faster.
+constexpr int NivelCompressao = 1;
 
 // libxlsxwriter prints numbers, widths and sizes with the C library's printf: under a locale
 // with a decimal comma the file would hold "1234,56" and no reader would open it. Its calls run
@@ -156,6 +163,8 @@ struct TEscritorXlsx::TFormatoResolvido {
     TRegraFormato Estilo;
     lxw_format* Formato = nullptr;
     lxw_format* FormatoData = nullptr;
+    int IndiceXf = 0;
+    int IndiceXfData = 0;
     bool DataResolvida = false;
     double FatorLargura = 1;
 };
@@ -163,6 +172,8 @@ struct TEscritorXlsx::TFormatoResolvido {
 struct TEscritorXlsx::TPlanilha {
     std::string Nome;
     lxw_worksheet* Folha = nullptr;
+    std::unique_ptr<TDadosFolha> Dados;
+    TPedacoDeflate Pedaco;
     std::vector<TRegraFormato> Regras;
     std::vector<std::vector<size_t>> RegrasPorColuna;
     std::vector<TFormatoResolvido> Resolvidos;
@@ -181,14 +192,20 @@ struct TEscritorXlsx::TPlanilha {
 };
 
 TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
-    : FArquivo(aPastaTemporaria / "pasta.xlsx"), FPastaTemporaria(aPastaTemporaria.string())
+    : FArquivo(aPastaTemporaria / "pasta.xlsx"), FPartes(aPastaTemporaria / "partes.xlsx"),
+      FPastaTemporaria(aPastaTemporaria.string())
 {
+    const std::string escrita = configuracaoAmbiente("EscritaPlanilha");
+    if (!escrita.empty() && escrita != "propria" && escrita != "libxlsxwriter")
+        throw ECorvane("Valor inválido na configuração EscritaPlanilha: \"" + escrita +
+                       "\" (use propria ou libxlsxwriter).");
+    FSoLibxlsxwriter = escrita == "libxlsxwriter";
     TLocaleC localeC;
     lxw_workbook_options opcoes{};
     opcoes.constant_memory = LXW_TRUE;
     opcoes.tmpdir = FPastaTemporaria.data();
     opcoes.use_zip64 = LXW_TRUE;
-    FWorkbook = workbook_new_opt(FArquivo.string().c_str(), &opcoes);
+    FWorkbook = workbook_new_opt(FPartes.string().c_str(), &opcoes);
     if (!FWorkbook)
         throw ECorvane("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
 }
@@ -235,8 +252,15 @@ void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
         throw ECorvane("Nome de planilha inválido: \"" + aNome + "\".");
     }
     TLocaleC localeC;
+    // The sheet before is complete: its deflating thread and buffers go.
+    if (!FPlanilhas.empty() && FPlanilhas.back()->Dados)
+        FPlanilhas.back()->Pedaco = FPlanilhas.back()->Dados->terminar();
     auto planilha = std::make_unique<TPlanilha>();
     planilha->Nome = aNome;
+    if (!FSoLibxlsxwriter)
+        planilha->Dados = std::make_unique<TDadosFolha>(
+            std::filesystem::path(FPastaTemporaria) / ("folha" + std::to_string(FPlanilhas.size() + 1) + ".deflate"),
+            NivelCompressao);
     planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
     if (!planilha->Folha)
         throw ECorvane("Não foi possível adicionar a planilha \"" + aNome + "\".");
@@ -356,6 +380,7 @@ TEscritorXlsx::TFormatoResolvido& TEscritorXlsx::formatoCelula(TPlanilha& aPlani
         }
     }
     resolvido.Formato = formatoLxw(resolvido.Estilo);
+    resolvido.IndiceXf = resolvido.Formato ? lxw_format_get_xf_index(resolvido.Formato) : 0;
     resolvido.FatorLargura = resolvido.Estilo.TamanhoFonte.value_or(TamanhoFontePadrao) / TamanhoFontePadrao *
                              (resolvido.Estilo.Negrito.value_or(false) ? 1.1 : 1.0);
     return resolvido;
@@ -364,10 +389,11 @@ TEscritorXlsx::TFormatoResolvido& TEscritorXlsx::formatoCelula(TPlanilha& aPlani
 void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor)
 {
     auto& resolvido = formatoCelula(aPlanilha, aLinha, aColuna);
+    TDadosFolha* dados = aPlanilha.Dados.get();
     const auto linha = static_cast<lxw_row_t>(aLinha - 1);
     const auto coluna = static_cast<lxw_col_t>(aColuna - 1);
-    double largura = 0;
     lxw_error erro = LXW_NO_ERROR;
+    double largura = 0;
 
     if (const auto* texto = std::get_if<std::string>(&aValor); texto && !texto->empty()) {
         size_t caracteres = 0;
@@ -376,16 +402,26 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
         if (caracteres > MaximoCaracteresCelula)
             throw ECorvane("Texto com " + std::to_string(caracteres) + " caracteres na " +
                            aPlanilha.local(aLinha, aColuna) + ": uma célula guarda no máximo 32767.");
-        erro = worksheet_write_string(aPlanilha.Folha, linha, coluna, protegerEscapes(*texto).c_str(),
-                                      resolvido.Formato);
-        largura = static_cast<double>(caracteresLinhaMaisLonga(*texto));
+        std::string protegido;
+        if (texto->find("_x") != std::string::npos)
+            protegido = protegerEscapes(*texto);
+        const std::string& escrito = protegido.empty() ? *texto : protegido;
+        if (dados)
+            dados->texto(aLinha, aColuna, escrito, resolvido.IndiceXf);
+        else
+            erro = worksheet_write_string(aPlanilha.Folha, linha, coluna, escrito.c_str(), resolvido.Formato);
+        largura = static_cast<double>(texto->find('\n') == std::string::npos ? caracteres
+                                                                             : caracteresLinhaMaisLonga(*texto));
     } else if (std::holds_alternative<double>(aValor) || std::holds_alternative<int64_t>(aValor)) {
         const double numero = std::holds_alternative<double>(aValor)
                                   ? std::get<double>(aValor)
                                   : static_cast<double>(std::get<int64_t>(aValor));
         if (!std::isfinite(numero))
             throw ECorvane("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) + ".");
-        erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, numero, resolvido.Formato);
+        if (dados)
+            dados->numero(aLinha, aColuna, numero, resolvido.IndiceXf);
+        else
+            erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, numero, resolvido.Formato);
         largura = larguraNumero(numero, resolvido.Estilo.FormatoNumero.value_or(""));
     } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
         if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999)
@@ -397,15 +433,22 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             if (!estilo.FormatoNumero || !formatoEhData(*estilo.FormatoNumero))
                 estilo.FormatoNumero = FormatoData;
             resolvido.FormatoData = formatoLxw(estilo);
+            resolvido.IndiceXfData = lxw_format_get_xf_index(resolvido.FormatoData);
             resolvido.DataResolvida = true;
         }
-        erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data), resolvido.FormatoData);
+        if (dados)
+            dados->numero(aLinha, aColuna, serialDeData(*data), resolvido.IndiceXfData);
+        else
+            erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data), resolvido.FormatoData);
         largura = 10;
     } else {
         // An empty cell keeps its range's format, as the spreadsheet does.
         if (!resolvido.Formato)
             return;
-        erro = worksheet_write_blank(aPlanilha.Folha, linha, coluna, resolvido.Formato);
+        if (dados)
+            dados->vazia(aLinha, aColuna, resolvido.IndiceXf);
+        else
+            erro = worksheet_write_blank(aPlanilha.Folha, linha, coluna, resolvido.Formato);
     }
     if (erro != LXW_NO_ERROR)
         throw ECorvane("Erro ao gravar a " + aPlanilha.local(aLinha, aColuna) + ": " + mensagemLxw(erro) + ".");
@@ -489,8 +532,16 @@ std::filesystem::path TEscritorXlsx::fechar()
     if (!FWorkbook)
         throw ECorvane("A pasta de trabalho já foi salva.");
     TLocaleC localeC;
-    for (auto& planilha : FPlanilhas)
-        finalizarPlanilha(*planilha);
+    try {
+        for (auto& planilha : FPlanilhas) {
+            if (planilha->Dados)
+                planilha->Pedaco = planilha->Dados->terminar();
+            finalizarPlanilha(*planilha);
+        }
+    } catch (...) {
+        descartar();
+        throw;
+    }
     if (!FPlanilhas.empty())
         worksheet_activate(FPlanilhas.front()->Folha);
     lxw_workbook* workbook = FWorkbook;
@@ -498,10 +549,144 @@ std::filesystem::path TEscritorXlsx::fechar()
     const lxw_error erro = workbook_close(workbook);
     if (erro != LXW_NO_ERROR) {
         std::error_code ignorado;
-        std::filesystem::remove(FArquivo, ignorado);
+        std::filesystem::remove(FPartes, ignorado);
         throw ECorvane("Não foi possível gerar o Excel em " + FPastaTemporaria + ": " + mensagemLxw(erro) + ".");
     }
+    if (FSoLibxlsxwriter)
+        return FPartes;
+    try {
+        montarPasta(FPartes);
+    } catch (...) {
+        std::error_code ignorado;
+        std::filesystem::remove(FArquivo, ignorado);
+        throw;
+    }
     return FArquivo;
+}
+
+namespace {
+
+// The package written by libxlsxwriter, open for reading its entries.
+class TPartes {
+public:
+    explicit TPartes(const std::filesystem::path& aCaminho)
+    {
+        int erro = 0;
+        FZip = zip_open(aCaminho.c_str(), ZIP_RDONLY, &erro);
+        if (!FZip)
+            throw ECorvane("Não foi possível reabrir as partes da pasta de trabalho em " + aCaminho.string() + ".");
+    }
+    ~TPartes() { zip_discard(FZip); }
+    TPartes(const TPartes&) = delete;
+    TPartes& operator=(const TPartes&) = delete;
+
+    zip_int64_t quantidade() const { return zip_get_num_entries(FZip, 0); }
+    zip_stat_t estado(zip_int64_t aIndice) const
+    {
+        zip_stat_t estado;
+        zip_stat_init(&estado);
+        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(aIndice), 0, &estado) != 0)
+            throw ECorvane("Parte ilegível na pasta de trabalho gerada.");
+        return estado;
+    }
+    // The entry's bytes, inflated or (aCompactado) as stored.
+    std::string ler(zip_int64_t aIndice, bool aCompactado) const
+    {
+        const auto info = estado(aIndice);
+        zip_file_t* arquivo =
+            zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
+        if (!arquivo)
+            throw ECorvane(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
+        std::string dados(aCompactado ? info.comp_size : info.size, '\0');
+        const zip_int64_t lidos = zip_fread(arquivo, dados.data(), dados.size());
+        zip_fclose(arquivo);
+        if (lidos != static_cast<zip_int64_t>(dados.size()))
+            throw ECorvane(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
+        return dados;
+    }
+
+private:
+    zip_t* FZip = nullptr;
+};
+
+uint32_t crcDe(std::string_view aTexto)
+{
+    return static_cast<uint32_t>(
+        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aTexto.data()), static_cast<uInt>(aTexto.size())));
+}
+
+} // namespace
+
+// Each sheet part of libxlsxwriter's package holds no rows: its rows come from the sheet's own
+// deflated body, placed between the part's head and tail, the three pieces one deflate stream.
+void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
+{
+    std::map<std::string, const TPlanilha*> folhas;
+    for (size_t i = 0; i < FPlanilhas.size(); ++i)
+        folhas["xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"] = FPlanilhas[i].get();
+
+    const TPartes partes(aPartes);
+    TGravadorZip gravador(FArquivo);
+    for (zip_int64_t indice = 0; indice < partes.quantidade(); ++indice) {
+        const auto estado = partes.estado(indice);
+        const std::string nome = estado.name;
+        const auto folha = folhas.find(nome);
+        if (folha == folhas.end()) {
+            const std::string dados = partes.ler(indice, true);
+            gravador.iniciarEntrada(nome, estado.comp_method, estado.crc, estado.size, dados.size());
+            gravador.escrever(dados.data(), dados.size());
+            continue;
+        }
+        const TPlanilha& planilha = *folha->second;
+        const std::string xml = partes.ler(indice, false);
+        size_t inicioDados = xml.find("<sheetData/>");
+        size_t fimDados = inicioDados == std::string::npos ? std::string::npos : inicioDados + 12;
+        if (inicioDados == std::string::npos) {
+            inicioDados = xml.find("<sheetData>");
+            fimDados = xml.find("</sheetData>");
+            if (inicioDados == std::string::npos || fimDados == std::string::npos)
+                throw ECorvane("Parte de planilha inesperada na pasta de trabalho gerada: " + nome + ".");
+            fimDados += 12;
+        }
+        std::string cabeca = xml.substr(0, inicioDados) + "<sheetData>";
+        const std::string cauda = "</sheetData>" + xml.substr(fimDados);
+
+        // The used area: the cells written, and the filter's range, which the workbook counts in.
+        const TDadosFolha& dados = *planilha.Dados;
+        int64_t maiorLinha = dados.maiorLinha();
+        int maiorColuna = dados.maiorColuna();
+        if (planilha.AutoFiltro) {
+            maiorLinha = std::max({maiorLinha, planilha.AutoFiltro->LinhaFinal, planilha.UltimaLinha});
+            maiorColuna = std::max(maiorColuna, planilha.AutoFiltro->ColunaFinal);
+        }
+        std::string area = "A1";
+        if (!dados.vazio())
+            area = referenciaCelula(dados.menorLinha(), dados.menorColuna()) + ":" +
+                   referenciaCelula(maiorLinha, maiorColuna);
+        else if (maiorLinha > 0)
+            area = referenciaCelula(maiorLinha, maiorColuna);
+        const size_t inicioArea = cabeca.find("<dimension ref=\"");
+        const size_t fimArea = inicioArea == std::string::npos ? std::string::npos : cabeca.find('"', inicioArea + 16);
+        if (fimArea == std::string::npos)
+            throw ECorvane("Parte de planilha inesperada na pasta de trabalho gerada: " + nome + ".");
+        cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
+
+        const std::string cabecaDeflate = deflatePedaco(cabeca, NivelCompressao, false);
+        const std::string caudaDeflate = deflatePedaco(cauda, NivelCompressao, true);
+        const TPedacoDeflate& corpo = planilha.Pedaco;
+        uLong crc = crc32_combine(crcDe(cabeca), corpo.Crc, static_cast<z_off_t>(corpo.Tamanho));
+        crc = crc32_combine(crc, crcDe(cauda), static_cast<z_off_t>(cauda.size()));
+        gravador.iniciarEntrada(nome, 8, static_cast<uint32_t>(crc), cabeca.size() + corpo.Tamanho + cauda.size(),
+                                cabecaDeflate.size() + corpo.Compactado + caudaDeflate.size());
+        gravador.escrever(cabecaDeflate.data(), cabecaDeflate.size());
+        gravador.copiar(dados.caminho());
+        gravador.escrever(caudaDeflate.data(), caudaDeflate.size());
+        std::error_code ignorado;
+        std::filesystem::remove(dados.caminho(), ignorado);
+    }
+    gravador.fechar();
+    std::error_code ignorado;
+    std::filesystem::remove(aPartes, ignorado);
 }
 
 } // namespace corvane::planilha

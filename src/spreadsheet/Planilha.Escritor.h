@@ -1,6 +1,7 @@
 #pragma once
-// A new .xlsx workbook written row by row with constant memory: sheet data goes to temporary
-// files as it is written and the workbook is assembled once, by fechar().
+// A new .xlsx workbook written row by row with constant memory: each sheet's rows are formatted and
+// deflated into a temporary file as they are written (see TDadosFolha); the workbook's other parts
+// (styles, filters, frozen panes, widths) come from libxlsxwriter, and fechar() joins both.
 #include "Comum.ExcelUtils.h"
 #include "Planilha.Comum.h"
 
@@ -58,9 +59,14 @@ private:
     lxw_format* formatoLxw(const TRegraFormato& aEstilo);
     void escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor);
     void finalizarPlanilha(TPlanilha& aPlanilha);
+    void montarPasta(const std::filesystem::path& aPartes);
     void descartar();
 
     std::filesystem::path FArquivo;
+    std::filesystem::path FPartes;
+    // The setting EscritaPlanilha=libxlsxwriter has libxlsxwriter write the cells too: the
+    // reference the content tests and the benchmark compare with.
+    bool FSoLibxlsxwriter = false;
     std::string FPastaTemporaria;
     lxw_workbook* FWorkbook = nullptr;
     std::vector<std::unique_ptr<TPlanilha>> FPlanilhas;

@@ -4,10 +4,25 @@
 // sheet, as in the spreadsheet).
 #include "Comum.ExcelUtils.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace corvane::planilha {
+
+// A cell as the workbook stores it, for listing: text (errors too), number, date with its time
+// of day, or logical (Numero 1 or 0).
+enum class TTipoCelulaLida { tTexto, tNumero, tData, tLogico };
+struct TCelulaLida {
+    int64_t Linha = 0;
+    int Coluna = 0;
+    TTipoCelulaLida Tipo = TTipoCelulaLida::tTexto;
+    std::string Texto;
+    double Numero = 0;
+    TDataCelula Data;
+    int SegundosDoDia = 0;
+};
+using TVisitarCelula = std::function<void(const TCelulaLida&)>;
 
 class ILeitorPasta {
 public:
@@ -18,6 +33,8 @@ public:
     virtual int quantidadeColunas(int aPlanilha) = 0;
     // The used range; it stays readable after the reader is gone.
     virtual std::shared_ptr<IFaixaPlanilha> faixaUsada(int aPlanilha) = 0;
+    // Every cell holding a value, row by row, as stored (no used range needed).
+    virtual void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) = 0;
 };
 
 // How many times a range went back to the top of its sheet to serve a block (reading forward

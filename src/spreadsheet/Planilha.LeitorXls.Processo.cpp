@@ -161,6 +161,34 @@ public:
         folha(aPlanilha);
         return std::make_shared<TFaixaMemoria>(FFolhas[static_cast<size_t>(aPlanilha - 1)]);
     }
+    // The child sends cells as the used range reads them: a date's time of day is not among them.
+    void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) override
+    {
+        TCelulaLida lida;
+        for (const auto& celula : folha(aPlanilha).Celulas) {
+            lida.Linha = celula.Linha;
+            lida.Coluna = celula.Coluna;
+            lida.Texto.clear();
+            lida.Numero = 0;
+            lida.SegundosDoDia = 0;
+            if (const auto* texto = std::get_if<std::string>(&celula.Valor)) {
+                lida.Tipo = TTipoCelulaLida::tTexto;
+                lida.Texto = *texto;
+            } else if (const auto* data = std::get_if<TDataCelula>(&celula.Valor)) {
+                lida.Tipo = TTipoCelulaLida::tData;
+                lida.Data = *data;
+            } else if (const auto* numero = std::get_if<double>(&celula.Valor)) {
+                lida.Tipo = TTipoCelulaLida::tNumero;
+                lida.Numero = *numero;
+            } else if (const auto* inteiro = std::get_if<int64_t>(&celula.Valor)) {
+                lida.Tipo = TTipoCelulaLida::tNumero;
+                lida.Numero = static_cast<double>(*inteiro);
+            } else {
+                continue;
+            }
+            aVisitar(lida);
+        }
+    }
 
 private:
     const TFolhaMemoria& folha(int aPlanilha) const

@@ -131,6 +131,44 @@ private:
     TFolhaXls FFolha;
 };
 
+// FreeXL's cell as stored; false when it holds nothing.
+bool celulaLida(const FreeXL_CellValue& aValor, TCelulaLida& aCelula)
+{
+    aCelula.Texto.clear();
+    aCelula.Numero = 0;
+    aCelula.SegundosDoDia = 0;
+    aCelula.Tipo = TTipoCelulaLida::tNumero;
+    switch (aValor.type) {
+    case FREEXL_CELL_INT: aCelula.Numero = static_cast<double>(aValor.value.int_value); return true;
+    case FREEXL_CELL_DOUBLE: aCelula.Numero = aValor.value.double_value; return true;
+    case FREEXL_CELL_TEXT:
+    case FREEXL_CELL_SST_TEXT:
+        aCelula.Tipo = TTipoCelulaLida::tTexto;
+        aCelula.Texto = aValor.value.text_value ? aValor.value.text_value : "";
+        return !aCelula.Texto.empty();
+    case FREEXL_CELL_DATE:
+    case FREEXL_CELL_DATETIME:
+    case FREEXL_CELL_TIME: {
+        const TValorCelula valor = dataOuHora(aValor.value.text_value, aValor.type == FREEXL_CELL_TIME);
+        const std::string_view texto(aValor.value.text_value ? aValor.value.text_value : "");
+        if (const auto* data = std::get_if<TDataCelula>(&valor)) {
+            aCelula.Tipo = TTipoCelulaLida::tData;
+            aCelula.Data = *data;
+            const int horas = numero(texto, 11, 2), minutos = numero(texto, 14, 2), segundos = numero(texto, 17, 2);
+            if (horas >= 0 && minutos >= 0 && segundos >= 0)
+                aCelula.SegundosDoDia = horas * 3600 + minutos * 60 + segundos;
+        } else if (const auto* fracao = std::get_if<double>(&valor)) {
+            aCelula.Numero = *fracao;
+        } else {
+            aCelula.Tipo = TTipoCelulaLida::tTexto;
+            aCelula.Texto = std::string(texto);
+        }
+        return !texto.empty();
+    }
+    default: return false;
+    }
+}
+
 class TLeitorXls final : public ILeitorPasta {
 public:
     explicit TLeitorXls(const std::string& aCaminho) : FPasta(std::make_shared<TPastaXls>())
@@ -166,6 +204,29 @@ public:
     std::shared_ptr<IFaixaPlanilha> faixaUsada(int aPlanilha) override
     {
         return std::make_shared<TFaixaXls>(FPasta, aPlanilha, folha(aPlanilha));
+    }
+    void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) override
+    {
+        const auto& atual = folha(aPlanilha);
+        FPasta->selecionar(aPlanilha, atual.Nome);
+        unsigned int linhas = 0;
+        unsigned short colunas = 0;
+        freexl_worksheet_dimensions(FPasta->Handle, &linhas, &colunas);
+        TCelulaLida celula;
+        for (unsigned int linha = 0; linha < linhas; ++linha) {
+            for (unsigned short coluna = 0; coluna < colunas; ++coluna) {
+                FreeXL_CellValue valor;
+                const int codigo = freexl_get_cell_value(FPasta->Handle, linha, coluna, &valor);
+                if (codigo != FREEXL_OK)
+                    throw ECorvane("Não foi possível ler a célula " + referenciaCelula(linha + 1, coluna + 1) +
+                                   " da planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Caminho + ": " +
+                                   mensagemFreexl(codigo) + ".");
+                celula.Linha = linha + 1;
+                celula.Coluna = coluna + 1;
+                if (celulaLida(valor, celula))
+                    aVisitar(celula);
+            }
+        }
     }
 
 private:

@@ -354,12 +354,14 @@ std::string_view aparar(std::string_view aTexto)
 // One sheet part, either measured (its used range) or read row by row.
 class TAnalisadorFolha final : public TAnalisadorParte {
 public:
-    enum class TModo { mMedir, mLer };
+    enum class TModo { mMedir, mLer, mListar };
 
-    TAnalisadorFolha(std::shared_ptr<TPastaXlsx> aPasta, const TFolhaXlsx& aFolha, TModo aModo)
-        : TAnalisadorParte(aPasta->Pacote, aFolha.Parte, "planilha \"" + aFolha.Nome + "\""), FPasta(std::move(aPasta)), FFolha(aFolha), FModo(aModo)
+    TAnalisadorFolha(std::shared_ptr<TPastaXlsx> aPasta, const TFolhaXlsx& aFolha, TModo aModo,
+                     TVisitarCelula aVisitar = {})
+        : TAnalisadorParte(aPasta->Pacote, aFolha.Parte, "planilha \"" + aFolha.Nome + "\""), FPasta(std::move(aPasta)),
+          FFolha(aFolha), FModo(aModo), FVisitar(std::move(aVisitar))
     {
-        if (FModo == TModo::mLer)
+        if (FModo != TModo::mMedir)
             FTextos = &FPasta->textos();
     }
 
@@ -493,25 +495,109 @@ private:
             return;
         FNaCelula = false;
         FColetando = false;
+        if (FModo == TModo::mListar) {
+            if (celulaLida())
+                FVisitar(FCelula);
+            return;
+        }
         TValorCelula valor = valorCelula();
         if (std::holds_alternative<std::monostate>(valor))
             return;
         FLinha.Celulas.emplace_back(FColunaAtual, std::move(valor));
     }
 
+    std::string_view textoCompartilhado()
+    {
+        const std::string_view indice = aparar(FTexto);
+        size_t posicao = 0;
+        const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), posicao);
+        if (erro != std::errc() || fim != indice.data() + indice.size() || posicao >= FTextos->size())
+            throw ECorvane("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " +
+                           onde(FLinhaAtual, FColunaAtual) + ".");
+        return (*FTextos)[posicao];
+    }
+
+    double numeroDaCelula()
+    {
+        const auto texto = aparar(FTexto);
+        double numero = 0;
+        const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+        if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
+            throw ECorvane("Valor numérico inválido (\"" + std::string(texto) + "\") na " +
+                           onde(FLinhaAtual, FColunaAtual) + ".");
+        return numero;
+    }
+
+    // The current cell as stored, into FCelula; false when it holds nothing.
+    bool celulaLida()
+    {
+        auto& celula = FCelula;
+        celula.Linha = FLinhaAtual;
+        celula.Coluna = FColunaAtual;
+        celula.Tipo = TTipoCelulaLida::tTexto;
+        celula.Texto.clear();
+        celula.Numero = 0;
+        celula.SegundosDoDia = 0;
+        switch (FTipo) {
+        case TTipoXlsx::tCompartilhado:
+            if (aparar(FTexto).empty())
+                return false;
+            celula.Texto = textoCompartilhado();
+            return !celula.Texto.empty();
+        case TTipoXlsx::tEmLinha:
+        case TTipoXlsx::tFormula:
+        case TTipoXlsx::tErro:
+            celula.Texto = decodificarEscapes(std::move(FTexto));
+            verificarTamanhoTexto(celula.Texto, onde(FLinhaAtual, FColunaAtual));
+            return !celula.Texto.empty();
+        case TTipoXlsx::tLogico: {
+            const auto texto = aparar(FTexto);
+            celula.Tipo = TTipoCelulaLida::tLogico;
+            celula.Numero = texto == "1" || texto == "true" ? 1 : 0;
+            return !texto.empty();
+        }
+        case TTipoXlsx::tData: {
+            const auto texto = aparar(FTexto);
+            int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
+            if (texto.size() >= 10 && texto[4] == '-' && texto[7] == '-') {
+                std::from_chars(texto.data(), texto.data() + 4, ano);
+                std::from_chars(texto.data() + 5, texto.data() + 7, mes);
+                std::from_chars(texto.data() + 8, texto.data() + 10, dia);
+                if (texto.size() >= 19 && texto[10] == 'T' && texto[13] == ':' && texto[16] == ':') {
+                    std::from_chars(texto.data() + 11, texto.data() + 13, hora);
+                    std::from_chars(texto.data() + 14, texto.data() + 16, minuto);
+                    std::from_chars(texto.data() + 17, texto.data() + 19, segundo);
+                }
+            }
+            if (!dataValida(ano, mes, dia)) {
+                celula.Texto = std::string(texto);
+                return !texto.empty();
+            }
+            celula.Tipo = TTipoCelulaLida::tData;
+            celula.Data = TDataCelula{ano, mes, dia};
+            celula.SegundosDoDia = hora * 3600 + minuto * 60 + segundo;
+            return true;
+        }
+        case TTipoXlsx::tNumero:
+            break;
+        }
+        if (aparar(FTexto).empty())
+            return false;
+        celula.Numero = numeroDaCelula();
+        celula.Tipo = TTipoCelulaLida::tNumero;
+        if (FPasta->estiloEhData(FEstilo) &&
+            dataHoraDeSerial(celula.Numero, FPasta->Sistema1904, celula.Data, celula.SegundosDoDia))
+            celula.Tipo = TTipoCelulaLida::tData;
+        return true;
+    }
+
     TValorCelula valorCelula()
     {
         switch (FTipo) {
         case TTipoXlsx::tCompartilhado: {
-            const std::string_view indice = aparar(FTexto);
-            if (indice.empty())
+            if (aparar(FTexto).empty())
                 return {};
-            size_t posicao = 0;
-            const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), posicao);
-            if (erro != std::errc() || fim != indice.data() + indice.size() || posicao >= FTextos->size())
-                throw ECorvane("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " +
-                               onde(FLinhaAtual, FColunaAtual) + ".");
-            const std::string_view texto = (*FTextos)[posicao];
+            const std::string_view texto = textoCompartilhado();
             if (texto.empty())
                 return {};
             return std::string(texto);
@@ -548,14 +634,9 @@ private:
         case TTipoXlsx::tNumero:
             break;
         }
-        const auto texto = aparar(FTexto);
-        if (texto.empty())
+        if (aparar(FTexto).empty())
             return {};
-        double numero = 0;
-        const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-        if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
-            throw ECorvane("Valor numérico inválido (\"" + std::string(texto) + "\") na " +
-                           onde(FLinhaAtual, FColunaAtual) + ".");
+        const double numero = numeroDaCelula();
         TDataCelula data;
         if (FPasta->estiloEhData(FEstilo) && dataDeSerial(numero, FPasta->Sistema1904, data))
             return data;
@@ -565,6 +646,8 @@ private:
     std::shared_ptr<TPastaXlsx> FPasta;
     const TFolhaXlsx& FFolha;
     TModo FModo;
+    TVisitarCelula FVisitar;
+    TCelulaLida FCelula;
     const TTextosCompartilhados* FTextos = nullptr;
 
     bool FNosDados = false;
@@ -717,6 +800,16 @@ public:
     std::shared_ptr<IFaixaPlanilha> faixaUsada(int aPlanilha) override
     {
         return std::make_shared<TFaixaXlsx>(FPasta, medida(aPlanilha));
+    }
+    void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) override
+    {
+        const auto& atual = folha(aPlanilha);
+        if (atual.Parte.empty())
+            return;
+        if (!FPasta->Pacote->existe(atual.Parte))
+            throw ECorvane("A planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
+                           " está corrompida (falta a parte " + atual.Parte + ").");
+        TAnalisadorFolha(FPasta, atual, TAnalisadorFolha::TModo::mListar, aVisitar).analisarTudo();
     }
 
 private:

@@ -1,0 +1,274 @@
+#include "Planilha.DadosFolha.h"
+
+#include "Comum.Erros.h"
+#include "Comum.ExcelUtils.h"
+
+#include <zlib.h>
+
+#include <charconv>
+
+namespace corvane::planilha {
+namespace {
+
+constexpr size_t TamanhoBuffer = 1 << 20;
+// Buffers waiting for the deflating thread: more would only hold memory.
+constexpr size_t MaximoNaFila = 3;
+
+void acrescentarInteiro(std::string& aTexto, int64_t aValor)
+{
+    char numero[24];
+    const auto fim = std::to_chars(numero, numero + sizeof numero, aValor);
+    aTexto.append(numero, fim.ptr);
+}
+
+// The XML text of a cell: markup characters as entities, control characters other than tab and
+// line feed as the format's _xHHHH_ (XML cannot carry them, and a raw CR would read back as LF).
+void acrescentarEscapado(std::string& aTexto, std::string_view aValor)
+{
+    static constexpr char Hexa[] = "0123456789ABCDEF";
+    size_t inicio = 0;
+    for (size_t i = 0; i < aValor.size(); ++i) {
+        const auto c = static_cast<unsigned char>(aValor[i]);
+        const char* troca = nullptr;
+        if (c == '&')
+            troca = "&amp;";
+        else if (c == '<')
+            troca = "&lt;";
+        else if (c == '>')
+            troca = "&gt;";
+        else if (c >= 0x20 || c == '\t' || c == '\n')
+            continue;
+        aTexto.append(aValor.data() + inicio, i - inicio);
+        inicio = i + 1;
+        if (troca) {
+            aTexto += troca;
+        } else {
+            aTexto += "_x00";
+            aTexto += Hexa[c >> 4];
+            aTexto += Hexa[c & 0xF];
+            aTexto += '_';
+        }
+    }
+    aTexto.append(aValor.data() + inicio, aValor.size() - inicio);
+}
+
+bool espacoNaPonta(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+z_stream* fluxo(void* aFluxo)
+{
+    return static_cast<z_stream*>(aFluxo);
+}
+
+} // namespace
+
+TDadosFolha::TDadosFolha(const std::filesystem::path& aArquivo, int aNivel) : FCaminho(aArquivo)
+{
+    FArquivo = std::fopen(aArquivo.c_str(), "w+b");
+    if (!FArquivo)
+        throw ECorvane("Não foi possível criar o arquivo temporário " + aArquivo.string() + ".");
+    auto* novo = new z_stream{};
+    if (deflateInit2(novo, aNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete novo;
+        std::fclose(FArquivo);
+        throw ECorvane("Não foi possível iniciar a compressão: memória insuficiente.");
+    }
+    FFluxo = novo;
+    FSaida.resize(TamanhoBuffer / 2);
+    FBuffer.reserve(TamanhoBuffer + 64 * 1024);
+    FCompactador = std::thread([this] { compactar(); });
+}
+
+TDadosFolha::~TDadosFolha()
+{
+    liberar();
+}
+
+void TDadosFolha::liberar()
+{
+    if (FCompactador.joinable()) {
+        {
+            std::lock_guard trava(FTrava);
+            FFim = true;
+            FFila.clear();
+        }
+        FMudou.notify_all();
+        FCompactador.join();
+    }
+    if (FFluxo) {
+        deflateEnd(fluxo(FFluxo));
+        delete fluxo(FFluxo);
+        FFluxo = nullptr;
+    }
+    if (FArquivo) {
+        std::fclose(FArquivo);
+        FArquivo = nullptr;
+    }
+    std::string().swap(FBuffer);
+    std::vector<std::string>().swap(FLivres);
+    std::vector<unsigned char>().swap(FSaida);
+}
+
+void TDadosFolha::abrirCelula(int64_t aLinha, int aColuna, int aEstilo)
+{
+    if (aLinha != FLinhaAberta) {
+        if (FLinhaAberta != 0)
+            FBuffer += "</row>";
+        FBuffer += "<row r=\"";
+        acrescentarInteiro(FBuffer, aLinha);
+        FBuffer += "\">";
+        FLinhaAberta = aLinha;
+        if (FMenorLinha == 0)
+            FMenorLinha = aLinha;
+        FMaiorLinha = aLinha;
+    }
+    if (FMenorColuna == 0 || aColuna < FMenorColuna)
+        FMenorColuna = aColuna;
+    if (aColuna > FMaiorColuna)
+        FMaiorColuna = aColuna;
+    while (FColunas.size() < static_cast<size_t>(aColuna))
+        FColunas.push_back(letraColuna(static_cast<int>(FColunas.size()) + 1));
+    FBuffer += "<c r=\"";
+    FBuffer += FColunas[aColuna - 1];
+    acrescentarInteiro(FBuffer, aLinha);
+    FBuffer += '"';
+    if (aEstilo != 0) {
+        FBuffer += " s=\"";
+        acrescentarInteiro(FBuffer, aEstilo);
+        FBuffer += '"';
+    }
+}
+
+void TDadosFolha::texto(int64_t aLinha, int aColuna, std::string_view aTexto, int aEstilo)
+{
+    abrirCelula(aLinha, aColuna, aEstilo);
+    const bool preservar = !aTexto.empty() && (espacoNaPonta(aTexto.front()) || espacoNaPonta(aTexto.back()));
+    FBuffer += preservar ? " t=\"inlineStr\"><is><t xml:space=\"preserve\">" : " t=\"inlineStr\"><is><t>";
+    acrescentarEscapado(FBuffer, aTexto);
+    FBuffer += "</t></is></c>";
+    if (FBuffer.size() >= TamanhoBuffer)
+        entregar();
+}
+
+void TDadosFolha::numero(int64_t aLinha, int aColuna, double aNumero, int aEstilo)
+{
+    abrirCelula(aLinha, aColuna, aEstilo);
+    // Sixteen significant digits, as the workbooks have always carried.
+    char texto[32];
+    const auto fim = std::to_chars(texto, texto + sizeof texto, aNumero, std::chars_format::general, 16);
+    FBuffer += "><v>";
+    FBuffer.append(texto, fim.ptr);
+    FBuffer += "</v></c>";
+    if (FBuffer.size() >= TamanhoBuffer)
+        entregar();
+}
+
+void TDadosFolha::vazia(int64_t aLinha, int aColuna, int aEstilo)
+{
+    abrirCelula(aLinha, aColuna, aEstilo);
+    FBuffer += "/>";
+    if (FBuffer.size() >= TamanhoBuffer)
+        entregar();
+}
+
+void TDadosFolha::entregar()
+{
+    std::string proximo;
+    {
+        std::unique_lock trava(FTrava);
+        FMudou.wait(trava, [this] { return FFila.size() < MaximoNaFila || FErro; });
+        if (FErro)
+            std::rethrow_exception(FErro);
+        FFila.push_back(std::move(FBuffer));
+        if (!FLivres.empty()) {
+            proximo = std::move(FLivres.back());
+            FLivres.pop_back();
+        }
+    }
+    FMudou.notify_all();
+    FBuffer = std::move(proximo);
+    FBuffer.clear();
+    FBuffer.reserve(TamanhoBuffer + 64 * 1024);
+}
+
+void TDadosFolha::gravarCompactado(bool aFinal)
+{
+    auto* z = fluxo(FFluxo);
+    do {
+        z->next_out = FSaida.data();
+        z->avail_out = static_cast<uInt>(FSaida.size());
+        const int resultado = deflate(z, aFinal ? Z_SYNC_FLUSH : Z_NO_FLUSH);
+        if (resultado != Z_OK && resultado != Z_BUF_ERROR)
+            throw ECorvane("Falha na compressão da planilha.");
+        const size_t feitos = FSaida.size() - z->avail_out;
+        if (feitos > 0 && std::fwrite(FSaida.data(), 1, feitos, FArquivo) != feitos)
+            throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+        FPedaco.Compactado += feitos;
+    } while (z->avail_out == 0 || (!aFinal && z->avail_in > 0));
+}
+
+void TDadosFolha::compactar()
+{
+    try {
+        while (true) {
+            std::string bloco;
+            {
+                std::unique_lock trava(FTrava);
+                FMudou.wait(trava, [this] { return !FFila.empty() || FFim; });
+                if (FFila.empty())
+                    break;
+                bloco = std::move(FFila.front());
+                FFila.pop_front();
+            }
+            FMudou.notify_all();
+            auto* z = fluxo(FFluxo);
+            z->next_in = reinterpret_cast<Bytef*>(bloco.data());
+            z->avail_in = static_cast<uInt>(bloco.size());
+            gravarCompactado(false);
+            FPedaco.Crc = static_cast<uint32_t>(
+                crc32(FPedaco.Crc, reinterpret_cast<const Bytef*>(bloco.data()), static_cast<uInt>(bloco.size())));
+            FPedaco.Tamanho += bloco.size();
+            bloco.clear();
+            std::lock_guard trava(FTrava);
+            FLivres.push_back(std::move(bloco));
+        }
+    } catch (...) {
+        std::lock_guard trava(FTrava);
+        FErro = std::current_exception();
+    }
+    FMudou.notify_all();
+}
+
+TPedacoDeflate TDadosFolha::terminar()
+{
+    if (FTerminado)
+        return FPedaco;
+    if (FLinhaAberta != 0)
+        FBuffer += "</row>";
+    FLinhaAberta = 0;
+    if (!FBuffer.empty())
+        entregar();
+    {
+        std::lock_guard trava(FTrava);
+        FFim = true;
+    }
+    FMudou.notify_all();
+    FCompactador.join();
+    if (FErro)
+        std::rethrow_exception(FErro);
+    auto* z = fluxo(FFluxo);
+    z->next_in = nullptr;
+    z->avail_in = 0;
+    gravarCompactado(true);
+    std::FILE* arquivo = FArquivo;
+    FArquivo = nullptr;
+    if (std::fclose(arquivo) != 0)
+        throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+    liberar();
+    FTerminado = true;
+    return FPedaco;
+}
+
+} // namespace corvane::planilha
