@@ -4,7 +4,9 @@
 #include "Comum.Ambiente.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
+#include "uMenuPrincipal.Conta.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -144,6 +146,10 @@ void TfrmMenuPrincipal::montarPaginaCadastro()
     tabDadosCadastro = novaPagina(tcControleCliente, QStringLiteral("tabDadosCadastro"));
     tabValidarEmail = novaPagina(tcControleCliente, QStringLiteral("tabValidarEmail"));
     tabLogin = novaPagina(tcControleCliente, QStringLiteral("tabLogin"));
+    paginasConta = new TPaginasConta(tcControleCliente, tabDadosCadastro, tabValidarEmail, tabLogin);
+    connect(paginasConta, &TPaginasConta::MostrarHome, this, &TfrmMenuPrincipal::MostrarHome);
+    // "Cancelar" on the account pages ends the program once the user confirmed it.
+    connect(paginasConta, &TPaginasConta::encerrarPrograma, qApp, &QApplication::quit, Qt::QueuedConnection);
 }
 
 void TfrmMenuPrincipal::montarPaginaDadosCadastrais()

@@ -3,6 +3,7 @@
 #include "Control.Principal.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
+#include "uMenuPrincipal.Conta.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ void TfrmMenuPrincipal::MostrarCadastro()
 {
     layoutHome->hide();
     tcPrincipal->setCurrentWidget(tabCadastro);
-    tcControleCliente->setCurrentWidget(tabDadosCadastro);
+    paginasConta->iniciarCadastro();
 }
 
 void TfrmMenuPrincipal::paginaAlterada(int)

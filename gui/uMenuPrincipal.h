@@ -27,6 +27,7 @@ class QToolButton;
 namespace corvane::gui {
 
 class TMenuLateral;
+class TPaginasConta;
 
 // The status area at the bottom of an import page.
 struct TAreaStatus {
@@ -73,6 +74,8 @@ public:
     QWidget* tabDadosCadastro;
     QWidget* tabValidarEmail;
     QWidget* tabLogin;
+    // Their controls and the sign-up, e-mail validation and login flows.
+    TPaginasConta* paginasConta;
     // Customer-data sub-pages.
     QStackedWidget* tcDadosCadastrais;
     QWidget* tabDadosUsuario;
