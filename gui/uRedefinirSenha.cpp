@@ -3,6 +3,7 @@
 #include "Comum.CamposConta.h"
 #include "Comum.FormatQt.h"
 #include "Comum.ThreadUtils.h"
+#include "Estilo.h"
 #include "Loading.h"
 #include "Control.RedefinirSenha.h"
 #include "uFuncoesUteis.h"
@@ -11,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -122,6 +125,16 @@ void TfrmRedefinirSenha::liberarNovaSenha(bool aLiberar)
     edtSenha->setEnabled(aLiberar);
     edtSenhaRepete->setEnabled(aLiberar);
     btnOk->setEnabled(aLiberar);
+}
+
+// The main window's gradient, so that the two read as one program.
+void TfrmRedefinirSenha::paintEvent(QPaintEvent*)
+{
+    QPainter pintor(this);
+    QLinearGradient gradiente(0, 0, 0, height());
+    gradiente.setColorAt(0, corFundoTopo);
+    gradiente.setColorAt(1, corFundoBase);
+    pintor.fillRect(rect(), gradiente);
 }
 
 void TfrmRedefinirSenha::closeEvent(QCloseEvent* aEvento)

@@ -43,6 +43,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* aEvento) override;
+    void paintEvent(QPaintEvent* aEvento) override;
 
 public slots:
     void reject() override;
