@@ -1,5 +1,6 @@
 #include "ServidorHttps.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -52,6 +53,9 @@ void TServidorHttps::iniciar()
     if (FPorta <= 0)
         throw std::runtime_error("servidor HTTPS de teste sem porta");
     FLinha = std::thread([this] { FServidor->listen_after_bind(); });
+    // stop() is lost on a server whose loop has not started yet: wait for the loop.
+    while (!FServidor->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TServidorHttps::~TServidorHttps()
