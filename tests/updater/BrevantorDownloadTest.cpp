@@ -143,8 +143,11 @@ TEST_F(BrevantorDownload, SegueRedirecionamentoHttps)
     const auto link = publicar(
         criarZip({{"Corvane", "versão nova", 0755}, {"act.txt", R"({"Actions": [{"Action": "Move", "Active": true,
         "FileName": "Corvane", "DestnationFolder": "#main"}]})"}}));
+    // Our own server sends the client on to the stand-in's release.
+    FServidor = std::make_unique<TServidorHttps>(FConfiavel);
     FServidor->servidor().Get("/ultima",
                               [link](const httplib::Request&, httplib::Response& r) { r.set_redirect(link); });
+    FServidor->iniciar();
 
     const auto resultado = atualizar(FServidor->url("/ultima"));
 

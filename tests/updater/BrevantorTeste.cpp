@@ -4,22 +4,28 @@
 #include "Service.Brevantor.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace corvane::teste {
 
 std::unique_ptr<TPastaTemporaria> BrevantorTeste::FCertificados;
 TCertificados BrevantorTeste::FConfiavel;
 TCertificados BrevantorTeste::FDesconhecido;
+std::unique_ptr<TServicoTeste> BrevantorTeste::FServico;
+std::filesystem::path BrevantorTeste::FCasConfiaveis;
 
 void BrevantorTeste::SetUpTestSuite()
 {
     FCertificados = std::make_unique<TPastaTemporaria>();
     FConfiavel = criarCertificados(FCertificados->caminho() / "confiavel");
     FDesconhecido = criarCertificados(FCertificados->caminho() / "desconhecido");
+    FServico = std::make_unique<TServicoTeste>();
+    FCasConfiaveis = FCertificados->escrever("cas.pem", lerBytes(FServico->ca()) + lerBytes(FConfiavel.Ca));
 }
 
 void BrevantorTeste::TearDownTestSuite()
 {
+    FServico.reset();
     FCertificados.reset();
 }
 
@@ -31,18 +37,13 @@ void BrevantorTeste::SetUp()
     std::filesystem::create_directories(FTemporaria);
     FTmpdir = std::make_unique<TVariavelAmbiente>("TMPDIR", FTemporaria.string());
     FHome = std::make_unique<TVariavelAmbiente>("CORVANE_HOME", FPrograma.string());
-    FCa = std::make_unique<TVariavelAmbiente>("CORVANE_ARQUIVOCA", FConfiavel.Ca.string());
+    FCa = std::make_unique<TVariavelAmbiente>("CORVANE_ARQUIVOCA", FCasConfiaveis.string());
 }
 
 std::string BrevantorTeste::publicar(const std::string& aArquivo)
 {
-    FPublicado = aArquivo;
-    FServidor = std::make_unique<TServidorHttps>(FConfiavel);
-    FServidor->servidor().Get("/releases/Corvane.zip", [this](const httplib::Request&, httplib::Response& aResposta) {
-        aResposta.set_content(FPublicado, "application/zip");
-    });
-    FServidor->iniciar();
-    return FServidor->url("/releases/Corvane.zip");
+    std::ofstream(FServico->pasta() / "releases" / "Corvane.zip", std::ios::binary | std::ios::trunc) << aArquivo;
+    return FServico->host() + "/releases/Corvane.zip";
 }
 
 TResultadoAtualizacao BrevantorTeste::atualizar(const std::string& aLink)

@@ -5,6 +5,7 @@
 #include "ArquivoZip.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "ServicoTeste.h"
 #include "ServidorHttps.h"
 #include "VariavelAmbiente.h"
 
@@ -49,7 +50,7 @@ protected:
     static void TearDownTestSuite();
     void SetUp() override;
 
-    // Serves aArquivo at /releases/Corvane.zip and returns its link.
+    // Puts aArquivo in the stand-in service's releases/ as Corvane.zip and returns its link.
     std::string publicar(const std::string& aArquivo);
     TResultadoAtualizacao atualizar(const std::string& aLink);
 
@@ -62,13 +63,16 @@ protected:
     static std::unique_ptr<TPastaTemporaria> FCertificados;
     static TCertificados FConfiavel;
     static TCertificados FDesconhecido;
+    // The stand-in of the vendor's service, which serves release archives, for the whole suite.
+    static std::unique_ptr<TServicoTeste> FServico;
+    // Its CA and the CA of this suite's own servers, both trusted through the settings.
+    static std::filesystem::path FCasConfiaveis;
 
     TPastaTemporaria FRaiz;
     std::filesystem::path FPrograma;
     std::filesystem::path FTemporaria;
     std::unique_ptr<TVariavelAmbiente> FTmpdir, FHome, FCa;
     std::unique_ptr<TServidorHttps> FServidor;
-    std::string FPublicado;
     TInterfaceInstalada FInterface;
 };
 

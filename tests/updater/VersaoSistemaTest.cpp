@@ -5,6 +5,8 @@
 #include "Control.Principal.h"
 #include "uFuncoesUteis.h"
 
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <thread>
 
@@ -29,6 +31,7 @@ protected:
                                       aResposta.set_content(resposta.dump(), "application/json");
                                   });
         FServidor->iniciar();
+        FHost.reset();
         FHost = std::make_unique<TVariavelAmbiente>("CORVANE_HOSTSERVICO", FServidor->url(""));
     }
     // A stand-in updater that writes down the arguments it was given, one per line.
@@ -93,6 +96,8 @@ TEST_F(VersaoSistema, OutraVersaoDeclaradaEAceitaIniciaOAtualizadorComOLink)
 TEST_F(VersaoSistema, AtualizadorAusenteAvisaEOProgramaContinua)
 {
     declarar("9.9.9.9", "https://127.0.0.1/releases/Corvane.zip");
+    std::filesystem::create_directories(pastaPrograma() / "Data");
+    TVariavelAmbiente chave("CORVANE_CHAVECRIPTOGRAFIA", std::string("CHAVE DE TESTE DO SERVICO 0123456789"));
     FInterface->Respostas = {true};
 
     EXPECT_FALSE(TControlPrincipal::New()->ValidarVersaoSistema());
@@ -100,6 +105,7 @@ TEST_F(VersaoSistema, AtualizadorAusenteAvisaEOProgramaContinua)
     ASSERT_EQ(FInterface->Mensagens.size(), 1u);
     EXPECT_EQ(FInterface->Mensagens[0].Tipo, TTipoMensagem::tmErro);
     EXPECT_EQ(FInterface->Mensagens[0].Texto.rfind("Não foi possível iniciar o atualizador.\r\n", 0), 0u);
+    EXPECT_TRUE(std::filesystem::exists(pastaPrograma() / "Data" / "log.txt")) << "o motivo vai para o log";
 }
 
 } // namespace

@@ -1,14 +1,12 @@
 #!/usr/bin/env bash
-# End to end: the release archive made from the build by scripts/release.sh, served over HTTPS, is
-# installed by the real Brevantor over an older installation, which it replaces file by file before
-# starting the main program again. Usage: release.sh <programs folder> <source folder>
+# End to end: the release archive made from the build by scripts/release.sh, served by the stand-in
+# service over HTTPS, is installed by the real Brevantor over an older installation, which it
+# replaces file by file before starting the main program again. Usage: release.sh <programs folder> <source folder>
 set -euo pipefail
 bin=$1
 fonte=$2
 trabalho=$(mktemp -d)
-pids=()
 limpar() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   rm -rf "$trabalho"
 }
 trap limpar EXIT
@@ -25,29 +23,12 @@ assert all(a["Action"] == "Move" and a["Active"] and a["DestnationFolder"] == "#
 assert "Corvane.ini" not in nomes and "Data/Data.ini" not in nomes
 PYTHON
 
-# A CA of the test's own and an HTTPS server on a free loopback port serving releases/.
-cd "$trabalho"
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout ca.key -out ca.pem -days 1 \
-  -subj "/CN=Corvane Teste CA" >/dev/null 2>&1
-openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -keyout servidor.key -out servidor.csr \
-  -subj /CN=127.0.0.1 >/dev/null 2>&1
-printf 'subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n' > servidor.ext
-openssl x509 -req -in servidor.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 1 -extfile servidor.ext \
-  -out servidor.pem >/dev/null 2>&1
-/usr/bin/python3 - <<'PYTHON' &
-import functools, http.server, ssl
-manipulador = functools.partial(http.server.SimpleHTTPRequestHandler, directory=".")
-servidor = http.server.HTTPServer(("127.0.0.1", 0), manipulador)
-contexto = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-contexto.load_cert_chain("servidor.pem", "servidor.key")
-servidor.socket = contexto.wrap_socket(servidor.socket, server_side=True)
-open("porta.tmp", "w").write(str(servidor.server_address[1]))
-__import__("os").rename("porta.tmp", "porta")
-servidor.serve_forever()
-PYTHON
-pids+=($!)
-for _ in $(seq 100); do [ -f porta ] && break; sleep 0.1; done
-link="https://127.0.0.1:$(cat porta)/releases/Corvane.zip"
+# The stand-in of the vendor's service serves the release from its releases/ folder over HTTPS.
+source "$fonte/tests/support/servico-teste.sh"
+servico_iniciar "$bin"
+trap 'servico_parar; limpar' EXIT
+cp "$trabalho/releases/Corvane.zip" "$SERVICO_PASTA/releases/Corvane.zip"
+link="$SERVICO_HOST/releases/Corvane.zip"
 
 # The older installation: every program and layout file different from the release, plus the
 # installation's own files, which the release must leave alone.
@@ -55,7 +36,7 @@ instalacao="$trabalho/instalacao"
 mkdir -p "$instalacao/Data" "$trabalho/tmp"
 for arquivo in corvane-cli Data/Config.ini Data/Config2.ini; do echo "versão antiga" > "$instalacao/$arquivo"; done
 cp "$bin/Brevantor" "$instalacao/Brevantor"
-printf '[Corvane]\nArquivoCA=%s\n' "$trabalho/ca.pem" > "$instalacao/Corvane.ini"
+printf '[Corvane]\nArquivoCA=%s\n' "$SERVICO_CA" > "$instalacao/Corvane.ini"
 echo "cliente" > "$instalacao/Data/Data.ini"
 if [ -x "$bin/Corvane" ]; then
   echo "versão antiga" > "$instalacao/Corvane"
