@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-svg-dev fonts-dejavu-core
   libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev zlib1g-dev
   libpugixml-dev nlohmann-json3-dev
-  libcurl4-openssl-dev libssl-dev libpcre2-dev
+  libcurl4-openssl-dev libssl-dev openssl libpcre2-dev
   libcpp-httplib-dev libsqlite3-dev libcli11-dev curl iproute2
   python3 python3-openpyxl libreoffice-calc-nogui locales
   xvfb imagemagick

@@ -3,9 +3,11 @@
 #include "Comum.Erros.h"
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -82,6 +84,27 @@ bool depuradorPresente()
 void simularDepurador(std::optional<bool> aPresente)
 {
     depuradorSimulado() = aPresente;
+}
+
+void iniciarPrograma(const std::filesystem::path& aPrograma, const std::vector<std::string>& aArgumentos)
+{
+    std::vector<std::string> argumentos{aPrograma.string()};
+    argumentos.insert(argumentos.end(), aArgumentos.begin(), aArgumentos.end());
+    std::vector<char*> argv;
+    for (auto& argumento : argumentos)
+        argv.push_back(argumento.data());
+    argv.push_back(nullptr);
+
+    // A session of its own: the started program outlives the one that starts it, which ends next.
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETSID);
+    pid_t processo = 0;
+    const int erro = ::posix_spawn(&processo, aPrograma.c_str(), nullptr, &atributos, argv.data(), environ);
+    posix_spawnattr_destroy(&atributos);
+    if (erro != 0)
+        throw ECorvane("Não foi possível iniciar o programa \"" + aPrograma.string() + "\": " + std::strerror(erro) +
+                       ".");
 }
 
 std::filesystem::path criarArquivoUnico(const std::filesystem::path& aPasta, const std::string& aPrefixo,

@@ -18,6 +18,11 @@ bool depuradorPresente();
 // Tests stand in for an attached debugger (true/false); an empty value restores the real test.
 void simularDepurador(std::optional<bool> aPresente);
 
+// Starts aPrograma as a program of its own, in a new session, with exactly the arguments given (an
+// argument vector, never a shell command line) and returns without waiting for it. Raises ECorvane
+// naming the program when it cannot be started (missing, not executable).
+void iniciarPrograma(const std::filesystem::path& aPrograma, const std::vector<std::string>& aArgumentos);
+
 // Creates a new, empty file aPrefixo + random + aSufixo in aPasta without ever opening an existing
 // file; returns its path. Raises std::filesystem::filesystem_error when the folder refuses it.
 std::filesystem::path criarArquivoUnico(const std::filesystem::path& aPasta, const std::string& aPrefixo,

@@ -1,7 +1,11 @@
 #include "Control.Principal.h"
 
 #include "Comum.BuscaCEP.h"
+#include "Comum.Erros.h"
 #include "Comum.Format.h"
+#include "Comum.Json.h"
+#include "Comum.Mensagens.h"
+#include "Comum.Plataforma.h"
 #include "Config.RegistroConfig.h"
 #include "Control.Cliente.h"
 #include "Dao.ClienteApi.h"
@@ -67,6 +71,30 @@ bool TControlPrincipal::AtualizarConfig(std::unique_ptr<TCliente> aCliente, std:
 {
     FCliente = aCliente ? std::move(aCliente) : std::make_unique<TCliente>();
     return gravarConfiguracao();
+}
+
+bool TControlPrincipal::ValidarVersaoSistema()
+{
+    const auto configuracoes = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();
+    // Any difference counts, an older or an empty declared version too.
+    if (apararTexto(configuracoes->VersaoSistema) == apararTexto(versaoSistema()) ||
+        !confirmar("Existe uma nova versão do sistema, deseja atualizar?"))
+        return false;
+    return iniciarAtualizador(configuracoes->LinkDownloadSistema);
+}
+
+bool iniciarAtualizador(const std::string& aLink)
+{
+    try {
+        // The link travels as one argument of its own: nothing in it reaches a shell.
+        iniciarPrograma(pastaPrograma() / "Brevantor", {aLink});
+        return true;
+    } catch (const ECorvane& e) {
+        // The program goes on instead of ending with nobody left to install the release.
+        gravarLog(e.what());
+        mensagemErro("Não foi possível iniciar o atualizador.", e.what());
+        return false;
+    }
 }
 
 } // namespace corvane

@@ -31,7 +31,15 @@ public:
     virtual std::unique_ptr<TArquivoConfig> getDadosConfig() = 0;
     // The address of an eight-digit CEP (TBuscaCep); a transport failure raises.
     virtual std::unique_ptr<TDadosCidade> getDadosCidade(const std::string& aCep) = 0;
+    // Compares the version the service declares current with the program's own; when they differ
+    // (as texts) and the user agrees, starts the updater with the release's link and returns true:
+    // the program then ends. A service failure raises.
+    virtual bool ValidarVersaoSistema() = 0;
 };
+
+// Starts Brevantor from the program's folder with aLink as its one argument and returns without
+// waiting. False, with the reason shown and logged, when it cannot be started.
+bool iniciarAtualizador(const std::string& aLink);
 
 class TControlPrincipal final : public IControlPrincipal {
 public:
@@ -43,9 +51,10 @@ public:
     bool AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string& aMensagem) override;
     std::unique_ptr<TArquivoConfig> getDadosConfig() override;
     std::unique_ptr<TDadosCidade> getDadosCidade(const std::string& aCep) override;
+    bool ValidarVersaoSistema() override;
 
 private:
-    TControlPrincipal() : FCliente(std::make_unique<TCliente>()) {}
+    TControlPrincipal() : FCliente(std::make_unique<TCliente>()) { }
     // The refresh proper for FCliente; errors propagate.
     bool gravarConfiguracao();
 
