@@ -63,9 +63,7 @@ void TfrmMenuPrincipal::AtualizarConfiguracao()
 
 bool TfrmMenuPrincipal::VerificarVersao()
 {
-    // The version check and the start of the updater belong to the updater's module; until it
-    // is there, no update is ever offered.
-    return false;
+    return TControlPrincipal::New()->ValidarVersaoSistema();
 }
 
 void TfrmMenuPrincipal::abrirSite()
