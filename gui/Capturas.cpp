@@ -1,9 +1,13 @@
 // corvane-capturas: screenshots of the main window's pages for the documentation. Runs on a real
-// display (scripts/capturas.sh starts one under Xvfb) and takes each picture from the screen.
+// display (scripts/capturas.sh starts one under Xvfb) and takes each picture from the screen. It
+// writes a sample customer record into the program folder it runs in (CORVANE_HOME).
 #include "Aplicacao.h"
 #include "Comum.InterfaceQt.h"
+#include "Comum.Plataforma.h"
+#include "Config.Model.h"
 #include "Loading.h"
 #include "MenuLateral.h"
+#include "uFuncoesUteis.h"
 #include "uMenuPrincipal.h"
 
 #include <QDir>
@@ -35,17 +39,36 @@ bool capturar(TfrmMenuPrincipal& aJanela, const QDir& aPasta, const QString& aNo
     return true;
 }
 
+// The customer the pictures show, stored as a login would have left it.
+void gravarClienteExemplo()
+{
+    corvane::TArquivoConfig cliente;
+    cliente.IdCLiente = 12;
+    cliente.NomeCliente = "Contabilidade Alfa Ltda";
+    cliente.Email = "fiscal@alfa.com.br";
+    cliente.Telefone = "11987654321";
+    cliente.Cpf_Cnpj = "11222333000181";
+    cliente.Status = "A";
+    cliente.IdProduto = 1;
+    cliente.DescricaoProduto = "Corvane";
+    cliente.IdConfiguracao = 3;
+    cliente.VersaoConfiguracao = 7;
+    corvane::gravarArquivoAtomico(corvane::pastaDados() / "Data.ini", corvane::Criptografar(cliente.getAsJson()));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     TAplicacao aplicacao(argc, argv);
-    if (argc != 2) {
-        std::cerr << "Uso: corvane-capturas PASTA\n";
+    // Never the record of a real installation: only a program folder given for the pictures.
+    if (argc != 2 || qEnvironmentVariableIsEmpty("CORVANE_HOME")) {
+        std::cerr << "Uso: CORVANE_HOME=PASTA_DO_PROGRAMA corvane-capturas PASTA_DAS_IMAGENS\n";
         return 2;
     }
     const QDir pasta(QString::fromLocal8Bit(argv[1]));
     corvane::instalarInterfaceUsuario(std::make_shared<TInterfaceQt>());
+    gravarClienteExemplo();
 
     TfrmMenuPrincipal janela;
     janela.move(aplicacao.primaryScreen()->geometry().center() - janela.rect().center());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the desktop program's pages under a virtual display (Xvfb), into docs/.
-# The window runs in a program folder of its own, with the built settings and layouts and a sample
-# customer record, so the customer-data page shows what a user would see.
+# The window runs in a program folder of its own, with the built settings and layouts; the tool
+# writes a sample customer record there, so the customer-data page shows what a user would see.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${CORVANE_BUILD_DIR:-build}
