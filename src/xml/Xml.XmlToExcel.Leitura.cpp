@@ -210,22 +210,30 @@ public:
     // The first child element named aNome, written with or without a namespace prefix.
     pugi::xml_node filho(const pugi::xml_node& aNo, const std::string& aNome)
     {
-        auto [indice, novo] = FPorNo.try_emplace(aNo.internal_object());
-        if (novo)
-            for (const auto& filho : aNo.children()) {
-                if (filho.type() != pugi::node_element)
-                    continue;
-                // Children in document order: the first of each name stays.
-                const std::string_view nome = filho.name();
-                indice->second.try_emplace(nome, filho);
-                indice->second.try_emplace(nomeLocal(nome), filho);
-            }
-        const auto achado = indice->second.find(aNome);
-        return achado == indice->second.end() ? pugi::xml_node() : achado->second;
+        // The values of one element are looked up one after the other.
+        if (aNo.internal_object() != FUltimoNo) {
+            auto [indice, novo] = FPorNo.try_emplace(aNo.internal_object());
+            if (novo)
+                for (const auto& filho : aNo.children()) {
+                    if (filho.type() != pugi::node_element)
+                        continue;
+                    // Children in document order: the first of each name stays.
+                    const std::string_view nome = filho.name();
+                    indice->second.try_emplace(nome, filho);
+                    indice->second.try_emplace(nomeLocal(nome), filho);
+                }
+            FUltimoNo = aNo.internal_object();
+            FUltimoIndice = &indice->second;
+        }
+        const auto achado = FUltimoIndice->find(aNome);
+        return achado == FUltimoIndice->end() ? pugi::xml_node() : achado->second;
     }
 
 private:
-    std::unordered_map<const void*, std::unordered_map<std::string_view, pugi::xml_node>> FPorNo;
+    using TPorNome = std::unordered_map<std::string_view, pugi::xml_node>;
+    std::unordered_map<const void*, TPorNome> FPorNo;
+    const void* FUltimoNo = nullptr;
+    const TPorNome* FUltimoIndice = nullptr;
 };
 
 namespace {
@@ -302,7 +310,7 @@ TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgr
 
 TLeitorXml::~TLeitorXml() = default;
 
-bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
+bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos, const TDocumentoLido& aDocumentoLido)
 {
     if (aArquivos.empty())
         return false;
@@ -331,8 +339,12 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos)
             bool dentroItem = false;
             processarTag(*tag, origem, 0, dentroItem, true);
         }
-        FListaXml.Xmls.push_back(std::move(xml));
         FXml = nullptr;
+        FIndice.reset();
+        if (aDocumentoLido)
+            aDocumentoLido(*xml, numero);
+        else
+            FListaXml.Xmls.push_back(std::move(xml));
     }
     return true;
 }
@@ -434,12 +446,17 @@ void TLeitorXml::processarSubTags(const TListaTags& aSubTags, const pugi::xml_no
 void TLeitorXml::adicionarColuna(size_t aLinha, std::string_view aCabecalho, TValorXml aValor, std::string_view aTipo,
                                  int32_t aTamanho)
 {
-    TColunaXml coluna;
+    auto& colunas = FXml->Linhas[aLinha].Colunas;
+    // Rows of one layout are about as wide as the widest seen: room for that many from the start
+    // spares growing (and moving) every row's cells several times.
+    if (colunas.size() == colunas.capacity())
+        colunas.reserve(std::max(FLarguraVista, colunas.size() * 2));
+    auto& coluna = colunas.emplace_back();
     coluna.Cabecalho = aCabecalho;
     coluna.Valor = std::move(aValor);
     coluna.Tipo = aTipo;
     coluna.Tamanho = aTamanho;
-    FXml->Linhas[aLinha].Colunas.push_back(std::move(coluna));
+    FLarguraVista = std::max(FLarguraVista, colunas.size());
 }
 
 } // namespace corvane

@@ -7,6 +7,8 @@
 #include "Xml.XmlToExcel.Linhas.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,15 +21,20 @@ namespace corvane {
 
 class TIndiceFilhos;
 
+// Receives each document as soon as it is flattened, with the number (from 1) of its file.
+using TDocumentoLido = std::function<void(TXml& aXml, int64_t aNumeroArquivo)>;
+
 class TLeitorXml {
 public:
     // aConfig must outlive aListaXml's rows: their headers and types point into it.
     TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus);
     ~TLeitorXml();
 
-    // Appends one TXml per file that has a root element; false when aArquivos is empty. A file
-    // that cannot be read or is not well-formed raises ECorvane naming it (with line and column).
-    bool lerArquivosXml(const std::vector<std::string>& aArquivos);
+    // One TXml per file that has a root element; false when aArquivos is empty. A file that
+    // cannot be read or is not well-formed raises ECorvane naming it (with line and column).
+    // Without aDocumentoLido the documents are appended to the list; with it, each one is handed
+    // over and released before the next file is read, so only the row count grows in the list.
+    bool lerArquivosXml(const std::vector<std::string>& aArquivos, const TDocumentoLido& aDocumentoLido = {});
 
 private:
     void processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem,
@@ -46,6 +53,7 @@ private:
     TXml* FXml = nullptr;
     // The current document's children by name.
     std::unique_ptr<TIndiceFilhos> FIndice;
+    size_t FLarguraVista = 0;
 };
 
 } // namespace corvane

@@ -1,6 +1,6 @@
 #pragma once
-// The flattened documents: one table per XML file, rows of columns, all kept until the workbook
-// is written.
+// The flattened documents: one table per XML file, rows of columns. The import hands each one to
+// the sheet as soon as it is read; the list then only counts the rows.
 #include <cstdint>
 #include <memory>
 #include <string>

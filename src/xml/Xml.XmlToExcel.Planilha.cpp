@@ -7,15 +7,34 @@
 namespace corvane {
 namespace {
 
-constexpr int64_t linhasPorBloco = 100;
+constexpr size_t linhasPorBloco = 100;
 
-std::string maiusculasAscii(std::string_view aTexto)
+enum class TConversao { Texto, Data, Numero };
+
+bool igualSemCaixa(std::string_view aTexto, std::string_view aMaiusculas)
 {
-    std::string texto(aTexto);
-    for (char& c : texto)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return texto;
+    if (aTexto.size() != aMaiusculas.size())
+        return false;
+    for (size_t i = 0; i < aTexto.size(); ++i) {
+        const char c = aTexto[i];
+        if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != aMaiusculas[i])
+            return false;
+    }
+    return true;
+}
+
+TConversao conversaoDoTipo(std::string_view aTipo)
+{
+    if (igualSemCaixa(aTipo, "DATE"))
+        return TConversao::Data;
+    if (igualSemCaixa(aTipo, "FLOAT"))
+        return TConversao::Numero;
+    return TConversao::Texto;
+}
+
+int16_t alinhamentoColuna(std::string_view aTipo)
+{
+    return conversaoDoTipo(aTipo) == TConversao::Numero ? xlRight : xlCenter;
 }
 
 std::string textoDoValor(const TValorXml& aValor)
@@ -27,125 +46,122 @@ std::string textoDoValor(const TValorXml& aValor)
     return {};
 }
 
-int16_t alinhamentoColuna(std::string_view aTipo)
+// A date or number when the text reads as one.
+bool converterTipado(TConversao aConversao, const std::string& aTexto, TValorCelula& aCelula)
 {
-    return maiusculasAscii(aTipo) == "FLOAT" ? xlRight : xlCenter;
-}
-
-void formatarColunas(IExcelUtils& aExcel, const std::vector<TColunaXml>& aPrimeiraLinha, int64_t aTotalLinhas)
-{
-    for (size_t i = 0; i < aPrimeiraLinha.size(); ++i) {
-        const std::string letra = letraColuna(static_cast<int>(i + 1));
-        const std::string dados = letra + "2:" + letra + std::to_string(aTotalLinhas);
-        const auto& coluna = aPrimeiraLinha[i];
-        aExcel.setColumnBold(letra + "1:" + letra + "1", true)
-            .setColumnNumberFormatbyType(dados, std::string(coluna.Tipo), coluna.Tamanho)
-            .setColumnFontSize(dados, 10)
-            .setColumnHorizontalAlignment(dados, alinhamentoColuna(coluna.Tipo));
-    }
-    const std::string cabecalho = "A1:" + letraColuna(static_cast<int>(aPrimeiraLinha.size())) + "1";
-    aExcel.setColumnsAutoFilter(cabecalho).setColumnFontSize(cabecalho, 10).setColumnHorizontalAlignment(cabecalho,
-                                                                                                        xlCenter);
-}
-
-// Sheet row j (from 1) of aTotalLinhas goes to block (j - 1) / 100; each block is sent whole, the
-// last one holding only the rows left.
-class TBlocosPlanilha {
-public:
-    TBlocosPlanilha(IExcelUtils& aExcel, size_t aLargura, int64_t aTotalLinhas)
-        : FExcel(aExcel), FLargura(aLargura), FTotalLinhas(aTotalLinhas)
-    {
-    }
-
-    // The buffer row of the next sheet row, started with a new block when needed.
-    std::vector<TValorCelula>& proximaLinha()
-    {
-        if (FPosicao == 0) {
-            const int64_t primeira = (FNumeroBloco - 1) * linhasPorBloco + 1;
-            const int64_t tamanho = std::min(linhasPorBloco, FTotalLinhas - primeira + 1);
-            FBloco.assign(static_cast<size_t>(tamanho), std::vector<TValorCelula>(FLargura));
-        }
-        return FBloco[static_cast<size_t>(FPosicao)];
-    }
-
-    // True when the row just filled closed a block, which is then written.
-    bool avancar()
-    {
-        ++FPosicao;
-        ++FLinhaPlanilha;
-        if (FPosicao < linhasPorBloco && FLinhaPlanilha <= FTotalLinhas)
+    if (aConversao == TConversao::Data) {
+        TDataCelula data;
+        if (!lerDataBR(aTexto, data))
             return false;
-        FExcel.setSheetRange(FBloco, (FNumeroBloco - 1) * linhasPorBloco + 1,
-                             std::min(FNumeroBloco * linhasPorBloco, FTotalLinhas), static_cast<int>(FLargura));
-        FBloco.clear();
-        ++FNumeroBloco;
-        FPosicao = 0;
+        aCelula = data;
         return true;
     }
+    std::string numero = aTexto;
+    std::replace(numero.begin(), numero.end(), '.', ',');
+    double valor = 0;
+    if (!lerNumeroBR(numero, valor))
+        return false;
+    aCelula = valor;
+    return true;
+}
 
-private:
-    IExcelUtils& FExcel;
-    size_t FLargura;
-    int64_t FTotalLinhas;
-    TMatrizValores FBloco;
-    int64_t FLinhaPlanilha = 1;
-    int64_t FPosicao = 0;
-    int64_t FNumeroBloco = 1;
-};
+// converterCelula into aCelula, the text moved out of aColuna when it stays text.
+void moverCelula(TColunaXml& aColuna, TValorCelula& aCelula)
+{
+    const TConversao conversao = conversaoDoTipo(aColuna.Tipo);
+    if (auto* texto = std::get_if<std::string>(&aColuna.Valor)) {
+        if (conversao != TConversao::Texto && converterTipado(conversao, *texto, aCelula))
+            return;
+        if (texto->empty())
+            aCelula = std::monostate();
+        else
+            aCelula = std::move(*texto);
+        return;
+    }
+    if (std::holds_alternative<std::monostate>(aColuna.Valor)) {
+        aCelula = std::monostate();
+        return;
+    }
+    const std::string contador = textoDoValor(aColuna.Valor);
+    if (conversao == TConversao::Texto || !converterTipado(conversao, contador, aCelula))
+        aCelula = contador;
+}
 
 } // namespace
 
 TValorCelula converterCelula(const TColunaXml& aColuna)
 {
-    std::string texto = textoDoValor(aColuna.Valor);
-    const std::string tipo = maiusculasAscii(aColuna.Tipo);
-    if (tipo == "DATE") {
-        TDataCelula data;
-        if (lerDataBR(texto, data))
-            return data;
-    } else if (tipo == "FLOAT") {
-        std::string numero = texto;
-        std::replace(numero.begin(), numero.end(), '.', ',');
-        double valor = 0;
-        if (lerNumeroBR(numero, valor))
-            return valor;
-    }
-    if (texto.empty())
-        return std::monostate();
-    return texto;
+    TColunaXml copia = aColuna;
+    TValorCelula celula;
+    moverCelula(copia, celula);
+    return celula;
 }
 
-void escreverPlanilhaXml(IExcelUtils& aExcel, const TListaXml& aListaXml, IBarraProgresso& aProgresso,
-                         ITextoStatus& aStatus)
+TPlanilhaXml::TPlanilhaXml(IExcelUtils& aExcel, IBarraProgresso& aProgresso, ITextoStatus& aStatus,
+                           int64_t aDocumentos, int64_t aUltimaLinha)
+    : FExcel(aExcel), FProgresso(aProgresso), FStatus(aStatus), FDocumentos(std::to_string(aDocumentos)),
+      FUltimaLinha(aUltimaLinha)
 {
-    const auto& primeiraLinha = aListaXml.Xmls.front()->Linhas.front().Colunas;
-    const size_t largura = primeiraLinha.size();
-    const int64_t totalLinhas = aListaXml.ContLinhas + 1;
-    formatarColunas(aExcel, primeiraLinha, totalLinhas);
+}
 
-    TBlocosPlanilha blocos(aExcel, largura, totalLinhas);
-    // The header row is the first row's own headers.
-    auto& cabecalho = blocos.proximaLinha();
-    for (size_t i = 0; i < largura; ++i)
-        cabecalho[i] = std::string(primeiraLinha[i].Cabecalho);
-    blocos.avancar();
-
-    const std::string documentos = std::to_string(aListaXml.Xmls.size());
-    int64_t progresso = 0;
-    for (const auto& xml : aListaXml.Xmls) {
-        aProgresso.setValor(++progresso);
-        for (const auto& linha : xml->Linhas) {
-            auto& destino = blocos.proximaLinha();
-            // Cells beyond the first row's width are dropped; missing ones stay empty.
-            for (size_t i = 0; i < linha.Colunas.size() && i < largura; ++i)
-                destino[i] = converterCelula(linha.Colunas[i]);
-            if (blocos.avancar()) {
-                aStatus.setTexto("Movendo para planilha do Excel [" + std::to_string(progresso) + " de " + documentos +
-                                 "]...");
-                interfaceUsuario().processarEventos();
-            }
-        }
+void TPlanilhaXml::iniciar(const std::vector<TColunaXml>& aPrimeiraLinha)
+{
+    FLargura = aPrimeiraLinha.size();
+    const std::string ultima = std::to_string(FUltimaLinha);
+    for (size_t i = 0; i < FLargura; ++i) {
+        const std::string letra = letraColuna(static_cast<int>(i + 1));
+        const std::string dados = letra + "2:" + letra + ultima;
+        const auto& coluna = aPrimeiraLinha[i];
+        FExcel.setColumnBold(letra + "1:" + letra + "1", true)
+            .setColumnNumberFormatbyType(dados, std::string(coluna.Tipo), coluna.Tamanho)
+            .setColumnFontSize(dados, 10)
+            .setColumnHorizontalAlignment(dados, alinhamentoColuna(coluna.Tipo));
     }
+    const std::string cabecalho = "A1:" + letraColuna(static_cast<int>(FLargura)) + "1";
+    FExcel.setColumnsAutoFilter(cabecalho).setColumnFontSize(cabecalho, 10).setColumnHorizontalAlignment(cabecalho,
+                                                                                                        xlCenter);
+    FBloco.assign(linhasPorBloco, std::vector<TValorCelula>(FLargura));
+    // The header row is the first row's own headers.
+    for (size_t i = 0; i < FLargura; ++i)
+        FBloco[0][i] = std::string(aPrimeiraLinha[i].Cabecalho);
+    FLinhasNoBloco = 1;
+}
+
+void TPlanilhaXml::escreverDocumento(TXml& aXml, int64_t aNumero)
+{
+    if (FLargura == 0)
+        iniciar(aXml.Linhas.front().Colunas);
+    FNumero = aNumero;
+    FProgresso.setValor(aNumero);
+    for (auto& linha : aXml.Linhas) {
+        auto& destino = FBloco[FLinhasNoBloco];
+        // Cells beyond the first row's width are dropped; missing ones stay empty.
+        const size_t colunas = std::min(linha.Colunas.size(), FLargura);
+        for (size_t i = 0; i < colunas; ++i)
+            moverCelula(linha.Colunas[i], destino[i]);
+        for (size_t i = colunas; i < FLargura; ++i)
+            destino[i] = std::monostate();
+        if (++FLinhasNoBloco == linhasPorBloco)
+            escreverBloco();
+    }
+}
+
+void TPlanilhaXml::terminar()
+{
+    if (FLinhasNoBloco == 0)
+        return;
+    FBloco.resize(FLinhasNoBloco);
+    escreverBloco();
+}
+
+void TPlanilhaXml::escreverBloco()
+{
+    const auto linhas = static_cast<int64_t>(FLinhasNoBloco);
+    FExcel.setSheetRange(FBloco, FPrimeiraLinhaBloco, FPrimeiraLinhaBloco + linhas - 1, static_cast<int>(FLargura));
+    FPrimeiraLinhaBloco += linhas;
+    FLinhasNoBloco = 0;
+    FStatus.setTexto("Movendo para planilha do Excel [" + std::to_string(FNumero) + " de " + FDocumentos + "]...");
+    interfaceUsuario().processarEventos();
 }
 
 } // namespace corvane

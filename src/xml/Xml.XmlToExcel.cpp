@@ -1,10 +1,11 @@
 #include "Xml.XmlToExcel.h"
 
+#include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
 #include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
+#include "Planilha.Comum.h"
 #include "Xml.XmlToExcel.Leitura.h"
-#include "Xml.XmlToExcel.Planilha.h"
 #include "uFuncoesUteis.h"
 
 #include <filesystem>
@@ -57,7 +58,11 @@ bool TXmlToExel::prepararImportacao()
     const auto tipo = static_cast<TTipoConfigXml>(FTipoXML);
     const auto carregador = FFontes.CarregarLayout(tipo);
     // Rows of an earlier run point into the layout about to be replaced.
+    FPlanilha.reset();
+    FExcel.reset();
     FListaXml = std::make_unique<TListaXml>();
+    FDocumentos = 0;
+    FLinhasExcedidas = false;
     FConfig = carregador ? carregador->GetConfig() : nullptr;
     if (!FConfig) {
         mensagemAlerta("Nenhum layout de XML \"" + nomeTipoConfigXml(tipo) +
@@ -74,7 +79,10 @@ bool TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
         return false;
     FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
     TLeitorXml leitor(*FConfig, *FListaXml, *FProgressoImportacao, *FtxtStatusImportacao);
-    return leitor.lerArquivosXml(aArquivos);
+    const auto total = static_cast<int64_t>(aArquivos.size());
+    return leitor.lerArquivosXml(aArquivos, [this, total](TXml& aXml, int64_t aNumero) {
+        escreverDocumento(aXml, aNumero, total);
+    });
 }
 
 void TXmlToExel::mostrarStatus(const std::string& aTexto)
@@ -83,30 +91,46 @@ void TXmlToExel::mostrarStatus(const std::string& aTexto)
     interfaceUsuario().processarEventos();
 }
 
+// What ends the import without a workbook (no column in the first document, more rows than a
+// sheet holds) is reported once every file has been read, so that a file that is not
+// well-formed further on is still the error the user sees.
+void TXmlToExel::escreverDocumento(TXml& aXml, int64_t aNumeroArquivo, int64_t aTotalArquivos)
+{
+    if (++FDocumentos == 1) {
+        if (aXml.Linhas.front().Colunas.empty())
+            return;
+        mostrarStatus("Movendo para planilha do Excel [ 1 de " + std::to_string(aTotalArquivos) + "]...");
+        FExcel = FFontes.CriarExcel();
+        FExcel->AddWorkBook().AddSheet("xml");
+        FPlanilha = std::make_unique<TPlanilhaXml>(*FExcel, *FProgressoImportacao, *FtxtStatusImportacao,
+                                                   aTotalArquivos, planilha::MaximoLinhas);
+    }
+    if (!FPlanilha || FLinhasExcedidas)
+        return;
+    // The header row and every row read so far, this document's included.
+    if (FListaXml->ContLinhas + 1 > planilha::MaximoLinhas) {
+        FLinhasExcedidas = true;
+        return;
+    }
+    FPlanilha->escreverDocumento(aXml, aNumeroArquivo);
+}
+
 bool TXmlToExel::gerarExcel()
 {
-    const auto& xmls = FListaXml->Xmls;
-    if (xmls.empty()) {
+    if (FDocumentos == 0) {
         mensagemAlerta("Nenhum dos arquivos selecionados contém um documento XML; a planilha não foi gerada.");
         return false;
     }
-    const auto& primeiraLinha = xmls.front()->Linhas.front().Colunas;
-    const int largura = static_cast<int>(primeiraLinha.size());
-    if (largura == 0) {
+    if (!FPlanilha) {
         mensagemAlerta("O layout de XML \"" + FConfig->NOME +
                        "\" não gerou nenhuma coluna para o primeiro documento; a planilha não foi gerada.");
         return false;
     }
-
-    const auto documentos = static_cast<int64_t>(xmls.size());
-    FProgressoImportacao->setMaximo(documentos);
-    FProgressoImportacao->setValor(0);
-    mostrarStatus("Movendo para planilha do Excel [ 1 de " + std::to_string(documentos) + "]...");
-
-    const auto excel = FFontes.CriarExcel();
-    excel->AddWorkBook().AddSheet("xml");
-    escreverPlanilhaXml(*excel, *FListaXml, *FProgressoImportacao, *FtxtStatusImportacao);
-    excel->setSheetAutoFit();
+    // The words the sheet's range check used when the formats were set for all rows at the end.
+    if (FLinhasExcedidas)
+        throw ECorvane("Faixa de células inválida: \"A2:A" + std::to_string(FListaXml->ContLinhas + 1) + "\".");
+    FPlanilha->terminar();
+    FExcel->setSheetAutoFit();
 
     const std::filesystem::path destino(FExcelFileName);
     FExcelFileName = selecionarPastaSalvarExcel(destino.parent_path().string(), destino.filename().string());
@@ -116,7 +140,7 @@ bool TXmlToExel::gerarExcel()
     }
     FExcelFileName = caminhoLivre(FExcelFileName);
     mostrarStatus("Salvando Excel...");
-    return excel->Save(FExcelFileName, xlOpenXMLWorkbook);
+    return FExcel->Save(FExcelFileName, xlOpenXMLWorkbook);
 }
 
 } // namespace corvane

@@ -1,10 +1,13 @@
 #pragma once
 // The XML import: XML files of one document kind are flattened by the kind's layout and written
-// as one worksheet "xml" of a new workbook, saved by default beside the first file.
+// as one worksheet "xml" of a new workbook, saved by default beside the first file. Each document
+// goes to the sheet as soon as it is read and is released before the next file.
+#include "Comum.ExcelUtils.h"
 #include "Comum.InterfaceUsuario.h"
 #include "Xml.Config.Model.h"
 #include "Xml.Fontes.h"
 #include "Xml.XmlToExcel.Linhas.h"
+#include "Xml.XmlToExcel.Planilha.h"
 
 #include <memory>
 #include <string>
@@ -35,6 +38,7 @@ private:
     TXmlToExel(TTipoXML aTipoXML, TFontesXml aFontes);
     bool prepararImportacao();
     bool lerArquivosXml(const std::vector<std::string>& aArquivos);
+    void escreverDocumento(TXml& aXml, int64_t aNumeroArquivo, int64_t aTotalArquivos);
     bool gerarExcel();
     void mostrarStatus(const std::string& aTexto);
 
@@ -47,6 +51,11 @@ private:
     // Declared before FListaXml, so destroyed after it: the rows point into this layout.
     std::unique_ptr<TLayout> FConfig;
     std::unique_ptr<TListaXml> FListaXml;
+    int64_t FDocumentos = 0;
+    // Created with the first document that has a column.
+    std::shared_ptr<IExcelUtils> FExcel;
+    std::unique_ptr<TPlanilhaXml> FPlanilha;
+    bool FLinhasExcedidas = false;
     TFontesXml FFontes;
     TBarraProgressoNula FProgressoNulo;
     TTextoStatusNulo FStatusNulo;

@@ -53,7 +53,18 @@ TListaXml listaDeLinhas(int aLinhas)
 }
 
 struct Escrita {
-    explicit Escrita(const TListaXml& aLista) { escreverPlanilhaXml(Excel, aLista, Progresso, Progresso); }
+    // The documents written one by one, as the import does, with the formats reaching the last row.
+    explicit Escrita(const TListaXml& aLista)
+    {
+        TPlanilhaXml planilha(Excel, Progresso, Progresso, static_cast<int64_t>(aLista.Xmls.size()),
+                              aLista.ContLinhas + 1);
+        int64_t numero = 0;
+        for (const auto& xml : aLista.Xmls) {
+            TXml documento = *xml;
+            planilha.escreverDocumento(documento, ++numero);
+        }
+        planilha.terminar();
+    }
     std::string celula(int64_t aLinha, int aColuna) { return textoCelula(Excel.getWorkSheetCellValue(1, aLinha, aColuna)); }
     std::vector<std::string> chamadas(const std::string& aPrefixo) const
     {

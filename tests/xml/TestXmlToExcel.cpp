@@ -163,7 +163,29 @@ TEST_F(XmlToExcel, XmlMalFormadoTerminaAImportacaoSemPlanilha)
     const auto b = Pasta.escrever("b.xml", "<CTe>\n<infCte></CTe>").string();
     Interface->Arquivos.push_back({a, b});
     EXPECT_THROW(importador()->importarXML(nullptr, nullptr), ECorvane);
+    // The first document is already in the sheet when the second file is read: the workbook is
+    // dropped unsaved.
+    ASSERT_TRUE(Excel);
+    EXPECT_TRUE(Excel->Salvos.empty());
+}
+
+TEST_F(XmlToExcel, LayoutSemColunaOuXmlMalFormadoDepoisSoSeSabemAoFimDaLeitura)
+{
+    // Reported once every file is read, as when the documents were all read before writing: a
+    // file that is not well-formed further on is the error, otherwise the warning.
+    const char* const semColuna = R"({"NOME": "CTE", "TAGS": [{"DS_TAG": "infCte", "EXIBE_COLUNA": false}]})";
+    const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
+    const auto b = Pasta.escrever("b.xml", "<CTe>\n<infCte></CTe>").string();
+    Interface->Arquivos.push_back({a, b});
+    EXPECT_THROW(importador(semColuna)->importarXML(&Progresso, &Progresso), ECorvane);
     EXPECT_FALSE(Excel);
+    EXPECT_TRUE(Interface->Mensagens.empty());
+
+    const auto c = Pasta.escrever("c.xml", cte("2", 2)).string();
+    EXPECT_FALSE(importar({a, c}, semColuna));
+    EXPECT_FALSE(Excel);
+    EXPECT_EQ(Progresso.Textos.back(), "Importando 2 de 2 arquivos...");
+    EXPECT_EQ(textosMensagens().size(), 1u);
 }
 
 TEST_F(XmlToExcel, PastaSemPermissaoPedeOutraEDesistirNaoSalva)
