@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <malloc.h>
 #include <map>
 #include <random>
 
@@ -46,7 +47,8 @@ public:
     std::vector<std::string> Arquivos;
 };
 
-// Peak RSS since the last call, in MB: the kernel's high-water mark, then reset.
+// Peak RSS since the last call, in MB: the kernel's high-water mark, then reset (after the heap
+// left by the step before went back to the system, so that it does not count in the next step).
 double picoMemoria()
 {
     double kb = 0;
@@ -54,6 +56,7 @@ double picoMemoria()
     for (std::string linha; std::getline(status, linha);)
         if (linha.rfind("VmHWM:", 0) == 0)
             kb = std::stod(linha.substr(6));
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
     return kb / 1024.0;
 }

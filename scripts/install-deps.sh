@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-svg-dev fonts-dejavu-core
-  libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev zlib1g-dev
+  libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev zlib1g-dev libisal-dev
   libpugixml-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev openssl libpcre2-dev
   libcpp-httplib-dev libsqlite3-dev libcli11-dev curl iproute2

@@ -3,9 +3,12 @@
 #include "Comum.Erros.h"
 #include "Comum.ExcelUtils.h"
 
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <charconv>
+#include <vector>
 
 namespace corvane::planilha {
 namespace {
@@ -57,9 +60,25 @@ bool espacoNaPonta(char c)
     return c == ' ' || c == '\t' || c == '\n';
 }
 
-z_stream* fluxo(void* aFluxo)
+// The deflate state and the level's work area, one allocation.
+struct TFluxo {
+    isal_zstream Z{};
+    std::vector<uint8_t> AreaNivel;
+};
+
+TFluxo* fluxo(void* aFluxo)
 {
-    return static_cast<z_stream*>(aFluxo);
+    return static_cast<TFluxo*>(aFluxo);
+}
+
+size_t areaNivel(int aNivel)
+{
+    switch (aNivel) {
+    case 0: return ISAL_DEF_LVL0_DEFAULT;
+    case 1: return ISAL_DEF_LVL1_DEFAULT;
+    case 2: return ISAL_DEF_LVL2_DEFAULT;
+    default: return ISAL_DEF_LVL3_DEFAULT;
+    }
 }
 
 } // namespace
@@ -69,12 +88,13 @@ TDadosFolha::TDadosFolha(const std::filesystem::path& aArquivo, int aNivel) : FC
     FArquivo = std::fopen(aArquivo.c_str(), "w+b");
     if (!FArquivo)
         throw ECorvane("Não foi possível criar o arquivo temporário " + aArquivo.string() + ".");
-    auto* novo = new z_stream{};
-    if (deflateInit2(novo, aNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete novo;
-        std::fclose(FArquivo);
-        throw ECorvane("Não foi possível iniciar a compressão: memória insuficiente.");
-    }
+    auto* novo = new TFluxo;
+    isal_deflate_init(&novo->Z);
+    novo->AreaNivel.resize(areaNivel(aNivel));
+    novo->Z.level = static_cast<uint32_t>(std::clamp(aNivel, ISAL_DEF_MIN_LEVEL, ISAL_DEF_MAX_LEVEL));
+    novo->Z.level_buf = novo->AreaNivel.data();
+    novo->Z.level_buf_size = static_cast<uint32_t>(novo->AreaNivel.size());
+    novo->Z.gzip_flag = IGZIP_DEFLATE;
     FFluxo = novo;
     FSaida.resize(TamanhoBuffer / 2);
     FBuffer.reserve(TamanhoBuffer + 64 * 1024);
@@ -98,7 +118,6 @@ void TDadosFolha::liberar()
         FCompactador.join();
     }
     if (FFluxo) {
-        deflateEnd(fluxo(FFluxo));
         delete fluxo(FFluxo);
         FFluxo = nullptr;
     }
@@ -195,12 +214,13 @@ void TDadosFolha::entregar()
 
 void TDadosFolha::gravarCompactado(bool aFinal)
 {
-    auto* z = fluxo(FFluxo);
+    auto* z = &fluxo(FFluxo)->Z;
+    z->flush = aFinal ? SYNC_FLUSH : NO_FLUSH;
+    z->end_of_stream = 0;
     do {
         z->next_out = FSaida.data();
-        z->avail_out = static_cast<uInt>(FSaida.size());
-        const int resultado = deflate(z, aFinal ? Z_SYNC_FLUSH : Z_NO_FLUSH);
-        if (resultado != Z_OK && resultado != Z_BUF_ERROR)
+        z->avail_out = static_cast<uint32_t>(FSaida.size());
+        if (isal_deflate(z) != COMP_OK)
             throw ECorvane("Falha na compressão da planilha.");
         const size_t feitos = FSaida.size() - z->avail_out;
         if (feitos > 0 && std::fwrite(FSaida.data(), 1, feitos, FArquivo) != feitos)
@@ -223,12 +243,11 @@ void TDadosFolha::compactar()
                 FFila.pop_front();
             }
             FMudou.notify_all();
-            auto* z = fluxo(FFluxo);
-            z->next_in = reinterpret_cast<Bytef*>(bloco.data());
-            z->avail_in = static_cast<uInt>(bloco.size());
+            auto* z = &fluxo(FFluxo)->Z;
+            z->next_in = reinterpret_cast<uint8_t*>(bloco.data());
+            z->avail_in = static_cast<uint32_t>(bloco.size());
             gravarCompactado(false);
-            FPedaco.Crc = static_cast<uint32_t>(
-                crc32(FPedaco.Crc, reinterpret_cast<const Bytef*>(bloco.data()), static_cast<uInt>(bloco.size())));
+            FPedaco.Crc = crc32_gzip_refl(FPedaco.Crc, reinterpret_cast<const uint8_t*>(bloco.data()), bloco.size());
             FPedaco.Tamanho += bloco.size();
             bloco.clear();
             std::lock_guard trava(FTrava);
@@ -258,7 +277,7 @@ TPedacoDeflate TDadosFolha::terminar()
     FCompactador.join();
     if (FErro)
         std::rethrow_exception(FErro);
-    auto* z = fluxo(FFluxo);
+    auto* z = &fluxo(FFluxo)->Z;
     z->next_in = nullptr;
     z->avail_in = 0;
     gravarCompactado(true);

@@ -22,8 +22,11 @@ namespace {
 constexpr double TamanhoFontePadrao = 11;
 constexpr const char* FormatoData = "dd/mm/yyyy";
 constexpr double LarguraMaxima = 255;
-// zlib level 1: a workbook a little larger than at the default level, deflated several times faster.
+// The small head and tail of a sheet part: zlib level 1.
 constexpr int NivelCompressao = 1;
+// The rows (nearly all of the bytes): ISA-L's level 2 deflates sheet XML about four times faster
+// than zlib's level 1, into a slightly smaller stream.
+constexpr int NivelCompressaoLinhas = 2;
 
 // libxlsxwriter prints numbers, widths and sizes with the C library's printf: under a locale
 // with a decimal comma the file would hold "1234,56" and no reader would open it. Its calls run
@@ -260,7 +263,7 @@ void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
     if (!FSoLibxlsxwriter)
         planilha->Dados = std::make_unique<TDadosFolha>(
             std::filesystem::path(FPastaTemporaria) / ("folha" + std::to_string(FPlanilhas.size() + 1) + ".deflate"),
-            NivelCompressao);
+            NivelCompressaoLinhas);
     planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
     if (!planilha->Folha)
         throw ECorvane("Não foi possível adicionar a planilha \"" + aNome + "\".");
