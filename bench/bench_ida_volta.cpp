@@ -4,16 +4,19 @@
 // same cells written by libxlsxwriter in constant-memory mode (setting EscritaPlanilha).
 //   bench-ida-volta [--mb 49] [--tipo EFD_ICMS] [--amostra ARQUIVO] [--layout layouts/sped-layouts.json]
 //                   [--nfe 500] [--layout-xml layouts/xml-layouts.json] [--pasta-nfe tests/fixtures/xml/nfe]
+//                   [--so-ida 1]   (only text → workbook on the synthetic file: the run on files of GBs)
 #include "GeradorSped.h"
 
 #include "Comum.InterfaceUsuario.h"
-#include "Planilha.Leitor.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
 #include "Xml.XmlToExcel.h"
 
+#include <zip.h>
+
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -61,13 +64,39 @@ double picoMemoria()
     return kb / 1024.0;
 }
 
-// Cells of a workbook: rows × columns of each sheet's used range.
+// Cells of a workbook: rows × columns of each sheet's used range, as the sheet's dimension gives it
+// (our writer and libxlsxwriter both write the used range there): counted without reading the cells.
 double celulas(const std::string& aPlanilha)
 {
-    const auto leitor = planilha::abrirPasta(aPlanilha);
+    int erro = 0;
+    zip_t* zip = zip_open(aPlanilha.c_str(), ZIP_RDONLY, &erro);
+    if (!zip)
+        throw std::runtime_error("planilha ilegível: " + aPlanilha);
     double total = 0;
-    for (int i = 1; i <= leitor->quantidadePlanilhas(); ++i)
-        total += static_cast<double>(leitor->quantidadeLinhas(i)) * leitor->quantidadeColunas(i);
+    for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+        const std::string nome = zip_get_name(zip, static_cast<zip_uint64_t>(i), 0);
+        if (nome.rfind("xl/worksheets/sheet", 0) != 0)
+            continue;
+        zip_file_t* parte = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        char cabeca[2048] = {};
+        const zip_int64_t lidos = parte ? zip_fread(parte, cabeca, sizeof cabeca - 1) : -1;
+        if (parte)
+            zip_fclose(parte);
+        const std::string texto(cabeca, static_cast<size_t>(std::max<zip_int64_t>(lidos, 0)));
+        const size_t inicio = texto.find("<dimension ref=\"");
+        const size_t fim = inicio == std::string::npos ? inicio : texto.find('"', inicio + 16);
+        if (fim == std::string::npos)
+            throw std::runtime_error("folha sem dimensão: " + nome);
+        const std::string area = texto.substr(inicio + 16, fim - inicio - 16);
+        const size_t doisPontos = area.find(':');
+        const std::string ultima = doisPontos == std::string::npos ? area : area.substr(doisPontos + 1);
+        double colunas = 0;
+        size_t p = 0;
+        for (; p < ultima.size() && std::isalpha(static_cast<unsigned char>(ultima[p])); ++p)
+            colunas = colunas * 26 + (std::toupper(static_cast<unsigned char>(ultima[p])) - 'A' + 1);
+        total += colunas * std::stod(ultima.substr(p));
+    }
+    zip_discard(zip);
     return total;
 }
 
@@ -147,14 +176,15 @@ TMedida medir(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBe
     return medida;
 }
 
-// Text → workbook only, cells written by libxlsxwriter: the reference.
-TMedida medirReferencia(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface,
-                        const fs::path& aTexto)
+// Text → workbook only; with aReferencia, the cells written by libxlsxwriter.
+TMedida medirIda(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface,
+                 const fs::path& aTexto, bool aReferencia)
 {
     TMedida medida;
+    medida.Mb = static_cast<double>(fs::file_size(aTexto)) / (1024.0 * 1024.0);
     aInterface.Arquivo = aTexto.string();
     aInterface.Arquivos.clear();
-    escritaPlanilha(true);
+    escritaPlanilha(aReferencia);
     picoMemoria();
     const auto inicio = std::chrono::steady_clock::now();
     const auto ida = TEfdTXT::New(aTipo.Txt, aFontes);
@@ -163,7 +193,7 @@ TMedida medirReferencia(const TTipo& aTipo, const TFontesImportacao& aFontes, TI
     medida.PicoIda = picoMemoria();
     escritaPlanilha(false);
     if (!gerada)
-        throw std::runtime_error("a planilha de referência não foi gerada de " + aTexto.string());
+        throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
     medida.MbPlanilha = static_cast<double>(fs::file_size(ida->arquivoExcelGerado())) / (1024.0 * 1024.0);
     medida.Celulas = celulas(ida->arquivoExcelGerado());
     fs::remove(ida->arquivoExcelGerado());
@@ -274,15 +304,24 @@ int main(int argc, char** argv)
             gerador::TGeradorSped(*layout, parametros).gerar(arquivo);
         }
 
+        if (opcoes["so-ida"] == "1") {
+            const TMedida ida = medirIda(tipo, fontes, *interface, sintetico, false);
+            std::printf("sintético: %.2f MB de texto, %.2f M células, planilha %.2f MB | texto→planilha %.2f s, "
+                        "%.2f M células/s, pico RSS %.1f MB\n",
+                        ida.Mb, ida.Celulas / 1e6, ida.MbPlanilha, ida.Ida, ida.Celulas / 1e6 / ida.Ida, ida.PicoIda);
+            return 0;
+        }
         const fs::path amostra = pasta / "amostra" / fs::path(opcoes["amostra"]).filename();
         fs::copy_file(opcoes["amostra"], amostra);
         const TMedida medidaAmostra = medir(tipo, fontes, *interface, amostra, pasta / "amostra" / "volta");
         const TMedida medidaSintetico = medir(tipo, fontes, *interface, sintetico, pasta / "sintetico" / "volta");
-        const TMedida referencia = medirReferencia(tipo, fontes, *interface, sintetico);
+        const TMedida referencia = medirIda(tipo, fontes, *interface, sintetico, true);
         const std::string jsonXml = lerArquivoTexto(opcoes["layout-xml"]);
         const int nfe = std::stoi(opcoes["nfe"]);
         const TMedidaXml xml = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, false, *interface, pasta);
         const TMedidaXml xmlReferencia = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, true, *interface, pasta);
+        // Four times the documents: the peak must not follow their number.
+        const TMedidaXml xmlQuadruplo = medirXml(opcoes["pasta-nfe"], jsonXml, 4 * nfe, false, *interface, pasta);
 
         mostrar("amostra", medidaAmostra);
         mostrar("sintetico", medidaSintetico);
@@ -314,10 +353,27 @@ int main(int argc, char** argv)
                     xml.Segundos, xmlMcs, xml.Pico, xmlMcs / xmlReferenciaMcs, "");
         std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "  referência", xmlReferencia.Segundos,
                     xmlReferenciaMcs, xmlReferencia.Pico, 1.0, "");
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n",
+                    ("XML→planilha (" + std::to_string(xmlQuadruplo.Documentos) + " NF-e)").c_str(),
+                    xmlQuadruplo.Segundos, xmlQuadruplo.Celulas / 1e6 / xmlQuadruplo.Segundos, xmlQuadruplo.Pico,
+                    xmlQuadruplo.Celulas / 1e6 / xmlQuadruplo.Segundos / xmlReferenciaMcs, "");
+        const double razaoTamanho = medidaSintetico.MbPlanilha / referencia.MbPlanilha;
         std::printf("planilha / planilha de referência: %.2f×; texto escrito na volta: %.1f MB; maior NF-e: %.3f MB; "
                     "%.2f M células XML\n",
-                    medidaSintetico.MbPlanilha / referencia.MbPlanilha, medidaSintetico.MbTextoGerado,
-                    xml.MaiorDocumentoMb, xml.Celulas / 1e6);
+                    razaoTamanho, medidaSintetico.MbTextoGerado, xml.MaiorDocumentoMb, xml.Celulas / 1e6);
+
+        const auto meta = [](const char* aMeta, bool aAtende) {
+            std::printf("  %-62s %s\n", aMeta, aAtende ? "atende" : "NÃO atende");
+        };
+        std::printf("\nmetas:\n");
+        meta("texto→planilha >= 5 M células/s", mCelulas / medidaSintetico.Ida >= 5);
+        meta("planilha <= 1,5 × a da referência", razaoTamanho <= 1.5);
+        meta("texto→planilha: pico <= 64 MB", medidaSintetico.PicoIda <= 64);
+        meta("planilha→texto >= 4 M células/s", mCelulas / medidaSintetico.Volta >= 4);
+        meta("planilha→texto: pico <= tamanho do texto escrito", medidaSintetico.PicoVolta <= medidaSintetico.MbTextoGerado);
+        meta("XML→planilha >= 2 M células/s", xmlMcs >= 2);
+        // The peak may move by a few MB with the heap's layout, never with the number of documents.
+        meta("XML→planilha: pico com 4× os documentos <= pico + 8 MB", xmlQuadruplo.Pico <= xml.Pico + 8);
     } catch (const std::exception& erro) {
         std::cerr << "Erro: " << erro.what() << "\n";
         return 1;

@@ -11,7 +11,7 @@ const char32_t kWindows1252Alto[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // Reads one UTF-8 sequence at aPosicao; false when it is malformed.
-bool lerUtf8(const std::string& aTexto, std::size_t& aPosicao, char32_t& aCodigo)
+bool lerUtf8(std::string_view aTexto, std::size_t& aPosicao, char32_t& aCodigo)
 {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(aTexto[i]); };
     const unsigned char primeiro = byte(aPosicao);
@@ -101,7 +101,7 @@ int valorDigitoHexadecimal(char c)
     return -1;
 }
 
-std::size_t posicaoUtf8Invalido(const std::string& aBytes)
+std::size_t posicaoUtf8Invalido(std::string_view aBytes)
 {
     std::size_t posicao = 0;
     char32_t codigo;
@@ -113,22 +113,27 @@ std::size_t posicaoUtf8Invalido(const std::string& aBytes)
     return std::string::npos;
 }
 
-bool utf8Valido(const std::string& aBytes)
+bool utf8Valido(std::string_view aBytes)
 {
     return posicaoUtf8Invalido(aBytes) == std::string::npos;
 }
 
-std::string windows1252ParaUtf8(const std::string& aBytes)
+void anexarWindows1252ComoUtf8(std::string& aSaida, std::string_view aBytes)
 {
-    std::string saida;
-    saida.reserve(aBytes.size() + aBytes.size() / 8);
     for (char c : aBytes) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x80)
-            saida += c;
+            aSaida += c;
         else
-            anexarUtf8(saida, byte < 0xA0 ? kWindows1252Alto[byte - 0x80] : static_cast<char32_t>(byte));
+            anexarUtf8(aSaida, byte < 0xA0 ? kWindows1252Alto[byte - 0x80] : static_cast<char32_t>(byte));
     }
+}
+
+std::string windows1252ParaUtf8(std::string_view aBytes)
+{
+    std::string saida;
+    saida.reserve(aBytes.size() + aBytes.size() / 8);
+    anexarWindows1252ComoUtf8(saida, aBytes);
     return saida;
 }
 

@@ -2,6 +2,7 @@
 // Text encodings of the files the program reads and writes. Inside the program every text is UTF-8.
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -12,7 +13,9 @@ std::string decodificarTexto(const std::string& aBytes);
 
 // Windows-1252 bytes → UTF-8. The five bytes the code page leaves undefined keep their value as
 // code points U+0081.., so that they come back unchanged.
-std::string windows1252ParaUtf8(const std::string& aBytes);
+std::string windows1252ParaUtf8(std::string_view aBytes);
+// The same, appended to aSaida.
+void anexarWindows1252ComoUtf8(std::string& aSaida, std::string_view aBytes);
 
 // UTF-8 → Windows-1252. Returns false and sets aPosicao (byte offset in aUtf8) at the first
 // character the code page cannot hold, or at an invalid UTF-8 sequence.
@@ -25,8 +28,8 @@ void anexarUtf8(std::string& aSaida, char32_t aCodigo);
 int valorDigitoHexadecimal(char c);
 
 // True when aBytes is well-formed UTF-8.
-bool utf8Valido(const std::string& aBytes);
+bool utf8Valido(std::string_view aBytes);
 // Byte offset of the first sequence that is not well-formed UTF-8; std::string::npos when none.
-std::size_t posicaoUtf8Invalido(const std::string& aBytes);
+std::size_t posicaoUtf8Invalido(std::string_view aBytes);
 
 } // namespace corvane

@@ -17,7 +17,15 @@ std::string aparar(const std::string& aTexto)
     return aTexto.substr(inicio, aTexto.find_last_not_of(" \t") - inicio + 1);
 }
 
-bool somenteDigitos(const std::string& aTexto)
+std::string_view apararVista(std::string_view aTexto)
+{
+    const auto inicio = aTexto.find_first_not_of(" \t");
+    if (inicio == std::string_view::npos)
+        return {};
+    return aTexto.substr(inicio, aTexto.find_last_not_of(" \t") - inicio + 1);
+}
+
+bool somenteDigitos(std::string_view aTexto)
 {
     if (aTexto.empty())
         return false;
@@ -46,31 +54,46 @@ bool dataValida(int aAno, int aMes, int aDia)
     return aDia <= dias[aMes - 1] + (aMes == 2 && bissexto ? 1 : 0);
 }
 
-bool lerNumeroBR(const std::string& aTexto, double& aValor)
+bool lerNumeroBR(std::string_view aTexto, double& aValor)
 {
-    std::string texto = aparar(aTexto);
-    if (texto.empty() || texto.find('.') != std::string::npos)
+    const std::string_view texto = apararVista(aTexto);
+    if (texto.empty() || texto.find('.') != std::string_view::npos)
         return false;
     const auto virgula = texto.find(',');
-    if (virgula != std::string::npos) {
-        if (texto.find(',', virgula + 1) != std::string::npos)
-            return false;
-        texto[virgula] = '.';
+    if (virgula != std::string_view::npos && texto.find(',', virgula + 1) != std::string_view::npos)
+        return false;
+    // A copy with the comma as a point: on the stack for the numbers the files hold.
+    char pilha[64];
+    std::string longo;
+    char* inicio = pilha;
+    if (texto.size() > sizeof pilha) {
+        longo.assign(texto);
+        inicio = longo.data();
+    } else {
+        texto.copy(pilha, texto.size());
     }
-    if (texto.front() == '+')
-        texto.erase(0, 1);
-    const char* fim = texto.data() + texto.size();
-    const auto resultado = std::from_chars(texto.data(), fim, aValor);
+    if (virgula != std::string_view::npos)
+        inicio[virgula] = '.';
+    char* fim = inicio + texto.size();
+    if (*inicio == '+')
+        ++inicio;
+    const auto resultado = std::from_chars(inicio, fim, aValor);
     return resultado.ec == std::errc() && resultado.ptr == fim && std::isfinite(aValor);
 }
 
-bool lerDataDDMMAAAA(const std::string& aTexto, TDataCelula& aData)
+bool lerDataDDMMAAAA(std::string_view aTexto, TDataCelula& aData)
 {
     if (aTexto.size() != 8 || !somenteDigitos(aTexto))
         return false;
-    const int dia = std::stoi(aTexto.substr(0, 2));
-    const int mes = std::stoi(aTexto.substr(2, 2));
-    const int ano = std::stoi(aTexto.substr(4, 4));
+    const auto numero = [&](std::size_t aInicio, std::size_t aDigitos) {
+        int valor = 0;
+        for (std::size_t i = aInicio; i < aInicio + aDigitos; ++i)
+            valor = valor * 10 + (aTexto[i] - '0');
+        return valor;
+    };
+    const int dia = numero(0, 2);
+    const int mes = numero(2, 2);
+    const int ano = numero(4, 4);
     if (!dataValida(ano, mes, dia))
         return false;
     aData = {ano, mes, dia};

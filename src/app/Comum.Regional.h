@@ -2,6 +2,7 @@
 // The pt-BR regional forms, fixed: decimal comma, "." for thousands, dd/mm/yyyy, hh:nn:ss.
 // Nothing here depends on the process's C locale.
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -17,9 +18,9 @@ bool dataValida(int aAno, int aMes, int aDia);
 
 // "1234,56", "-0,5", " 12 " → number; decimal comma, no thousands separator. False when the
 // text is not such a number.
-bool lerNumeroBR(const std::string& aTexto, double& aValor);
+bool lerNumeroBR(std::string_view aTexto, double& aValor);
 // "01022024" → 1 February 2024; false unless eight digits forming a valid date.
-bool lerDataDDMMAAAA(const std::string& aTexto, TDataCelula& aData);
+bool lerDataDDMMAAAA(std::string_view aTexto, TDataCelula& aData);
 // "01/02/2024" → 1 February 2024 (one- or two-digit day and month, four-digit year).
 bool lerDataBR(const std::string& aTexto, TDataCelula& aData);
 

@@ -2,7 +2,10 @@
 // What the SPED text reader collects: per record type a list of flattened lines, the registry of
 // the latest line of every parent type, and the identification of the file being read.
 #include "SPED.Config.Model.h"
+#include "SPED.Linha.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,13 +14,63 @@
 
 namespace corvane {
 
+// The lines of one record type in the order they came, kept in a file of their own: memory holds
+// only the latest ones, since the latest line of a parent type leaves its list when its first child
+// arrives, whatever the size of the list.
+class TLinhasBloco {
+public:
+    explicit TLinhasBloco(std::filesystem::path aArquivo) : FCaminho(std::move(aArquivo)) {}
+    ~TLinhasBloco();
+    TLinhasBloco(const TLinhasBloco&) = delete;
+    TLinhasBloco& operator=(const TLinhasBloco&) = delete;
+
+    void push_back(std::string aLinha);
+    // The latest line; the list must not be empty.
+    const std::string& back();
+    void pop_back();
+    // The first line ever added.
+    const std::string& front() const { return FPrimeira; }
+    std::size_t size() const { return FQuantidade; }
+
+    // Reads the lines from the first, in order.
+    class TLeitura {
+    public:
+        bool proxima(std::string_view& aLinha);
+
+    private:
+        friend class TLinhasBloco;
+        explicit TLeitura(TLinhasBloco& aLinhas);
+        TLinhasBloco& FLinhas;
+        std::unique_ptr<TLeitorLinhasArquivo> FArquivo;
+        std::size_t FPendente = 0;
+    };
+    TLeitura ler();
+
+private:
+    void gravarPendentes();
+    void trazerUltimaDoArquivo();
+
+    std::filesystem::path FCaminho;
+    std::FILE* FArquivo = nullptr;
+    uint64_t FBytesArquivo = 0;
+    std::size_t FQuantidade = 0;
+    std::string FPrimeira;
+    // The lines not yet in the file, the latest last.
+    std::vector<std::string> FPendentes;
+    std::size_t FBytesPendentes = 0;
+};
+
 // The collected lines of one record type.
 class TDadosBloco {
 public:
+    explicit TDadosBloco(std::filesystem::path aArquivo) : FLista(std::move(aArquivo)) {}
+
     std::string FNomeBloco;
     bool FGerouExcel = false;
     // The header line first (when the list has one), then the flattened lines in reading order.
-    std::vector<std::string> FLista;
+    TLinhasBloco FLista;
+    // The most fields of a line, for a list without header whose lines differ in length.
+    int FMaiorCampos = 0;
     // Columns of a flattened line: identification or ancestors' columns, then the record's own.
     TListaColunas FColunas;
     bool FTemCabecalho = false;

@@ -19,14 +19,6 @@ std::string maiusculas(std::string aTexto)
     return aTexto;
 }
 
-// Fields of a line; text after the last "|" counts as a field whose closing "|" is missing.
-int contarCampos(std::string_view aLinha)
-{
-    const auto partes = static_cast<int>(contarPartes(aLinha));
-    const bool restoAposUltimo = !aLinha.empty() && aLinha.back() != delimitadorSped;
-    return std::max(partes - colunasDifLinha + (restoAposUltimo ? 1 : 0), 0);
-}
-
 // Two imports of one kind in the same second would get the same name: the later one never
 // replaces the earlier workbook.
 std::string caminhoLivre(const std::string& aCaminho)
@@ -45,18 +37,28 @@ std::string caminhoLivre(const std::string& aCaminho)
 
 } // namespace
 
+TTipoValorSped tipoValorSped(const std::string& aTipo)
+{
+    return aTipo == "DATE" ? TTipoValorSped::Data : aTipo == "FLOAT" ? TTipoValorSped::Numero : TTipoValorSped::Texto;
+}
+
 TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido)
+{
+    return valorCelulaSped(aValor, tipoValorSped(aTipo), aConvertido);
+}
+
+TValorCelula valorCelulaSped(std::string_view aValor, TTipoValorSped aTipo, bool* aConvertido)
 {
     if (aConvertido)
         *aConvertido = true;
-    if (aTipo == "DATE") {
+    if (aTipo == TTipoValorSped::Data) {
         // The workbook holds no date before 1900.
         TDataCelula data;
-        if (lerDataDDMMAAAA(std::string(aValor), data) && data.Ano >= 1900)
+        if (lerDataDDMMAAAA(aValor, data) && data.Ano >= 1900)
             return data;
-    } else if (aTipo == "FLOAT") {
+    } else if (aTipo == TTipoValorSped::Numero) {
         double numero = 0;
-        if (lerNumeroBR(std::string(aValor), numero))
+        if (lerNumeroBR(aValor, numero))
             return numero;
     } else {
         return std::string(aValor);
@@ -145,21 +147,17 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
     // A list without header repeats no line at the top of its further sheets.
     const bool cabecalho = aBloco.FTemCabecalho;
     const int64_t planilhas = (total + FCapacidadePlanilha - 1) / FCapacidadePlanilha;
-    int colunas = 0;
-    if (cabecalho) {
-        colunas = contarCampos(aBloco.FLista.front());
-    } else {
-        // Lines of a record type without layout may differ in length: none loses a field.
-        for (const auto& linha : aBloco.FLista)
-            colunas = std::max(colunas, contarCampos(linha));
-    }
+    // Lines of a record type without layout may differ in length: none loses a field.
+    int colunas = cabecalho ? contarCampos(aBloco.FLista.front()) : aBloco.FMaiorCampos;
     colunas = std::max(colunas, 1);
 
-    std::vector<std::string> tipos(static_cast<std::size_t>(colunas));
+    std::vector<TTipoValorSped> tipos(static_cast<std::size_t>(colunas), TTipoValorSped::Texto);
     for (std::size_t c = 0; c < tipos.size() && c < aBloco.FColunas.size(); ++c)
-        tipos[c] = maiusculas(aBloco.FColunas[c]->Tipo);
+        tipos[c] = tipoValorSped(maiusculas(aBloco.FColunas[c]->Tipo));
 
     std::vector<std::string_view> partes;
+    auto leitura = aBloco.FLista.ler();
+    const std::string cabecalhoLista = cabecalho ? aBloco.FLista.front() : std::string();
     TMatrizValores bloco;
     bloco.reserve(tamanhoBlocoPlanilha);
     int64_t consumidas = 0;
@@ -176,8 +174,12 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
         int64_t primeiraDoBloco = 1;
         for (int64_t j = 1; j <= linhas; ++j) {
             const bool copiaCabecalho = cabecalho && s > 1 && j == 1;
-            const std::string& linha =
-                copiaCabecalho ? aBloco.FLista.front() : aBloco.FLista[static_cast<std::size_t>(consumidas++)];
+            std::string_view linha = cabecalhoLista;
+            if (!copiaCabecalho) {
+                if (!leitura.proxima(linha))
+                    throw ECorvane("A lista do registro \"" + aBloco.FNomeBloco + "\" terminou antes do esperado.");
+                ++consumidas;
+            }
             separarPartes(linha, partes);
             const bool converter = temLayout && j > 1;
             auto& valores = bloco.emplace_back(static_cast<std::size_t>(colunas));

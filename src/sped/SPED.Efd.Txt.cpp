@@ -5,6 +5,7 @@
 #include "Comum.FileUtils.h"
 #include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
+#include "Planilha.Arquivo.h"
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
@@ -76,23 +77,6 @@ TTipoConfig tipoConfig(TTipoImportacaoEfdTXT aTipo)
     return TTipoConfig::configEfdICMS;
 }
 
-std::string lerBytesArquivo(const std::string& aCaminho)
-{
-    std::ifstream arquivo(aCaminho, std::ios::binary);
-    if (!arquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
-    std::ostringstream conteudo;
-    conteudo << arquivo.rdbuf();
-    if (arquivo.bad())
-        throw ECorvane("Não foi possível ler o arquivo \"" + aCaminho + "\".");
-    return std::move(conteudo).str();
-}
-
-bool comecaComUtf16(const std::string& aBytes)
-{
-    return aBytes.size() >= 2 && ((aBytes[0] == '\xFF' && aBytes[1] == '\xFE') || (aBytes[0] == '\xFE' && aBytes[1] == '\xFF'));
-}
-
 } // namespace
 
 struct TEfdTXT::TEstadoLeitura {
@@ -120,6 +104,18 @@ TEfdTXT::TEfdTXT(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFonte
 {
 }
 
+TEfdTXT::~TEfdTXT()
+{
+    descartarListas();
+}
+
+// The lists and the files that hold their lines go once the workbook is written (or not).
+void TEfdTXT::descartarListas()
+{
+    FListaBlocos = std::make_unique<TListaBlocos>();
+    planilha::removerPastaTemporaria(FPastaListas);
+}
+
 bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
 {
     FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
@@ -134,6 +130,12 @@ bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtSt
         return false;
     if (!prepararImportacao())
         return false;
+    struct TDescartar {
+        TEfdTXT& FImportacao;
+        ~TDescartar() { FImportacao.descartarListas(); }
+    } descartar{*this};
+    descartarListas();
+    FPastaListas = planilha::criarPastaTemporaria();
     if (!lerArquivos(caminhos))
         return false;
     if (!gerarExcel())
@@ -163,6 +165,7 @@ bool TEfdTXT::prepararImportacao()
     FNomeArquivoExcel = parteNomeArquivo(FConfig->NOME) + "_" + dataHoraArquivo() + ".xlsx";
 
     FLayoutPorNome.clear();
+    FFormas.clear();
     for (const auto& bloco : FConfig->BLOCOS) {
         FLayoutPorNome.emplace(bloco->NOME, bloco.get());
         if (bloco->BLOCOABERTURA)
@@ -201,33 +204,38 @@ void TEfdTXT::lerArquivo(const std::string& aArquivo)
 {
     FArquivoAtual = aArquivo;
     FNumeroLinha = 0;
-    std::string bytes = lerBytesArquivo(aArquivo);
-    // The encoding is decided on the text alone: a signature after the closing record is binary.
-    if (!comecaComUtf16(bytes))
-        bytes.resize(tamanhoAteFechamento(bytes, FBlocoFechamentoArquivo));
-    const bool marcaUtf8 = bytes.rfind("\xEF\xBB\xBF", 0) == 0;
-    std::string texto = decodificarTexto(bytes);
-    std::string().swap(bytes);
+    TArquivoTextoSped arquivo(aArquivo, FBlocoFechamentoArquivo);
+    lerLinhas(arquivo);
+}
+
+bool TEfdTXT::proximaLinha(TArquivoTextoSped& aArquivo, std::string_view& aLinha)
+{
+    if (!aArquivo.proxima(aLinha))
+        return false;
+    FNumeroLinha = aArquivo.numero();
     // Only a UTF-8 byte-order mark leaves bytes unchecked: a Windows-1252 file that carries one
     // would fail much later, in a sheet cell, instead of at the line that holds the byte.
-    if (const auto invalido = marcaUtf8 ? posicaoUtf8Invalido(texto) : std::string::npos;
-        invalido != std::string::npos) {
-        FNumeroLinha = 1 + std::count(texto.begin(), texto.begin() + static_cast<std::ptrdiff_t>(invalido), '\n');
+    if (const auto invalido = aArquivo.invalidoUtf8(); invalido != std::string::npos) {
         char byte[8];
-        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(texto[invalido]));
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(aLinha[invalido]));
         erroLinha(std::string("o arquivo começa com a marca de UTF-8 (BOM), mas o byte ") + byte +
                   " não é UTF-8; o arquivo parece estar em Windows-1252 com a marca indevida");
     }
-    lerLinhas(texto);
+    return true;
 }
 
-void TEfdTXT::lerLinhas(std::string_view aTexto)
+void TEfdTXT::adicionarLinha(TDadosBloco& aBloco, std::string aLinha)
 {
-    TLeitorLinhas leitor(aTexto);
+    if (!aBloco.FTemCabecalho)
+        aBloco.FMaiorCampos = std::max(aBloco.FMaiorCampos, contarCampos(aLinha));
+    aBloco.FLista.push_back(std::move(aLinha));
+}
+
+void TEfdTXT::lerLinhas(TArquivoTextoSped& aArquivo)
+{
     TEstadoLeitura estado;
     std::string_view fisica;
-    while (!(estado.FEmRun && estado.FTipoAtual == FBlocoFechamentoArquivo) && leitor.proxima(fisica)) {
-        FNumeroLinha = leitor.numero();
+    while (!(estado.FEmRun && estado.FTipoAtual == FBlocoFechamentoArquivo) && proximaLinha(aArquivo, fisica)) {
         separarPartes(fisica, FTxtlinha);
         if (FTxtlinha.size() < 2 || FTxtlinha[1].empty())
             erroLinha("a linha não tem tipo de registro");
@@ -266,10 +274,10 @@ void TEfdTXT::lerLinhas(std::string_view aTexto)
         } else {
             linha = std::string(fisica);
         }
-        estado.FAlvo->FLista.push_back(std::move(linha));
+        adicionarLinha(*estado.FAlvo, std::move(linha));
 
         if (textoRico)
-            lerTextoRico(estado, leitor, fisica);
+            lerTextoRico(estado, aArquivo, fisica);
     }
     FTxtlinha.clear();
 }
@@ -288,11 +296,9 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
     // Every row of a record type has one shape: identification, the columns of each ancestor from
     // the top down, its own. An ancestor absent from the text leaves its columns empty, and the
     // record hangs from the nearest ancestor present.
-    const auto ancestrais = cadeiaAncestrais(*layout);
-    aEstado.FCabecalhoRun = FIdArquivo->FIdCabecalho;
-    for (const TBLOCOS* ancestral : ancestrais)
-        aEstado.FCabecalhoRun += comoPrefixo(montarCabecalho(*ancestral));
-    aEstado.FCabecalhoRun += montarCabecalho(*layout);
+    const TForma& forma = formaLinha(*layout);
+    const auto& ancestrais = forma.Ancestrais;
+    aEstado.FCabecalhoRun = FIdArquivo->FIdCabecalho + forma.Cabecalho;
 
     std::size_t presente = ancestrais.size();
     const TDadosBlocoPai* pai = nullptr;
@@ -308,6 +314,20 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
         removerLinhaPai(aEstado, *layout, *pai);
     registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
     aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun);
+}
+
+const TEfdTXT::TForma& TEfdTXT::formaLinha(const TBLOCOS& aLayout)
+{
+    auto achada = FFormas.find(&aLayout);
+    if (achada == FFormas.end()) {
+        TForma forma;
+        forma.Ancestrais = cadeiaAncestrais(aLayout);
+        for (const TBLOCOS* ancestral : forma.Ancestrais)
+            forma.Cabecalho += comoPrefixo(montarCabecalho(*ancestral));
+        forma.Cabecalho += montarCabecalho(aLayout);
+        achada = FFormas.emplace(&aLayout, std::move(forma)).first;
+    }
+    return achada->second;
 }
 
 std::vector<const TBLOCOS*> TEfdTXT::cadeiaAncestrais(const TBLOCOS& aLayout) const
@@ -345,24 +365,23 @@ void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, c
 
 // Every further physical line of a rich text becomes a row of its own that repeats the record's
 // leading fields.
-void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TLeitorLinhas& aLeitor, std::string_view aPrimeiraLinha)
+void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TArquivoTextoSped& aArquivo, std::string_view aPrimeiraLinha)
 {
     const TBLOCOS& layout = *aEstado.FLayout;
     const std::string& marcador = layout.INDFIMRTF;
     const int64_t linhaRegistro = FNumeroLinha;
     std::string_view fisica = aPrimeiraLinha;
     while (fisica.find(marcador) == std::string_view::npos) {
-        if (!aLeitor.proxima(fisica)) {
+        if (!proximaLinha(aArquivo, fisica)) {
             FNumeroLinha = linhaRegistro;
             erroLinha("o texto do registro \"" + layout.NOME + "\" não termina: o indicador \"" + marcador +
                       "\" não aparece até o fim do arquivo");
         }
-        FNumeroLinha = aLeitor.numero();
         std::string linha = aEstado.FCabecaTexto + "|" + std::string(fisica);
         if (fisica.find(marcador) == std::string_view::npos)
             linha += '|';
         linha += '|';
-        aEstado.FAlvo->FLista.push_back(aEstado.FPrefixoRun + completarColunas(linha, layout));
+        adicionarLinha(*aEstado.FAlvo, aEstado.FPrefixoRun + completarColunas(linha, layout));
     }
 }
 
@@ -431,7 +450,7 @@ TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string
 
 TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& aCabecalho)
 {
-    auto novo = std::make_unique<TDadosBloco>();
+    auto novo = std::make_unique<TDadosBloco>(FPastaListas / ("lista" + std::to_string(FListaBlocos->FBloco.size() + 1)));
     novo->FNomeBloco = std::string(aTipo);
     if (!aCabecalho.empty()) {
         novo->FLista.push_back(aCabecalho);
@@ -475,18 +494,18 @@ void TEfdTXT::verificarValores(const TBLOCOS& aLayout)
 {
     auto tipos = FTiposPorLayout.find(&aLayout);
     if (tipos == FTiposPorLayout.end()) {
-        std::vector<std::string> maiusculas;
+        std::vector<TTipoValorSped> porColuna;
         for (const auto& coluna : aLayout.COLUNAS) {
             std::string tipo = coluna->Tipo;
             std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return std::toupper(c); });
-            maiusculas.push_back(std::move(tipo));
+            porColuna.push_back(tipoValorSped(tipo));
         }
-        tipos = FTiposPorLayout.emplace(&aLayout, std::move(maiusculas)).first;
+        tipos = FTiposPorLayout.emplace(&aLayout, std::move(porColuna)).first;
     }
     for (std::size_t i = 0; i < aLayout.COLUNAS.size() && i + 1 < FTxtlinha.size(); ++i) {
-        const std::string& tipo = tipos->second[i];
+        const TTipoValorSped tipo = tipos->second[i];
         const std::string_view valor = FTxtlinha[i + 1];
-        if (valor.empty() || (tipo != "DATE" && tipo != "FLOAT"))
+        if (valor.empty() || tipo == TTipoValorSped::Texto)
             continue;
         bool convertido = true;
         valorCelulaSped(valor, tipo, &convertido);

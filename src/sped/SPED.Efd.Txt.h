@@ -2,11 +2,13 @@
 // SPED text files of one kind → one workbook: every record type gets a sheet whose rows carry the
 // file identification and all ancestors of the record, so that a row can be placed on its own.
 #include "Comum.InterfaceUsuario.h"
+#include "SPED.Efd.Txt.Arquivo.h"
 #include "SPED.Efd.Txt.Blocos.h"
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -16,6 +18,9 @@
 namespace corvane {
 
 enum class TTipoImportacaoEfdTXT { EfdICMS, EFDContribuicoes, ECF, ECD };
+
+// What a layout column type makes of a field in a cell, decided once per column.
+enum class TTipoValorSped { Texto, Data, Numero };
 
 // Lines of one record type that the first sheet takes (header included); every further sheet takes
 // a copy of the header and up to as many further lines. Below the spreadsheet's row limit.
@@ -41,6 +46,7 @@ public:
                                         int64_t aCapacidadePlanilha = capacidadePlanilhaPadrao);
 
     TEfdTXT(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes, int64_t aCapacidadePlanilha);
+    ~TEfdTXT() override;
 
     bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
     std::string arquivoExcelGerado() const override { return FArquivoGerado; }
@@ -53,11 +59,15 @@ private:
     bool prepararImportacao();
     bool lerArquivos(const std::vector<std::string>& aArquivos);
     void lerArquivo(const std::string& aArquivo);
-    void lerLinhas(std::string_view aTexto);
+    void lerLinhas(TArquivoTextoSped& aArquivo);
+    // The file's next line; raises ECorvane at a line that is not UTF-8 in a file marked UTF-8.
+    bool proximaLinha(TArquivoTextoSped& aArquivo, std::string_view& aLinha);
+    void adicionarLinha(TDadosBloco& aBloco, std::string aLinha);
+    void descartarListas();
     void iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo, std::string_view aLinha,
                     std::string& aSaida);
     void removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, const TDadosBlocoPai& aPai);
-    void lerTextoRico(TEstadoLeitura& aEstado, TLeitorLinhas& aLeitor, std::string_view aPrimeiraLinha);
+    void lerTextoRico(TEstadoLeitura& aEstado, TArquivoTextoSped& aArquivo, std::string_view aPrimeiraLinha);
     void montarIdArquivo();
     std::string montarCabecalho(const TBLOCOS& aLayout) const;
     std::string completarColunas(std::string_view aLinha, const TBLOCOS& aLayout) const;
@@ -65,6 +75,13 @@ private:
     TDadosBloco& adicionarBloco(std::string_view aTipo, const std::string& aCabecalho);
     // The layouts of a record's ancestors, from the top down.
     std::vector<const TBLOCOS*> cadeiaAncestrais(const TBLOCOS& aLayout) const;
+    // The shape of a record type's rows: its ancestors and its header without the identification,
+    // worked out once per import.
+    struct TForma {
+        std::vector<const TBLOCOS*> Ancestrais;
+        std::string Cabecalho;
+    };
+    const TForma& formaLinha(const TBLOCOS& aLayout);
     const TBLOCOS* localizarLayoutBloco(std::string_view aTipo) const;
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
     void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
@@ -95,8 +112,11 @@ private:
     char FDelimitadorLinha = '|';
     std::unique_ptr<TEfdConfiguracoes> FConfig;
     std::unordered_map<std::string, const TBLOCOS*> FLayoutPorNome;
+    std::unordered_map<const TBLOCOS*, TForma> FFormas;
     std::vector<std::string_view> FTxtlinha;
     std::unique_ptr<TListaBlocos> FListaBlocos;
+    // Where the lists keep their lines during one import.
+    std::filesystem::path FPastaListas;
     std::unique_ptr<TListaBlocosPai> FListaBlocosPai;
     std::unique_ptr<TIdArquivo> FIdArquivo;
     int FColunasDifLinha = 0;
@@ -112,12 +132,16 @@ private:
     // the first ones are.
     int64_t FValoresComoTexto = 0;
     std::vector<std::string> FPrimeirosComoTexto;
-    std::unordered_map<const TBLOCOS*, std::vector<std::string>> FTiposPorLayout;
+    std::unordered_map<const TBLOCOS*, std::vector<TTipoValorSped>> FTiposPorLayout;
 };
+
+// "DATE" → Data, "FLOAT" → Numero, anything else Texto (upper case, as the layouts write them).
+TTipoValorSped tipoValorSped(const std::string& aTipo);
 
 // A SPED field as a cell of a column of type aTipo (upper case): a date for "DATE" ("ddmmyyyy", from
 // 1900 on), a number for "FLOAT" (decimal comma), text otherwise. A value that does not convert
 // stays its text, and *aConvertido (when given) tells which happened.
+TValorCelula valorCelulaSped(std::string_view aValor, TTipoValorSped aTipo, bool* aConvertido = nullptr);
 TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido = nullptr);
 
 // Right alignment for "FLOAT" (any letter case), centred for anything else.

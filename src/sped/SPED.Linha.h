@@ -3,6 +3,7 @@
 // by CR LF, LF or CR. Shared by the reader and the writer of SPED text.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,39 @@ private:
     std::size_t FPosicao = 0;
     int64_t FNumero = 0;
 };
+
+// Walks the lines of an open file, reading it in pieces: memory holds a piece and the longest line,
+// whatever the file's size. Lines end as in TLeitorLinhas.
+class TLeitorLinhasArquivo {
+public:
+    // aArquivo stays open and owned by the caller; reading starts where it stands, aTamanhoPedaco
+    // bytes at a time. aNome names it in the errors.
+    TLeitorLinhasArquivo(std::FILE* aArquivo, std::string aNome, std::size_t aTamanhoPedaco = 1 << 20);
+    // The next line without its terminator, valid until the next call; false at the end. Raises
+    // ECorvane when the file cannot be read.
+    bool proxima(std::string_view& aLinha);
+    int64_t numero() const { return FNumero; }
+    // Drops what was read and starts again from the file's current position.
+    void reiniciar();
+    // Skips aBytes at the current position (a byte-order mark).
+    void pular(std::size_t aBytes);
+    // The first bytes of what is left to read, at most aQuantidade (fewer at the end of the file).
+    std::string_view espiar(std::size_t aQuantidade);
+
+private:
+    bool encher();
+
+    std::FILE* FArquivo;
+    std::string FNome;
+    std::string FBuffer;
+    std::size_t FInicio = 0;
+    std::size_t FFim = 0;
+    bool FFimArquivo = false;
+    int64_t FNumero = 0;
+};
+
+// Fields of a line; text after the last "|" counts as a field whose closing "|" is missing.
+int contarCampos(std::string_view aLinha);
 
 // Length of the text up to and including the first line whose record type is aTipoFechamento and
 // its terminator; the whole length when there is none. Whatever follows the closing record (such

@@ -7,7 +7,10 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace corvane::planilha {
@@ -24,6 +27,15 @@ void acrescentarInteiro(std::string& aTexto, int64_t aValor)
     aTexto.append(numero, fim.ptr);
 }
 
+// Bytes that a cell's XML text cannot carry as they are.
+constexpr auto TabelaEspeciais = [] {
+    std::array<bool, 256> tabela{};
+    for (int c = 0; c < 0x20; ++c)
+        tabela[c] = c != '\t' && c != '\n';
+    tabela['&'] = tabela['<'] = tabela['>'] = true;
+    return tabela;
+}();
+
 // The XML text of a cell: markup characters as entities, control characters other than tab and
 // line feed as the format's _xHHHH_ (XML cannot carry them, and a raw CR would read back as LF).
 void acrescentarEscapado(std::string& aTexto, std::string_view aValor)
@@ -32,27 +44,45 @@ void acrescentarEscapado(std::string& aTexto, std::string_view aValor)
     size_t inicio = 0;
     for (size_t i = 0; i < aValor.size(); ++i) {
         const auto c = static_cast<unsigned char>(aValor[i]);
-        const char* troca = nullptr;
-        if (c == '&')
-            troca = "&amp;";
-        else if (c == '<')
-            troca = "&lt;";
-        else if (c == '>')
-            troca = "&gt;";
-        else if (c >= 0x20 || c == '\t' || c == '\n')
+        if (!TabelaEspeciais[c])
             continue;
         aTexto.append(aValor.data() + inicio, i - inicio);
         inicio = i + 1;
-        if (troca) {
-            aTexto += troca;
+        if (c == '&') {
+            aTexto += "&amp;";
+        } else if (c == '<') {
+            aTexto += "&lt;";
+        } else if (c == '>') {
+            aTexto += "&gt;";
         } else {
-            aTexto += "_x00";
-            aTexto += Hexa[c >> 4];
-            aTexto += Hexa[c & 0xF];
-            aTexto += '_';
+            const char escape[] = {'_', 'x', '0', '0', Hexa[c >> 4], Hexa[c & 0xF], '_'};
+            aTexto.append(escape, sizeof escape);
         }
     }
     aTexto.append(aValor.data() + inicio, aValor.size() - inicio);
+}
+
+// Significant digits of a number's text ("-0.00120" has 3, "1.5e+20" has 2).
+int digitosSignificativos(std::string_view aTexto)
+{
+    int digitos = 0;
+    int zerosPendentes = 0;
+    bool comecou = false;
+    for (const char c : aTexto) {
+        if (c == 'e' || c == 'E')
+            break;
+        if (c < '0' || c > '9')
+            continue;
+        if (c == '0') {
+            if (comecou)
+                ++zerosPendentes;
+            continue;
+        }
+        comecou = true;
+        digitos += zerosPendentes + 1;
+        zerosPendentes = 0;
+    }
+    return digitos;
 }
 
 bool espacoNaPonta(char c)
@@ -135,8 +165,10 @@ void TDadosFolha::abrirCelula(int64_t aLinha, int aColuna, int aEstilo)
     if (aLinha != FLinhaAberta) {
         if (FLinhaAberta != 0)
             FBuffer += "</row>";
+        FNumeroLinha.clear();
+        acrescentarInteiro(FNumeroLinha, aLinha);
         FBuffer += "<row r=\"";
-        acrescentarInteiro(FBuffer, aLinha);
+        FBuffer += FNumeroLinha;
         FBuffer += "\">";
         FLinhaAberta = aLinha;
         if (FMenorLinha == 0)
@@ -149,14 +181,28 @@ void TDadosFolha::abrirCelula(int64_t aLinha, int aColuna, int aEstilo)
         FMaiorColuna = aColuna;
     while (FColunas.size() < static_cast<size_t>(aColuna))
         FColunas.push_back(letraColuna(static_cast<int>(FColunas.size()) + 1));
-    FBuffer += "<c r=\"";
-    FBuffer += FColunas[aColuna - 1];
-    acrescentarInteiro(FBuffer, aLinha);
-    FBuffer += '"';
+    // One append for the cell's start: "<c r=\"" + column + row + "\"".
+    const std::string& letras = FColunas[aColuna - 1];
+    char inicio[48];
+    char* p = inicio;
+    std::memcpy(p, "<c r=\"", 6);
+    p += 6;
+    std::memcpy(p, letras.data(), letras.size());
+    p += letras.size();
+    std::memcpy(p, FNumeroLinha.data(), FNumeroLinha.size());
+    p += FNumeroLinha.size();
+    *p++ = '"';
+    FBuffer.append(inicio, static_cast<size_t>(p - inicio));
     if (aEstilo != 0) {
-        FBuffer += " s=\"";
-        acrescentarInteiro(FBuffer, aEstilo);
-        FBuffer += '"';
+        if (static_cast<size_t>(aEstilo) >= FEstilos.size())
+            FEstilos.resize(aEstilo + 1);
+        std::string& estilo = FEstilos[aEstilo];
+        if (estilo.empty()) {
+            estilo = " s=\"";
+            acrescentarInteiro(estilo, aEstilo);
+            estilo += '"';
+        }
+        FBuffer += estilo;
     }
 }
 
@@ -174,9 +220,20 @@ void TDadosFolha::texto(int64_t aLinha, int aColuna, std::string_view aTexto, in
 void TDadosFolha::numero(int64_t aLinha, int aColuna, double aNumero, int aEstilo)
 {
     abrirCelula(aLinha, aColuna, aEstilo);
-    // Sixteen significant digits, as the workbooks have always carried.
+    // Sixteen significant digits, as the workbooks have always carried. Where the number is written
+    // without exponent and needs at most sixteen digits to read back, the shortest such text is the
+    // same and much faster to find.
     char texto[32];
-    const auto fim = std::to_chars(texto, texto + sizeof texto, aNumero, std::chars_format::general, 16);
+    std::to_chars_result fim{};
+    const double absoluto = std::fabs(aNumero);
+    bool curto = aNumero == 0 || (absoluto >= 1e-4 && absoluto < 1e16);
+    if (curto) {
+        fim = std::to_chars(texto, texto + sizeof texto, aNumero);
+        const std::string_view escrito(texto, static_cast<size_t>(fim.ptr - texto));
+        curto = escrito.find('e') == std::string_view::npos && digitosSignificativos(escrito) <= 16;
+    }
+    if (!curto)
+        fim = std::to_chars(texto, texto + sizeof texto, aNumero, std::chars_format::general, 16);
     FBuffer += "><v>";
     FBuffer.append(texto, fim.ptr);
     FBuffer += "</v></c>";

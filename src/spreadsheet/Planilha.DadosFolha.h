@@ -61,6 +61,9 @@ private:
     std::filesystem::path FCaminho;
     std::string FBuffer;
     std::vector<std::string> FColunas;
+    // The open row's number and each style's attribute, as text: formatted once, not per cell.
+    std::string FNumeroLinha;
+    std::vector<std::string> FEstilos;
     int64_t FLinhaAberta = 0;
     int64_t FMenorLinha = 0;
     int64_t FMaiorLinha = 0;

@@ -75,48 +75,76 @@ std::string mensagemLxw(lxw_error aErro)
     }
 }
 
-// How many characters wide a number looks under a format code.
-double larguraNumero(double aValor, const std::string& aFormato)
+// What the width of a number depends on in a format code: read once per format, not per cell.
+struct TMedidaNumero {
+    bool Geral = true;
+    int Decimais = 0;
+    bool Milhares = false;
+};
+
+TMedidaNumero medidaFormato(const std::string& aFormato)
+{
+    TMedidaNumero medida;
+    if (aFormato.empty() || aFormato == "@" || aFormato == "General")
+        return medida;
+    bool depoisPonto = false, temDigito = false;
+    for (size_t i = 0; i < aFormato.size() && aFormato[i] != ';'; ++i) {
+        const char c = aFormato[i];
+        if (c == '"') {
+            const size_t f = aFormato.find('"', i + 1);
+            i = f == std::string::npos ? aFormato.size() : f;
+        } else if (c == '[') {
+            const size_t f = aFormato.find(']', i + 1);
+            i = f == std::string::npos ? aFormato.size() : f;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i;
+        } else if (c == '.') {
+            depoisPonto = true;
+        } else if (c == '0' || c == '#' || c == '?') {
+            temDigito = true;
+            if (depoisPonto)
+                ++medida.Decimais;
+        } else if (c == ',' && !depoisPonto && temDigito) {
+            medida.Milhares = true;
+        }
+    }
+    medida.Geral = !temDigito;
+    return medida;
+}
+
+int digitosInteiro(uint64_t aValor)
+{
+    int digitos = 1;
+    while (aValor >= 10) {
+        aValor /= 10;
+        ++digitos;
+    }
+    return digitos;
+}
+
+// How many characters wide a number looks under a format: its fixed-point text, plus the thousands
+// separators the format adds.
+double larguraNumero(double aValor, const TMedidaNumero& aMedida)
 {
     char texto[400];
-    std::to_chars_result fim;
-    bool geral = aFormato.empty() || aFormato == "@" || aFormato == "General";
-    int decimais = 0;
-    bool milhares = false;
-    if (!geral) {
-        bool depoisPonto = false, temDigito = false;
-        for (size_t i = 0; i < aFormato.size() && aFormato[i] != ';'; ++i) {
-            const char c = aFormato[i];
-            if (c == '"') {
-                const size_t f = aFormato.find('"', i + 1);
-                i = f == std::string::npos ? aFormato.size() : f;
-            } else if (c == '[') {
-                const size_t f = aFormato.find(']', i + 1);
-                i = f == std::string::npos ? aFormato.size() : f;
-            } else if (c == '\\' || c == '_' || c == '*') {
-                ++i;
-            } else if (c == '.') {
-                depoisPonto = true;
-            } else if (c == '0' || c == '#' || c == '?') {
-                temDigito = true;
-                if (depoisPonto)
-                    ++decimais;
-            } else if (c == ',' && !depoisPonto && temDigito) {
-                milhares = true;
-            }
-        }
-        geral = !temDigito;
-    }
-    if (geral) {
-        fim = std::to_chars(texto, texto + sizeof texto, aValor);
+    if (aMedida.Geral) {
+        const auto fim = std::to_chars(texto, texto + sizeof texto, aValor);
         return std::min<double>(static_cast<double>(fim.ptr - texto), 11);
     }
-    fim = std::to_chars(texto, texto + sizeof texto, aValor, std::chars_format::fixed, decimais);
-    double largura = static_cast<double>(fim.ptr - texto);
-    if (milhares) {
-        const double digitos = std::floor(std::log10(std::max(1.0, std::fabs(aValor)))) + 1;
-        largura += std::floor((digitos - 1) / 3);
+    static constexpr double Potencias[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    const double absoluto = std::fabs(aValor);
+    int digitos = 0;
+    if (aMedida.Decimais < 10 && absoluto < 1e15) {
+        // The integer part after rounding to the format's decimals, without printing the number.
+        const auto escalado = static_cast<uint64_t>(std::nearbyint(absoluto * Potencias[aMedida.Decimais]));
+        digitos = digitosInteiro(escalado / static_cast<uint64_t>(Potencias[aMedida.Decimais]));
+    } else {
+        const auto fim = std::to_chars(texto, texto + sizeof texto, absoluto, std::chars_format::fixed, 0);
+        digitos = static_cast<int>(fim.ptr - texto);
     }
+    double largura = digitos + (aMedida.Decimais > 0 ? aMedida.Decimais + 1 : 0) + (std::signbit(aValor) ? 1 : 0);
+    if (aMedida.Milhares)
+        largura += (digitos - 1) / 3;
     return largura;
 }
 
@@ -170,6 +198,7 @@ struct TEscritorXlsx::TFormatoResolvido {
     int IndiceXfData = 0;
     bool DataResolvida = false;
     double FatorLargura = 1;
+    TMedidaNumero Medida;
 };
 
 struct TEscritorXlsx::TPlanilha {
@@ -205,7 +234,9 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     FSoLibxlsxwriter = escrita == "libxlsxwriter";
     TLocaleC localeC;
     lxw_workbook_options opcoes{};
-    opcoes.constant_memory = LXW_TRUE;
+    // libxlsxwriter holds a row of 16,384 cell slots per sheet in constant-memory mode (128 KB per
+    // sheet, 33 MB for a workbook of 258 sheets); it needs that mode only when it writes the cells.
+    opcoes.constant_memory = FSoLibxlsxwriter ? LXW_TRUE : LXW_FALSE;
     opcoes.tmpdir = FPastaTemporaria.data();
     opcoes.use_zip64 = LXW_TRUE;
     FWorkbook = workbook_new_opt(FPartes.string().c_str(), &opcoes);
@@ -383,6 +414,7 @@ TEscritorXlsx::TFormatoResolvido& TEscritorXlsx::formatoCelula(TPlanilha& aPlani
         }
     }
     resolvido.Formato = formatoLxw(resolvido.Estilo);
+    resolvido.Medida = medidaFormato(resolvido.Estilo.FormatoNumero.value_or(""));
     resolvido.IndiceXf = resolvido.Formato ? lxw_format_get_xf_index(resolvido.Formato) : 0;
     resolvido.FatorLargura = resolvido.Estilo.TamanhoFonte.value_or(TamanhoFontePadrao) / TamanhoFontePadrao *
                              (resolvido.Estilo.Negrito.value_or(false) ? 1.1 : 1.0);
@@ -425,7 +457,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             dados->numero(aLinha, aColuna, numero, resolvido.IndiceXf);
         else
             erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, numero, resolvido.Formato);
-        largura = larguraNumero(numero, resolvido.Estilo.FormatoNumero.value_or(""));
+        largura = larguraNumero(numero, resolvido.Medida);
     } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
         if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999)
             throw ECorvane("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +

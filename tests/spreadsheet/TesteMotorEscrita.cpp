@@ -27,7 +27,9 @@ std::vector<TValorCelula> valoresEspeciais()
     for (const char* texto : {"cr\rlf\ntab\tfim", "ctl\x01\x0B\x1F", " espaços nas pontas ", "&<>\"'",
                               "_x0041_ e _X00e9_", "ação çÇ €"})
         valores.emplace_back(std::string(texto));
-    for (const double numero : {0.1 + 0.2, 1e20, -0.0, 123456789012345678.0, 1e-300})
+    // Around the edges of the short form: whole numbers, exponents, sixteen and seventeen digits.
+    for (const double numero : {0.1 + 0.2, 1e20, -0.0, 123456789012345678.0, 1e-300, 100000.0, 1e15, 1e16,
+                                1234567890123456000.0, 9999999999999998.0, 0.0001, 0.00001, 1.0 / 3, -1234.5})
         valores.emplace_back(numero);
     valores.emplace_back(int64_t{-42});
     valores.emplace_back(TDataCelula{2024, 2, 29});
