@@ -37,14 +37,18 @@ void TLinhasBloco::gravarPendentes()
         FArquivo = std::fopen(FCaminho.c_str(), "w+b");
         if (!FArquivo)
             throw ECorvane("Não foi possível criar o arquivo temporário " + FCaminho.string() + ".");
+        // The lines go out together, in one write: no buffer of the library's own.
+        std::setvbuf(FArquivo, nullptr, _IONBF, 0);
     }
+    std::string juntas;
+    juntas.reserve(FBytesPendentes + FPendentes.size());
     for (std::size_t i = 0; i + 1 < FPendentes.size(); ++i) {
-        std::string& linha = FPendentes[i];
-        linha += '\n';
-        if (std::fwrite(linha.data(), 1, linha.size(), FArquivo) != linha.size())
-            throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
-        FBytesArquivo += linha.size();
+        juntas += FPendentes[i];
+        juntas += '\n';
     }
+    if (std::fwrite(juntas.data(), 1, juntas.size(), FArquivo) != juntas.size())
+        throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+    FBytesArquivo += juntas.size();
     FPendentes.erase(FPendentes.begin(), FPendentes.end() - 1);
     FBytesPendentes = FPendentes.back().size();
 }

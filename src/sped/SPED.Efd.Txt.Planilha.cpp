@@ -35,6 +35,41 @@ std::string caminhoLivre(const std::string& aCaminho)
     }
 }
 
+// The cell keeps its text's memory when it held text before.
+void atribuirTexto(TValorCelula& aCelula, std::string_view aValor)
+{
+    if (auto* texto = std::get_if<std::string>(&aCelula))
+        texto->assign(aValor.data(), aValor.size());
+    else
+        aCelula.emplace<std::string>(aValor);
+}
+
+// A SPED field into a cell by its column's type; false when a date or number did not convert and
+// the cell holds the field's text instead.
+bool atribuirCelulaSped(TValorCelula& aCelula, std::string_view aValor, TTipoValorSped aTipo)
+{
+    if (aTipo == TTipoValorSped::Data) {
+        // The workbook holds no date before 1900.
+        TDataCelula data;
+        if (lerDataDDMMAAAA(aValor, data) && data.Ano >= 1900) {
+            aCelula = data;
+            return true;
+        }
+    } else if (aTipo == TTipoValorSped::Numero) {
+        double numero = 0;
+        if (lerNumeroBR(aValor, numero)) {
+            aCelula = numero;
+            return true;
+        }
+    } else {
+        atribuirTexto(aCelula, aValor);
+        return true;
+    }
+    // The value stays as the file wrote it, as text: nothing is lost.
+    atribuirTexto(aCelula, aValor);
+    return false;
+}
+
 } // namespace
 
 TTipoValorSped tipoValorSped(const std::string& aTipo)
@@ -49,24 +84,11 @@ TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, 
 
 TValorCelula valorCelulaSped(std::string_view aValor, TTipoValorSped aTipo, bool* aConvertido)
 {
+    TValorCelula celula;
+    const bool convertido = atribuirCelulaSped(celula, aValor, aTipo);
     if (aConvertido)
-        *aConvertido = true;
-    if (aTipo == TTipoValorSped::Data) {
-        // The workbook holds no date before 1900.
-        TDataCelula data;
-        if (lerDataDDMMAAAA(aValor, data) && data.Ano >= 1900)
-            return data;
-    } else if (aTipo == TTipoValorSped::Numero) {
-        double numero = 0;
-        if (lerNumeroBR(aValor, numero))
-            return numero;
-    } else {
-        return std::string(aValor);
-    }
-    // The value stays as the file wrote it, as text: nothing is lost.
-    if (aConvertido)
-        *aConvertido = false;
-    return std::string(aValor);
+        *aConvertido = convertido;
+    return celula;
 }
 
 bool TEfdTXT::gerarExcel()
@@ -160,6 +182,7 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
     const std::string cabecalhoLista = cabecalho ? aBloco.FLista.front() : std::string();
     TMatrizValores bloco;
     bloco.reserve(tamanhoBlocoPlanilha);
+    std::size_t usadas = 0;
     int64_t consumidas = 0;
     for (int64_t s = 1; s <= planilhas; ++s) {
         const int64_t restantes = total - FCapacidadePlanilha * (s - 1);
@@ -182,18 +205,24 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
             }
             separarPartes(linha, partes);
             const bool converter = temLayout && j > 1;
-            auto& valores = bloco.emplace_back(static_cast<std::size_t>(colunas));
+            // The block's rows and texts are reused from block to block: no allocation per cell.
+            if (usadas == bloco.size())
+                bloco.emplace_back();
+            auto& valores = bloco[usadas++];
+            valores.resize(static_cast<std::size_t>(colunas));
             for (int c = 0; c < colunas; ++c) {
                 const auto indice = static_cast<std::size_t>(c) + 1;
+                auto& celula = valores[static_cast<std::size_t>(c)];
                 if (indice >= partes.size() || partes[indice].empty())
-                    continue;
-                valores[static_cast<std::size_t>(c)] =
-                    converter ? valorCelulaSped(partes[indice], tipos[static_cast<std::size_t>(c)])
-                              : TValorCelula(std::string(partes[indice]));
+                    celula = std::monostate{};
+                else
+                    atribuirCelulaSped(celula, partes[indice],
+                                       converter ? tipos[static_cast<std::size_t>(c)] : TTipoValorSped::Texto);
             }
-            if (static_cast<int>(bloco.size()) == tamanhoBlocoPlanilha || j == linhas) {
+            if (static_cast<int>(usadas) == tamanhoBlocoPlanilha || j == linhas) {
+                bloco.resize(usadas);
                 FExcel->setSheetRange(bloco, primeiraDoBloco, j, colunas);
-                bloco.clear();
+                usadas = 0;
                 primeiraDoBloco = j + 1;
             }
             if (j == 1 || j % tamanhoBlocoPlanilha == 0)
