@@ -1,9 +1,12 @@
 #pragma once
-// The record trees the workbook reader builds and the text writer walks: one TArquivo per source
-// file, its top-level records, and each record's children. Parents can hold tens of thousands of
-// children, so every lookup by line goes through a hash index, never a scan.
+// The record trees the workbook reader builds and the text writer walks. Memory does not hold the
+// lines: each record's finished line goes to an unnamed temporary file as it is read, and memory
+// keeps per record its position there, its type, first child and next sibling (by index), the sums
+// of the totals its children make, and an index of children by line for the records rows repeat.
 #include "SPED.Config.Model.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,65 +16,128 @@
 // Own namespace: the text import has record lists of the same names.
 namespace corvane::efdexcel {
 
-class TBloco;
+constexpr uint32_t SemRegistro = UINT32_MAX;
 
-// An owned list of records in order of first appearance, indexed by line and by record type.
-class TListaRegistros {
+// Grows in blocks: growing never copies what is stored nor needs twice its size for a moment.
+template <typename T>
+class TVetorBlocos {
 public:
-    // The first record whose line is exactly aLinha, or null.
-    TBloco* localizar(std::string_view aLinha) const;
-    // The first record of type aNomeBloco, or null.
-    TBloco* primeiroDoTipo(std::string_view aNomeBloco) const;
-    TBloco& adicionar(std::unique_ptr<TBloco> aBloco);
-
-    std::size_t size() const { return FItens.size(); }
-    bool empty() const { return FItens.empty(); }
-    auto begin() const { return FItens.begin(); }
-    auto end() const { return FItens.end(); }
+    std::size_t size() const { return FTamanho; }
+    T& operator[](std::size_t i) { return FBlocos[i / Bloco][i % Bloco]; }
+    const T& operator[](std::size_t i) const { return FBlocos[i / Bloco][i % Bloco]; }
+    void push_back(const T& aValor)
+    {
+        if (FTamanho % Bloco == 0)
+            FBlocos.push_back(std::make_unique<T[]>(Bloco));
+        FBlocos[FTamanho / Bloco][FTamanho % Bloco] = aValor;
+        ++FTamanho;
+    }
 
 private:
-    std::vector<std::unique_ptr<TBloco>> FItens;
-    // Keys are views of the records' own FLinha / FNomeBloco, which never change once stored.
-    std::unordered_map<std::string_view, TBloco*> FPorLinha;
-    std::unordered_map<std::string_view, TBloco*> FPorTipo;
+    static constexpr std::size_t Bloco = 16384;
+    std::vector<std::unique_ptr<T[]>> FBlocos;
+    std::size_t FTamanho = 0;
 };
 
-// One SPED record instance.
-class TBloco {
+// Bytes written one after the other to a file of the temporary folder, removed from the folder as
+// soon as it is open (so no exit path leaves it behind), and read back at any position.
+class TArquivoLinhas {
 public:
-    TBloco(std::string aNomeBloco, std::string aLinha) : FNomeBloco(std::move(aNomeBloco)), FLinha(std::move(aLinha)) {}
+    // Raises ECorvane when the file cannot be made.
+    TArquivoLinhas();
+    ~TArquivoLinhas();
+    TArquivoLinhas(const TArquivoLinhas&) = delete;
+    TArquivoLinhas& operator=(const TArquivoLinhas&) = delete;
 
-    std::string FNomeBloco;
-    // "|" then each field followed by "|"; computed totals stand as placeholders until written.
-    std::string FLinha;
-    // End marker of a record whose rich text spans several physical lines; empty otherwise.
-    std::string FIndFimRTF;
-    // Position (from 0) of the record's last "RTF" column.
-    int FColunaRTF = 0;
-    // Columns whose value is the sum of the children's matching columns; Total accumulates it.
-    TListaColunas FColunasTotal;
-    // Per total column: the workbook's value as a field, empty for an empty cell. An empty field
-    // stays empty while the children add up to zero, as fields left empty by rule do (C100 of an
-    // NFC-e, of COD_SIT 08); any other value the sum replaces is reported.
-    std::vector<std::string> FTotalPlanilha;
-
-    // Most records are leaves: the child list exists only once a child is added.
-    const TListaRegistros* filhos() const { return FBlocosFilho.get(); }
-    TListaRegistros& FBlocosFilhoCriar();
+    uint64_t tamanho() const { return FTamanho; }
+    void gravar(std::string_view aDados);
+    // aTamanho bytes from aPosicao into aSaida (replacing its contents).
+    void ler(uint64_t aPosicao, std::size_t aTamanho, std::string& aSaida);
 
 private:
-    std::unique_ptr<TListaRegistros> FBlocosFilho;
+    struct TJanela {
+        uint64_t Inicio = 0;
+        std::size_t Tamanho = 0;
+        uint64_t Uso = 0;
+        std::vector<char> Dados;
+    };
+    void descarregar();
+    void lerDoArquivo(uint64_t aPosicao, std::size_t aTamanho, char* aDestino);
+
+    int FDescritor = -1;
+    std::string FPendente;
+    uint64_t FGravado = 0;
+    uint64_t FTamanho = 0;
+    // Reading jumps between a few places (a parent's children come from several sheets): a few
+    // windows of the file, the least recently used replaced.
+    std::array<TJanela, 16> FJanelas;
+    uint64_t FRelogio = 0;
+};
+
+// Every record read from the workbook.
+class TArvoreRegistros {
+public:
+    // A new record of layout type aTipo (index in the layout's BLOCOS); aTotaisPlanilha are the
+    // workbook's values of the totals its children will make, kept beside its line.
+    uint32_t adicionar(uint16_t aTipo, std::string_view aLinha, const std::vector<std::string>& aTotaisPlanilha);
+    // Children keep the order they are added in once concluir() was called.
+    void adicionarFilho(uint32_t aPai, uint32_t aFilho);
+    void concluir();
+    uint32_t primeiroFilho(uint32_t aRegistro) const { return FPrimeiroFilho[aRegistro]; }
+    uint32_t proximo(uint32_t aRegistro) const { return FProximo[aRegistro]; }
+    uint16_t tipo(uint32_t aRegistro) const { return FTipo[aRegistro]; }
+
+    // The record's line; its totals' workbook values into aTotaisPlanilha when asked.
+    std::string_view linha(uint32_t aRegistro, std::string& aBuffer, std::vector<std::string>* aTotaisPlanilha = nullptr);
+
+    // The children found again by their line: indexed when added, looked up by line (the first
+    // indexed child of that parent with exactly that line), SemRegistro when none.
+    void indexarFilho(uint32_t aPai, uint32_t aFilho, std::string_view aLinha);
+    uint32_t localizarFilho(uint32_t aPai, std::string_view aLinha);
+
+    // Sums of the totals of a record with aQuantidade total columns, each from 0.
+    void criarSomas(uint32_t aRegistro, std::size_t aQuantidade);
+    // How many sums the record has (0 when none), the first at aInicio.
+    std::size_t somas(uint32_t aRegistro, std::size_t& aInicio) const;
+    double& soma(std::size_t aIndice) { return FSomas[aIndice]; }
+
+private:
+    struct TEntrada {
+        uint32_t Pai;
+        uint32_t Registro;
+        uint32_t Impressao;
+    };
+    void crescerIndice();
+
+    TArquivoLinhas FLinhas;
+    TVetorBlocos<uint64_t> FPosicao;
+    TVetorBlocos<uint32_t> FPrimeiroFilho;
+    TVetorBlocos<uint32_t> FProximo;
+    TVetorBlocos<uint16_t> FTipo;
+    std::vector<TEntrada> FIndice;
+    std::size_t FIndexados = 0;
+    std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> FInicioSomas;
+    TVetorBlocos<double> FSomas;
+    std::string FComparacao;
 };
 
 // One output file: a source file found in the workbook.
 class TArquivo {
 public:
+    struct TRegistroTopo {
+        uint32_t Registro;
+        std::string Tipo;
+        std::string Linha;
+    };
     // "|" followed by each converted identification value, each followed by "|".
     std::string FId;
     // Output name without folder and extension.
     std::string FNomeArquivo;
-    // Top-level records (block openings), in order of first appearance.
-    TListaRegistros FBlocos;
+    // Top-level records (block openings), in order of first appearance; a handful per file.
+    std::vector<TRegistroTopo> FBlocos;
+
+    const TRegistroTopo* localizar(std::string_view aLinha) const;
+    const TRegistroTopo* primeiroDoTipo(std::string_view aTipo) const;
 };
 
 // The source files of a workbook, in order of discovery, indexed by identification line.

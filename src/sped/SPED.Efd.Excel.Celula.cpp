@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string_view>
 
 namespace corvane {
 namespace {
@@ -59,16 +60,9 @@ double serialDaData(const TDataCelula& aData)
     return static_cast<double>(era * 146097 + doe - 719468 + 25569);
 }
 
-// A date as SPED text writes it: eight digits. Kept as text by the import when it is no valid date
-// (31022024, 00000000, a year before 1900), and written back as it is.
-bool dataDoArquivo(const std::string& aTexto)
-{
-    return aTexto.size() == 8 && std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 // An amount as SPED text writes it: digits with an optional decimal part, after a comma or, as some
 // systems export, a dot ("50000.00").
-bool numeroDoArquivo(const std::string& aTexto)
+bool numeroDoArquivo(std::string_view aTexto)
 {
     std::size_t i = !aTexto.empty() && aTexto[0] == '-' ? 1 : 0;
     const auto digitos = [&] {
@@ -87,38 +81,53 @@ bool numeroDoArquivo(const std::string& aTexto)
     return i == aTexto.size();
 }
 
-TDataCelula lerData(const TValorCelula& aValor)
+// A date as SPED text writes it: eight digits. Kept as text by the import when it is no valid date
+// (31022024, 00000000, a year before 1900), and written back as it is.
+bool dataDoArquivo(std::string_view aTexto)
 {
-    if (const auto* data = std::get_if<TDataCelula>(&aValor))
-        return dataNoIntervalo(*data);
-    if (const auto* numero = std::get_if<double>(&aValor))
-        return dataDoSerial(*numero);
-    if (const auto* inteiro = std::get_if<int64_t>(&aValor))
-        return dataDoSerial(static_cast<double>(*inteiro));
-    const auto& texto = std::get<std::string>(aValor);
+    return aTexto.size() == 8 && std::all_of(aTexto.begin(), aTexto.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+TDataCelula lerData(const TCelulaVista& aValor)
+{
+    using TTipo = TCelulaVista::TTipo;
+    switch (aValor.Tipo) {
+    case TTipo::vData:
+        return dataNoIntervalo(aValor.Data);
+    case TTipo::vNumero:
+        return dataDoSerial(aValor.Numero);
+    case TTipo::vInteiro:
+        return dataDoSerial(static_cast<double>(aValor.Inteiro));
+    default:
+        break;
+    }
+    const std::string texto(aValor.Texto);
     TDataCelula data;
     if (!lerDataBR(texto, data))
         throw ECorvane("\"" + texto + "\" não é uma data válida (dd/mm/aaaa).");
     return dataNoIntervalo(data);
 }
 
-double lerNumero(const TValorCelula& aValor)
+double lerNumero(const TCelulaVista& aValor)
 {
-    if (const auto* numero = std::get_if<double>(&aValor)) {
-        if (!std::isfinite(*numero))
-            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(*numero) + ").");
-        return *numero;
+    using TTipo = TCelulaVista::TTipo;
+    switch (aValor.Tipo) {
+    case TTipo::vNumero:
+        if (!std::isfinite(aValor.Numero))
+            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
+        return aValor.Numero;
+    case TTipo::vInteiro:
+        return static_cast<double>(aValor.Inteiro);
+    case TTipo::vData:
+        return serialDaData(aValor.Data);
+    default:
+        break;
     }
-    if (const auto* inteiro = std::get_if<int64_t>(&aValor))
-        return static_cast<double>(*inteiro);
-    if (const auto* data = std::get_if<TDataCelula>(&aValor))
-        return serialDaData(*data);
-    const auto& texto = std::get<std::string>(aValor);
+    std::string texto(aValor.Texto);
     double numero = 0;
     if (numeroDoArquivo(texto)) {
-        std::string ponto = texto;
-        std::replace(ponto.begin(), ponto.end(), ',', '.');
-        std::from_chars(ponto.data(), ponto.data() + ponto.size(), numero);
+        std::replace(texto.begin(), texto.end(), ',', '.');
+        std::from_chars(texto.data(), texto.data() + texto.size(), numero);
         return numero;
     }
     if (!lerNumeroBR(texto, numero))
@@ -126,45 +135,97 @@ double lerNumero(const TValorCelula& aValor)
     return numero;
 }
 
+// formatarNumeroBR without thousands, straight into the line.
+void anexarNumero(double aNumero, int aDecimais, std::string& aSaida)
+{
+    char buffer[512];
+    const auto fim = std::to_chars(buffer, buffer + sizeof buffer, aNumero, std::chars_format::fixed, aDecimais).ptr;
+    const char* inicio = buffer;
+    // "-0,00" reads oddly in a bookkeeping file.
+    if (*inicio == '-' && std::none_of(buffer, fim, [](char c) { return c >= '1' && c <= '9'; }))
+        ++inicio;
+    const std::size_t tamanho = aSaida.size();
+    aSaida.append(inicio, static_cast<std::size_t>(fim - inicio));
+    std::replace(aSaida.begin() + static_cast<std::ptrdiff_t>(tamanho), aSaida.end(), '.', ',');
+}
+
 } // namespace
 
-std::string textoCelula(const TValorCelula& aValor)
+TTipoCampo tipoCampo(const std::string& aTipo)
 {
-    if (const auto* texto = std::get_if<std::string>(&aValor))
-        return *texto;
-    if (const auto* inteiro = std::get_if<int64_t>(&aValor))
-        return std::to_string(*inteiro);
-    if (const auto* data = std::get_if<TDataCelula>(&aValor))
-        return formatarDataBR(*data);
-    if (const auto* numero = std::get_if<double>(&aValor)) {
+    const std::string tipo = maiusculas(aTipo);
+    if (tipo == "DATE")
+        return TTipoCampo::tData;
+    if (tipo == "FLOAT")
+        return TTipoCampo::tNumero;
+    return TTipoCampo::tTexto;
+}
+
+std::string textoCelula(const TCelulaVista& aValor)
+{
+    using TTipo = TCelulaVista::TTipo;
+    switch (aValor.Tipo) {
+    case TTipo::vTexto:
+        return std::string(aValor.Texto);
+    case TTipo::vInteiro:
+        return std::to_string(aValor.Inteiro);
+    case TTipo::vData:
+        return formatarDataBR(aValor.Data);
+    case TTipo::vNumero:
         // "nan" or "inf" would reach the file as if it were data.
-        if (!std::isfinite(*numero))
-            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(*numero) + ").");
-        return numeroComoTexto(*numero);
+        if (!std::isfinite(aValor.Numero))
+            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
+        return numeroComoTexto(aValor.Numero);
+    case TTipo::vVazia:
+        break;
     }
     return {};
 }
 
+void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida)
+{
+    using TTipo = TCelulaVista::TTipo;
+    if (aValor.Tipo == TTipo::vVazia || (aValor.Tipo == TTipo::vTexto && aValor.Texto.empty()))
+        return;
+    if (aValor.Tipo == TTipo::vTexto &&
+        (aTipo == TTipoCampo::tTexto || (aTipo == TTipoCampo::tData && dataDoArquivo(aValor.Texto)) ||
+         (aTipo == TTipoCampo::tNumero && numeroDoArquivo(aValor.Texto)))) {
+        aSaida.append(aValor.Texto);
+        return;
+    }
+    switch (aTipo) {
+    case TTipoCampo::tData:
+        aSaida += formatarDataDDMMAAAA(lerData(aValor));
+        return;
+    case TTipoCampo::tNumero:
+        anexarNumero(lerNumero(aValor), aTamanho > 0 ? aTamanho : 0, aSaida);
+        return;
+    case TTipoCampo::tTexto:
+        aSaida += textoCelula(aValor);
+        return;
+    }
+}
+
+std::string textoCelula(const TValorCelula& aValor)
+{
+    return textoCelula(vistaDoValor(aValor));
+}
+
 std::string converterValorCelula(const TValorCelula& aValor, const std::string& aTipo, int aTamanho)
 {
-    if (std::holds_alternative<std::monostate>(aValor))
-        return {};
-    if (const auto* texto = std::get_if<std::string>(&aValor); texto && texto->empty())
-        return {};
-    const std::string tipo = maiusculas(aTipo);
-    if (const auto* texto = std::get_if<std::string>(&aValor))
-        if ((tipo == "DATE" && dataDoArquivo(*texto)) || (tipo == "FLOAT" && numeroDoArquivo(*texto)))
-            return *texto;
-    if (tipo == "DATE")
-        return formatarDataDDMMAAAA(lerData(aValor));
-    if (tipo == "FLOAT")
-        return formatarNumeroBR(lerNumero(aValor), aTamanho > 0 ? aTamanho : 0);
-    return textoCelula(aValor);
+    std::string campo;
+    anexarValorCelula(vistaDoValor(aValor), tipoCampo(aTipo), aTamanho, campo);
+    return campo;
+}
+
+double numeroCelula(const TCelulaVista& aValor)
+{
+    return lerNumero(aValor);
 }
 
 double numeroCelula(const TValorCelula& aValor)
 {
-    return lerNumero(aValor);
+    return lerNumero(vistaDoValor(aValor));
 }
 
 } // namespace corvane

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -24,27 +25,6 @@ std::string nomeTemporario(const std::filesystem::path& aDestino)
     static std::atomic<unsigned> sequencia{0};
     return "." + aDestino.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(sequencia++) +
            ".parcial";
-}
-
-// ECF only: version and dynamic-table id of a record type, from the workbook's own 9900 lines.
-void buscarVersaoTabela(const std::string& aTipo, const TListaRegistros* aRegistros, std::string& aVersao,
-                        std::string& aTabela)
-{
-    aVersao.clear();
-    aTabela.clear();
-    if (!aRegistros)
-        return;
-    std::vector<std::string_view> itens;
-    for (const auto& registro : *aRegistros) {
-        separarPartes(registro->FLinha, itens);
-        if (itens.size() > 2 && itens[2] == aTipo) {
-            if (itens.size() > 4 && !itens[4].empty()) {
-                aVersao = itens[4];
-                aTabela = itens.size() > 5 ? itens[5] : std::string_view();
-            }
-            return;
-        }
-    }
 }
 
 } // namespace
@@ -74,17 +54,17 @@ void TArquivoTexto::falhar() const
     throw ECorvane("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
 }
 
-void TArquivoTexto::escrever(const std::string& aTexto)
+void TArquivoTexto::escrever(std::string_view aTexto)
 {
-    const std::string* bytes = &aTexto;
+    std::string_view bytes = aTexto;
     if (!std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return c < 0x80; })) {
         std::size_t posicao = 0;
-        if (!utf8ParaWindows1252(aTexto, FConvertido, posicao))
-            throw ECorvane("O texto \"" + aTexto + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
+        if (!utf8ParaWindows1252(std::string(aTexto), FConvertido, posicao))
+            throw ECorvane("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
                            FDestino.string() + "\".");
-        bytes = &FConvertido;
+        bytes = FConvertido;
     }
-    FArquivo.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+    FArquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!FArquivo)
         falhar();
 }
@@ -124,6 +104,20 @@ TEscritorSped::TEscritorSped(TParametrosEscrita aParametros)
     : FParametros(std::move(aParametros)), FECF(FParametros.Tipo == TTipoImportacaoEfdExcel::tECF),
       FECD(FParametros.Tipo == TTipoImportacaoEfdExcel::tECD)
 {
+    for (const auto& bloco : FParametros.Config->BLOCOS) {
+        TTipoRegistro tipo;
+        tipo.Bloco = bloco.get();
+        for (std::size_t i = 0; i < bloco->COLUNAS.size(); ++i) {
+            const std::string& nome = bloco->COLUNAS[i]->Tipo;
+            if (nome.size() == 3 && std::toupper(static_cast<unsigned char>(nome[0])) == 'R' &&
+                std::toupper(static_cast<unsigned char>(nome[1])) == 'T' &&
+                std::toupper(static_cast<unsigned char>(nome[2])) == 'F')
+                tipo.ColunaRTF = static_cast<int>(i);
+            if (bloco->COLUNAS[i]->TotalizaNoFilho)
+                tipo.ColunasTotal.push_back(bloco->COLUNAS[i].get());
+        }
+        FTipos.push_back(std::move(tipo));
+    }
 }
 
 std::string TEscritorSped::formatoCurto(const std::string& aTipo, int64_t aNumero) const
@@ -168,11 +162,11 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
             FContBloco = 0;
         } else if (dados.FNomeBloco == FParametros.BlocoAberturaTotais && !FECF) {
             // Written by the totals section.
-        } else if (const TBloco* bloco = aArquivo.FBlocos.primeiroDoTipo(dados.FNomeBloco)) {
+        } else if (const auto* bloco = aArquivo.primeiroDoTipo(dados.FNomeBloco)) {
             if (dados.FNomeBloco == FParametros.BlocoAberturaTotais)
                 FContBloco = 0;
-            escreverLinha(linhaComTotais(*bloco), bloco->FNomeBloco, true);
-            escreverFilhos(bloco->filhos());
+            escreverLinha(linhaComTotais(bloco->Registro), bloco->Tipo, true);
+            escreverFilhos(bloco->Registro);
         }
     }
     saida.escrever(kFimLinha);
@@ -182,7 +176,7 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
     FLista.reset();
 }
 
-void TEscritorSped::escreverLinha(const std::string& aLinha, const std::string& aTipo, bool aContado)
+void TEscritorSped::escreverLinha(std::string_view aLinha, const std::string& aTipo, bool aContado)
 {
     FSaida->escrever(aLinha);
     // The file's closing line gets its line end from the final empty write.
@@ -196,25 +190,29 @@ void TEscritorSped::escreverLinha(const std::string& aLinha, const std::string& 
         dados->incContador();
 }
 
-std::string TEscritorSped::linhaComTotais(const TBloco& aBloco)
+std::string TEscritorSped::linhaComTotais(uint32_t aRegistro)
 {
-    if (aBloco.FColunasTotal.empty())
-        return aBloco.FLinha;
+    TArvoreRegistros& arvore = *FParametros.Arvore;
+    std::string linha(arvore.linha(aRegistro, FBufferLinha, &FTotaisPlanilha));
+    std::size_t inicio = 0;
+    const std::size_t totais = arvore.somas(aRegistro, inicio);
+    if (totais == 0)
+        return linha;
+    const TTipoRegistro& tipo = FTipos[arvore.tipo(aRegistro)];
     const char d = FParametros.Delimitador;
-    std::string linha = aBloco.FLinha;
-    for (std::size_t i = 0; i < aBloco.FColunasTotal.size(); ++i) {
-        const TCOLUNAS* coluna = aBloco.FColunasTotal[i].get();
+    for (std::size_t i = 0; i < totais; ++i) {
+        const TCOLUNAS* coluna = tipo.ColunasTotal[i];
         // A placeholder is always a whole field; matching it with its delimiters leaves alone a
         // text field that merely contains the same characters.
         const std::string marcador = d + std::to_string(coluna->Numero) + "_" + coluna->NomeColuna + d;
-        const std::string soma = converterValorCelula(coluna->Total, coluna->Tipo, coluna->Tamanho);
-        const bool temPlanilha = i < aBloco.FTotalPlanilha.size();
-        const std::string planilha = temPlanilha ? aBloco.FTotalPlanilha[i] : std::string();
+        const std::string soma = converterValorCelula(arvore.soma(inicio + i), coluna->Tipo, coluna->Tamanho);
+        const bool temPlanilha = i < FTotaisPlanilha.size();
+        const std::string planilha = temPlanilha ? FTotaisPlanilha[i] : std::string();
         const bool vazio =
             temPlanilha && planilha.empty() && soma == converterValorCelula(0.0, coluna->Tipo, coluna->Tamanho);
         const std::string campo = vazio ? std::string() : soma;
         if (temPlanilha && campo != planilha)
-            avisarTotal(aBloco, *coluna, planilha, campo);
+            avisarTotal(tipo.Bloco->NOME, *coluna, planilha, campo);
         const std::string valor = d + campo + d;
         for (std::size_t posicao = linha.find(marcador); posicao != std::string::npos;
              posicao = linha.find(marcador, posicao + valor.size() - 1))
@@ -223,7 +221,7 @@ std::string TEscritorSped::linhaComTotais(const TBloco& aBloco)
     return linha;
 }
 
-void TEscritorSped::avisarTotal(const TBloco& aBloco, const TCOLUNAS& aColuna, const std::string& aAntes,
+void TEscritorSped::avisarTotal(const std::string& aTipo, const TCOLUNAS& aColuna, const std::string& aAntes,
                                 const std::string& aDepois)
 {
     ++FTotaisReescritos;
@@ -232,7 +230,7 @@ void TEscritorSped::avisarTotal(const TBloco& aBloco, const TCOLUNAS& aColuna, c
     std::string id = FArquivo ? FArquivo->FId : std::string();
     if (id.size() >= 2)
         id = id.substr(1, id.size() - 2);
-    FPrimeirosTotais.push_back("registro " + aBloco.FNomeBloco + ", campo " + aColuna.NomeColuna + ", arquivo " + id +
+    FPrimeirosTotais.push_back("registro " + aTipo + ", campo " + aColuna.NomeColuna + ", arquivo " + id +
                                ": " + (aAntes.empty() ? "(vazio)" : aAntes) + " → " +
                                (aDepois.empty() ? "(vazio)" : aDepois));
 }
@@ -252,24 +250,26 @@ std::string TEscritorSped::avisoTotais() const
     return texto;
 }
 
-void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
+void TEscritorSped::escreverFilhos(uint32_t aPai)
 {
-    if (!aFilhos)
-        return;
+    TArvoreRegistros& arvore = *FParametros.Arvore;
     const char d = FParametros.Delimitador;
     int parteRTF = 0;
-    for (const auto& filho : *aFilhos) {
-        if (filho->FNomeBloco == FParametros.BlocoTotais)
+    for (uint32_t filho = arvore.primeiroFilho(aPai); filho != SemRegistro; filho = arvore.proximo(filho)) {
+        const TTipoRegistro& tipo = FTipos[arvore.tipo(filho)];
+        const std::string& nome = tipo.Bloco->NOME;
+        if (nome == FParametros.BlocoTotais)
             return;
-        std::string linha = linhaComTotais(*filho);
+        std::string linha = linhaComTotais(filho);
         bool contado = true;
-        if (!filho->FIndFimRTF.empty()) {
+        const std::string& indFimRTF = tipo.Bloco->INDFIMRTF;
+        if (!indFimRTF.empty()) {
             // One workbook row per physical line: the first gives the fields up to the start of
             // the rich text, the middle ones a piece of text each, the last the final piece and
             // the fields after it. Only the first counts as a record line.
             separarPartes(linha, FItens);
-            const std::size_t c = static_cast<std::size_t>(filho->FColunaRTF) + 1;
-            const bool temFim = linha.find(filho->FIndFimRTF) != std::string::npos;
+            const std::size_t c = static_cast<std::size_t>(tipo.ColunaRTF) + 1;
+            const bool temFim = linha.find(indFimRTF) != std::string::npos;
             std::string fisica;
             if (c < FItens.size()) {
                 if (parteRTF == 0) {
@@ -292,8 +292,31 @@ void TEscritorSped::escreverFilhos(const TListaRegistros* aFilhos)
                 }
             }
         }
-        escreverLinha(linha, filho->FNomeBloco, contado);
-        escreverFilhos(filho->filhos());
+        escreverLinha(linha, nome, contado);
+        escreverFilhos(filho);
+    }
+}
+
+// ECF only: version and dynamic-table id of a record type, from the workbook's own 9900 lines.
+void TEscritorSped::buscarVersaoTabela(const std::string& aTipo, uint32_t aAbertura, std::string& aVersao,
+                                       std::string& aTabela)
+{
+    aVersao.clear();
+    aTabela.clear();
+    if (aAbertura == SemRegistro)
+        return;
+    TArvoreRegistros& arvore = *FParametros.Arvore;
+    std::vector<std::string_view> itens;
+    for (uint32_t registro = arvore.primeiroFilho(aAbertura); registro != SemRegistro;
+         registro = arvore.proximo(registro)) {
+        separarPartes(arvore.linha(registro, FBufferLinha), itens);
+        if (itens.size() > 2 && itens[2] == aTipo) {
+            if (itens.size() > 4 && !itens[4].empty()) {
+                aVersao = itens[4];
+                aTabela = itens.size() > 5 ? itens[5] : std::string_view();
+            }
+            return;
+        }
     }
 }
 
@@ -304,15 +327,15 @@ void TEscritorSped::escreverTotais(const TDadosBloco& aTotais, const TArquivo& a
         FContBloco = 0;
         escreverLinha(formatoCurto(aTotais.FBlocoPai, 0), aTotais.FBlocoPai, true);
     }
-    const TBloco* abertura = FECF ? aArquivo.FBlocos.primeiroDoTipo(aTotais.FBlocoPai) : nullptr;
-    const TListaRegistros* linhasPlanilha = abertura ? abertura->filhos() : nullptr;
+    const auto* topo = FECF ? aArquivo.primeiroDoTipo(aTotais.FBlocoPai) : nullptr;
+    const uint32_t abertura = topo ? topo->Registro : SemRegistro;
     std::string versao, tabela;
     for (const TDadosBloco& dados : FLista->FBlocos) {
         // The line of 9900 itself comes last, with the final number of 9900 lines.
         if (dados.FContador <= 0 || dados.FNomeBloco == FParametros.BlocoTotais)
             continue;
         if (FECF)
-            buscarVersaoTabela(dados.FNomeBloco, linhasPlanilha, versao, tabela);
+            buscarVersaoTabela(dados.FNomeBloco, abertura, versao, tabela);
         escreverLinha(formatoLongo(dados.FNomeBloco, dados.FContador, versao, tabela), aTotais.FNomeBloco, true);
         ++linhas9900;
     }
@@ -340,6 +363,7 @@ bool TEfdExcel::gerarArquivos()
 
     TParametrosEscrita parametros;
     parametros.Config = FConfig.get();
+    parametros.Arvore = FArvore.get();
     parametros.Tipo = FTipoImportacao;
     parametros.BlocoAberturaTotais = FBlocoAberturaTotais;
     parametros.BlocoTotais = FBlocoTotais;

@@ -25,7 +25,7 @@ public:
     TArquivoTexto& operator=(const TArquivoTexto&) = delete;
 
     // aTexto is UTF-8.
-    void escrever(const std::string& aTexto);
+    void escrever(std::string_view aTexto);
     void concluir();
 
 private:
@@ -62,6 +62,7 @@ private:
 
 struct TParametrosEscrita {
     const TEfdConfiguracoes* Config = nullptr;
+    TArvoreRegistros* Arvore = nullptr;
     TTipoImportacaoEfdExcel Tipo = TTipoImportacaoEfdExcel::tEfdICMS;
     std::string BlocoAberturaTotais;
     std::string BlocoTotais;
@@ -81,11 +82,19 @@ public:
     std::string avisoTotais() const;
 
 private:
-    void escreverLinha(const std::string& aLinha, const std::string& aTipo, bool aContado);
-    void escreverFilhos(const TListaRegistros* aFilhos);
+    // What the writer needs of a record type.
+    struct TTipoRegistro {
+        const TBLOCOS* Bloco = nullptr;
+        int ColunaRTF = 0;
+        std::vector<const TCOLUNAS*> ColunasTotal;
+    };
+    void escreverLinha(std::string_view aLinha, const std::string& aTipo, bool aContado);
+    void escreverFilhos(uint32_t aPai);
     void escreverTotais(const TDadosBloco& aTotais, const TArquivo& aArquivo);
-    std::string linhaComTotais(const TBloco& aBloco);
-    void avisarTotal(const TBloco& aBloco, const TCOLUNAS& aColuna, const std::string& aAntes,
+    void buscarVersaoTabela(const std::string& aTipo, uint32_t aAbertura, std::string& aVersao, std::string& aTabela);
+    // The record's line with its totals written in.
+    std::string linhaComTotais(uint32_t aRegistro);
+    void avisarTotal(const std::string& aTipo, const TCOLUNAS& aColuna, const std::string& aAntes,
                      const std::string& aDepois);
     std::string formatoCurto(const std::string& aTipo, int64_t aNumero) const;
     std::string formatoLongo(const std::string& aTipo, int64_t aNumero, const std::string& aVersao,
@@ -100,6 +109,9 @@ private:
     int64_t FContBloco = 0;
     int64_t FContTotal = 0;
     std::vector<std::string_view> FItens;
+    std::vector<TTipoRegistro> FTipos;
+    std::string FBufferLinha;
+    std::vector<std::string> FTotaisPlanilha;
     const TArquivo* FArquivo = nullptr;
     int64_t FTotaisReescritos = 0;
     std::vector<std::string> FPrimeirosTotais;

@@ -20,24 +20,24 @@ namespace {
 
 const std::string kFimLinha = "\r\n";
 
-const TValorCelula& celula(const std::vector<TValorCelula>& aLinha, std::size_t aColuna)
+bool celulaVazia(const TCelulaVista& aValor)
 {
-    static const TValorCelula vazia;
-    return aColuna < aLinha.size() ? aLinha[aColuna] : vazia;
+    return aValor.Tipo == TCelulaVista::TTipo::vVazia ||
+           (aValor.Tipo == TCelulaVista::TTipo::vTexto && aValor.Texto.empty());
 }
 
-bool celulaVazia(const TValorCelula& aValor)
-{
-    if (std::holds_alternative<std::monostate>(aValor))
-        return true;
-    const auto* texto = std::get_if<std::string>(&aValor);
-    return texto && texto->empty();
-}
-
-bool emBranco(const std::string& aTexto)
+bool emBranco(std::string_view aTexto)
 {
     return std::all_of(aTexto.begin(), aTexto.end(),
                        [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; });
+}
+
+// Whether the cell's text is blank, without building it for text cells.
+bool celulaEmBranco(const TCelulaVista& aValor)
+{
+    if (aValor.Tipo == TCelulaVista::TTipo::vTexto || aValor.Tipo == TCelulaVista::TTipo::vVazia)
+        return emBranco(aValor.Texto);
+    return emBranco(textoCelula(aValor));
 }
 
 bool maiusculasIguais(const std::string& aTexto, const char* aOutro)
@@ -54,7 +54,7 @@ bool maiusculasIguais(const std::string& aTexto, const char* aOutro)
 // The field delimiter or a line break inside a value would shift the fields after it or start a
 // record of its own (a "|9999|" line); other control characters (an _x0000_ escape, a NUL) are
 // not text a SPED file can hold.
-void verificarCaracteres(const std::string& aCampo, char aDelimitador)
+void verificarCaracteres(std::string_view aCampo, char aDelimitador)
 {
     for (const char c : aCampo) {
         const auto byte = static_cast<unsigned char>(c);
@@ -76,13 +76,13 @@ void verificarCaracteres(const std::string& aCampo, char aDelimitador)
 
 // The SPED file is Windows-1252: a character outside it must stop the run here, where the sheet,
 // row and column are still known, rather than turn into '?' in the file.
-void verificarCodificacao(const std::string& aCampo)
+void verificarCodificacao(std::string_view aCampo)
 {
     if (std::all_of(aCampo.begin(), aCampo.end(), [](unsigned char c) { return c < 0x80; }))
         return;
     std::string saida;
     std::size_t posicao = 0;
-    if (utf8ParaWindows1252(aCampo, saida, posicao))
+    if (utf8ParaWindows1252(std::string(aCampo), saida, posicao))
         return;
     // The code point as well: the character itself may not show (U+FFFD left by a bad conversion).
     const auto primeiro = static_cast<unsigned char>(aCampo[posicao]);
@@ -95,7 +95,7 @@ void verificarCodificacao(const std::string& aCampo)
         codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
     char unicode[16];
     std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
-    throw ECorvane("o caractere \"" + aCampo.substr(posicao, fim - posicao) + "\" (" + unicode +
+    throw ECorvane("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
                    ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
@@ -151,6 +151,7 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
     FArquivosGerados.clear();
     FListaArquivos = TListaArquivos();
+    FArvore.reset();
     FIdArquivo.FColunasID.clear();
     FCabecalhoLido = false;
     FPlanilhaAntesAbertura.clear();
@@ -164,7 +165,9 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
 
     if (!carregarConfiguracao())
         return false;
+    FArvore = std::make_unique<TArvoreRegistros>();
     lerPlanilhas(arquivo);
+    FArvore->concluir();
     if (FListaArquivos.empty())
         throw ECorvane("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
                        "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
@@ -180,17 +183,33 @@ bool TEfdExcel::carregarConfiguracao()
     FBlocoFechamentoArquivo = "9999";
     FDelimitadorLinha = '|';
     FLayoutPorNome.clear();
+    FLayouts.clear();
 
     const auto layouts = FFontes.CarregarLayout(tipoConfig(FTipoImportacao));
     FConfig = layouts ? layouts->GetConfig() : nullptr;
     if (!FConfig)
         return false;
+    if (FConfig->BLOCOS.size() > UINT16_MAX)
+        throw ECorvane("O layout " + FConfig->NOME + " tem tipos de registro demais.");
+    // Reserved whole: the name index points into it.
+    FLayouts.reserve(FConfig->BLOCOS.size());
     for (const auto& bloco : FConfig->BLOCOS) {
         if (bloco->BLOCOABERTURA)
             FBlocoAberturaArquivo = bloco->NOME;
         if (bloco->BLOCOFECHAMENTO)
             FBlocoFechamentoArquivo = bloco->NOME;
-        FLayoutPorNome.emplace(bloco->NOME, bloco.get());
+        TLayoutLido layout;
+        layout.Bloco = bloco.get();
+        layout.Indice = static_cast<uint16_t>(FLayouts.size());
+        for (std::size_t i = 0; i < bloco->COLUNAS.size(); ++i) {
+            layout.Tipos.push_back(tipoCampo(bloco->COLUNAS[i]->Tipo));
+            if (maiusculasIguais(bloco->COLUNAS[i]->Tipo, "RTF"))
+                layout.ColunaRTF = static_cast<int>(i);
+            if (bloco->COLUNAS[i]->TotalizaNoFilho)
+                layout.ColunasTotal.push_back(bloco->COLUNAS[i].get());
+        }
+        FLayouts.push_back(std::move(layout));
+        FLayoutPorNome.emplace(bloco->NOME, &FLayouts.back());
     }
     return true;
 }
@@ -221,6 +240,7 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
     FProgressoImportacao->setVisivel(true);
 
     FUltimoStatus.clear();
+    FIdValido = false;
     try {
         for (int i = 1; i <= planilhas; ++i)
             lerPlanilha(*excel, i, planilhas);
@@ -232,54 +252,77 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
 
 void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
 {
-    const int64_t linhas = aExcel.getCountWorkSheetRows(aIndice);
     FPlanilhaAtual = aExcel.getWorkSheetName(aIndice);
     montarCadeiaPlanilha();
-    FColunasPlanilha = static_cast<std::size_t>(std::max(0, aExcel.getCountWorkSheetColumns(aIndice)));
-    const auto faixa = aExcel.getWorkSheetUsedRange(aIndice);
+    FRegistrosLidos.assign(FCadeiaPlanilha.size() + 1, TRegistroLido{});
 
-    const std::string status =
+    FStatusPlanilha =
         "Importando planilha [" + FPlanilhaAtual + "] " + std::to_string(aIndice) + " de " + std::to_string(aTotal);
-    FtxtStatusImportacao->setTexto(status);
+    FtxtStatusImportacao->setTexto(FStatusPlanilha);
     FProgressoImportacao->setValor(aIndice);
     interfaceUsuario().processarEventos();
 
     // Rows of a sheet read before the identification header would be skipped without a word.
-    const bool planilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
-    if (planilhaAbertura && !FPlanilhaAntesAbertura.empty())
+    FPlanilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
+    if (FPlanilhaAbertura && !FPlanilhaAntesAbertura.empty())
         throw ECorvane("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
                        FPlanilhaAntesAbertura + "\".");
-    if (!planilhaAbertura && !FCabecalhoLido && linhas > 1 && FPlanilhaAntesAbertura.empty())
-        FPlanilhaAntesAbertura = FPlanilhaAtual;
-
+    FCabecalhoPlanilha = false;
+    FDadosPlanilha = false;
     FLinhaAtual = 1;
-    int64_t inicio = 1;
-    int64_t fim = std::min<int64_t>(100, linhas);
-    while (linhas > 0) {
-        FUltimoStatus = status + " [ " + std::to_string(FLinhaAtual) + " de " + std::to_string(linhas) + " ]";
-        FtxtStatusImportacao->setTexto(FUltimoStatus);
-        FtxtStatusImportacao->setAndamento(FPlanilhaAtual, FLinhaAtual - 1, linhas);
-        interfaceUsuario().processarEventos();
-        const TMatrizValores bloco = faixa->getValue(inicio, fim);
-        for (const auto& linha : bloco) {
-            if (FLinhaAtual == 1) {
-                if (planilhaAbertura) {
-                    std::string cabecalho(1, FDelimitadorLinha);
-                    for (std::size_t c = 0; c < FColunasPlanilha; ++c)
-                        cabecalho += textoCelula(celula(linha, c)) + FDelimitadorLinha;
-                    lerCabecalho(cabecalho);
-                }
-            } else {
-                lerLinhaDados(linha);
-            }
-            ++FLinhaAtual;
+    aExcel.lerLinhas(aIndice, *this);
+    // A sheet whose first row holds nothing still has its (empty) header.
+    if (FPlanilhaAbertura && !FCabecalhoPlanilha)
+        lerCabecalho(std::string(2, FDelimitadorLinha));
+    atualizarStatus(FUltimoStatus.empty() ? FStatusPlanilha : FUltimoStatus);
+}
+
+void TEfdExcel::totalLinhas(int64_t aLinhas)
+{
+    FTotalLinhas = aLinhas;
+    FProximoBloco = 1;
+    mostrarAndamento(1);
+}
+
+void TEfdExcel::mostrarAndamento(int64_t aLinha)
+{
+    if (aLinha < FProximoBloco)
+        return;
+    const int64_t inicio = (aLinha - 1) / 100 * 100 + 1;
+    FProximoBloco = inicio + 100;
+    const int64_t total = std::max(FTotalLinhas, inicio);
+    FUltimoStatus = FStatusPlanilha + " [ " + std::to_string(inicio) + " de " + std::to_string(total) + " ]";
+    FtxtStatusImportacao->setTexto(FUltimoStatus);
+    FtxtStatusImportacao->setAndamento(FPlanilhaAtual, inicio - 1, total);
+    interfaceUsuario().processarEventos();
+}
+
+void TEfdExcel::linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t aQuantidade)
+{
+    mostrarAndamento(aLinha);
+    const TLinhaVista linha{aCelulas, aQuantidade};
+    if (aLinha == 1) {
+        FLinhaAtual = 1;
+        if (FPlanilhaAbertura) {
+            std::string cabecalho(1, FDelimitadorLinha);
+            for (std::size_t c = 0; c < aQuantidade; ++c)
+                cabecalho += textoCelula(aCelulas[c]) + FDelimitadorLinha;
+            lerCabecalho(cabecalho);
+            FCabecalhoPlanilha = true;
         }
-        if (fim >= linhas)
-            break;
-        inicio += 100;
-        fim = std::min<int64_t>(fim + 100, linhas);
+        return;
     }
-    atualizarStatus(FUltimoStatus.empty() ? status : FUltimoStatus);
+    if (FPlanilhaAbertura && !FCabecalhoPlanilha) {
+        lerCabecalho(std::string(2, FDelimitadorLinha));
+        FCabecalhoPlanilha = true;
+    }
+    if (!FDadosPlanilha) {
+        FDadosPlanilha = true;
+        if (!FPlanilhaAbertura && !FCabecalhoLido && FPlanilhaAntesAbertura.empty())
+            FPlanilhaAntesAbertura = FPlanilhaAtual;
+    }
+    FLinhaAtual = aLinha;
+    lerLinhaDados(linha);
 }
 
 void TEfdExcel::lerCabecalho(const std::string& aLinha)
@@ -295,6 +338,7 @@ void TEfdExcel::lerCabecalho(const std::string& aLinha)
                 FIdArquivo.FColunasID.push_back(id->Clone());
     }
     FCabecalhoLido = true;
+    FIdValido = false;
 }
 
 std::string TEfdExcel::local(std::size_t aColuna) const
@@ -303,62 +347,70 @@ std::string TEfdExcel::local(std::size_t aColuna) const
            ", Coluna: " + letraColuna(static_cast<int>(aColuna) + 1) + kFimLinha + "Erro:";
 }
 
-void TEfdExcel::lerLinhaDados(const std::vector<TValorCelula>& aLinha)
+void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
 {
     const auto& ids = FIdArquivo.FColunasID;
-    std::string idLinha(1, FDelimitadorLinha);
-    std::string idValores;
-    for (std::size_t k = 0; k < ids.size(); ++k) {
-        std::string valor;
-        try {
-            valor = converterValorCelula(celula(aLinha, k), ids[k]->Tipo, ids[k]->Tamanho);
-            verificarCaracteres(valor, FDelimitadorLinha);
-            verificarCodificacao(valor);
-        } catch (const std::exception& erro) {
-            throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
-                           "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+    if (!FIdValido || !FCelulasId.iguais(aLinha, 0, ids.size())) {
+        FIdValido = false;
+        FIdLinha.assign(1, FDelimitadorLinha);
+        FIdValores.clear();
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            const std::size_t inicio = FIdLinha.size();
+            try {
+                anexarValorCelula(aLinha[k], tipoCampo(ids[k]->Tipo), ids[k]->Tamanho, FIdLinha);
+                const std::string_view valor = std::string_view(FIdLinha).substr(inicio);
+                verificarCaracteres(valor, FDelimitadorLinha);
+                verificarCodificacao(valor);
+            } catch (const std::exception& erro) {
+                throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
+                               "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+            }
+            FIdValores.append(FIdLinha, inicio, std::string::npos);
+            FIdLinha += FDelimitadorLinha;
         }
-        idLinha += valor + FDelimitadorLinha;
-        idValores += valor;
+        FCelulasId.guardar(aLinha, 0, ids.size());
+        FIdValido = true;
     }
-    if (idValores.empty())
+    if (FIdValores.empty())
         return;
 
     std::size_t coluna = ids.size();
     std::size_t nivel = 0;
     pularAncestraisAusentes(aLinha, coluna, nivel);
-    std::string tipo = textoCelula(celula(aLinha, coluna));
-    TBloco* pai = nullptr;
-    for (;;) {
+    std::string tipo = textoCelula(aLinha[coluna]);
+    uint32_t pai = SemRegistro;
+    const TLayoutLido* layoutPai = nullptr;
+    for (std::size_t profundidade = 0;; ++profundidade) {
         const std::size_t inicioRegistro = coluna;
-        TBloco* atual = lerRegistro(tipo, idLinha, aLinha, coluna, pai);
+        const TLayoutLido* layout = nullptr;
+        const uint32_t atual = lerRegistro(tipo, FIdLinha, aLinha, coluna, pai, layoutPai, profundidade, layout);
         ++nivel;
         pularAncestraisAusentes(aLinha, coluna, nivel);
-        if (coluna >= FColunasPlanilha)
+        if (coluna >= aLinha.Quantidade)
             break;
-        std::string proximo = textoCelula(celula(aLinha, coluna));
+        std::string proximo = textoCelula(aLinha[coluna]);
         if (emBranco(proximo))
             break;
         // The records after an unstored row starter would have no parent to hang from.
-        if (!atual)
+        if (atual == SemRegistro)
             throw ECorvane(local(inicioRegistro) + "A linha começa pelo registro \"" + tipo +
                            "\", que não é registro de abertura do arquivo nem de bloco, e traz outros registros "
                            "depois dele (\"" +
                            proximo + "\").");
         pai = atual;
+        layoutPai = layout;
         tipo = std::move(proximo);
     }
 }
 
 // An ancestor absent from the text has all its cells empty: no record is read for it, and the
 // records after it hang from the nearest ancestor present. The sheet's own record is never skipped.
-void TEfdExcel::pularAncestraisAusentes(const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
-                                        std::size_t& aNivel) const
+void TEfdExcel::pularAncestraisAusentes(const TLinhaVista& aLinha, std::size_t& aColuna, std::size_t& aNivel) const
 {
     while (aNivel + 1 < FCadeiaPlanilha.size()) {
-        const std::size_t largura = FCadeiaPlanilha[aNivel]->COLUNAS.size();
+        const std::size_t largura = FCadeiaPlanilha[aNivel]->Bloco->COLUNAS.size();
         for (std::size_t c = aColuna; c < aColuna + largura; ++c)
-            if (!emBranco(textoCelula(celula(aLinha, c))))
+            if (!celulaEmBranco(aLinha[c]))
                 return;
         aColuna += largura;
         ++aNivel;
@@ -379,12 +431,13 @@ void TEfdExcel::montarCadeiaPlanilha()
     auto achado = FLayoutPorNome.find(nome);
     while (achado != FLayoutPorNome.end() && FCadeiaPlanilha.size() <= FLayoutPorNome.size()) {
         FCadeiaPlanilha.push_back(achado->second);
-        achado = achado->second->BLOCOPAI.empty() ? FLayoutPorNome.end() : FLayoutPorNome.find(achado->second->BLOCOPAI);
+        const std::string& pai = achado->second->Bloco->BLOCOPAI;
+        achado = pai.empty() ? FLayoutPorNome.end() : FLayoutPorNome.find(pai);
     }
     std::reverse(FCadeiaPlanilha.begin(), FCadeiaPlanilha.end());
 }
 
-const TBLOCOS& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t aColuna) const
+const TEfdExcel::TLayoutLido& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t aColuna) const
 {
     const auto achado = FLayoutPorNome.find(aTipo);
     if (achado == FLayoutPorNome.end())
@@ -395,20 +448,55 @@ const TBLOCOS& TEfdExcel::localizarBloco(const std::string& aTipo, std::size_t a
     return *achado->second;
 }
 
-bool TEfdExcel::temRegistroDepois(const std::vector<TValorCelula>& aLinha, std::size_t aColuna) const
+bool TEfdExcel::temRegistroDepois(const TLinhaVista& aLinha, std::size_t aColuna) const
 {
-    return aColuna < FColunasPlanilha && !emBranco(textoCelula(celula(aLinha, aColuna)));
+    return aColuna < aLinha.Quantidade && !celulaEmBranco(aLinha[aColuna]);
 }
 
-TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdLinha,
-                               const std::vector<TValorCelula>& aLinha, std::size_t& aColuna, TBloco* aBlocoPai)
+uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const TLinhaVista& aLinha,
+                                std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, std::size_t aNivel,
+                                const TLayoutLido*& aLayout)
 {
-    const TBLOCOS& layout = localizarBloco(aTipo, aColuna);
+    const TLayoutLido& layout = localizarBloco(aTipo, aColuna);
+    aLayout = &layout;
+    const uint32_t aBlocoPai = aPai;
+    const TBLOCOS& bloco = *layout.Bloco;
+    const std::size_t largura = bloco.COLUNAS.size();
+    // A record found by its line, under the same parent, from the same cells, is found again.
+    const bool procura = aBlocoPai == SemRegistro || (bloco.BlocoComAtualizacao && (!bloco.ValidaSomenteComFilho ||
+                                                                      temRegistroDepois(aLinha, aColuna + largura)));
+    if (aNivel >= FRegistrosLidos.size())
+        FRegistrosLidos.resize(aNivel + 1);
+    TRegistroLido& lido = FRegistrosLidos[aNivel];
+    if (procura && lido.Valido && lido.Layout == &layout && lido.Coluna == aColuna && lido.Pai == aBlocoPai &&
+        (aBlocoPai != SemRegistro || lido.IdLinha == aIdLinha) && lido.Celulas.iguais(aLinha, aColuna, largura)) {
+        aColuna += largura;
+        return lido.Registro;
+    }
+    const std::size_t inicio = aColuna;
+    bool procurado = false;
+    const uint32_t registro = gravarRegistro(layout, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, procurado);
+    lido.Valido = procurado && registro != SemRegistro;
+    if (lido.Valido) {
+        lido.Layout = &layout;
+        lido.Coluna = inicio;
+        lido.Pai = aBlocoPai;
+        lido.IdLinha = aIdLinha;
+        lido.Celulas.guardar(aLinha, inicio, largura);
+        lido.Registro = registro;
+    }
+    return registro;
+}
+
+uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string& aTipo, const std::string& aIdLinha,
+                                   const TLinhaVista& aLinha, std::size_t& aColuna, uint32_t aPai,
+                                   const TLayoutLido* aLayoutPai, bool& aProcurado)
+{
+    const TBLOCOS& layout = *aLayout.Bloco;
     std::string linha(1, FDelimitadorLinha);
-    int colunaRTF = 0;
-    std::string pendente;
+    std::size_t pendentes = 0;
+    bool todas = false;
     bool incluirTotais = true;
-    TListaColunas colunasTotal;
     std::vector<std::string> totalPlanilha;
     // Contributions to the parent's totals, added only if this row adds a record (a row that
     // repeats an existing record must not count it twice).
@@ -417,35 +505,37 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
     const bool ehC100 = aTipo == "C100";
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i, ++aColuna) {
         const TCOLUNAS& coluna = *layout.COLUNAS[i];
-        const TValorCelula& valor = celula(aLinha, aColuna);
-        std::string campo;
+        const TTipoCampo tipo = aLayout.Tipos[i];
+        const TCelulaVista& valor = aLinha[aColuna];
+        FCampo.clear();
         try {
-            if (maiusculasIguais(coluna.Tipo, "RTF"))
-                colunaRTF = static_cast<int>(i);
             if (ehC100 && coluna.NomeColuna == "COD_SIT") {
                 const std::string situacao = textoCelula(valor);
                 if (situacao == "02" || situacao == "03" || situacao == "04" || situacao == "05")
                     incluirTotais = false;
             }
             if (coluna.TotalizaNoFilho && incluirTotais) {
-                campo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
-                colunasTotal.push_back(coluna.Clone());
+                FCampo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
                 // The workbook's value, only to tell the user when the sum replaces it.
                 std::string planilha;
                 try {
-                    planilha = converterValorCelula(valor, coluna.Tipo, coluna.Tamanho);
+                    anexarValorCelula(valor, tipo, coluna.Tamanho, planilha);
                 } catch (const std::exception&) {
                     planilha = textoCelula(valor);
                 }
                 totalPlanilha.push_back(std::move(planilha));
             } else if (coluna.TotalizaPai) {
-                const TValorCelula numero = celulaVazia(valor) ? TValorCelula(0.0) : valor;
+                TCelulaVista numero = valor;
+                if (celulaVazia(valor)) {
+                    numero = TCelulaVista{};
+                    numero.Tipo = TCelulaVista::TTipo::vNumero;
+                }
                 somasPai.emplace_back(&coluna, numeroCelula(numero));
-                campo = converterValorCelula(numero, coluna.Tipo, coluna.Tamanho);
+                anexarValorCelula(numero, tipo, coluna.Tamanho, FCampo);
             } else {
-                campo = converterValorCelula(valor, coluna.Tipo, coluna.Tamanho);
-                verificarCaracteres(campo, FDelimitadorLinha);
-                verificarCodificacao(campo);
+                anexarValorCelula(valor, tipo, coluna.Tamanho, FCampo);
+                verificarCaracteres(FCampo, FDelimitadorLinha);
+                verificarCodificacao(FCampo);
             }
         } catch (const std::exception& erro) {
             throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
@@ -453,65 +543,63 @@ TBloco* TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdL
         }
         // Empty optional columns at the end of the record are left out of the line; once one
         // of them is followed by a written column, every column is written.
-        if (pendente != "1") {
-            if (coluna.Opcional && campo.empty()) {
-                pendente += FDelimitadorLinha;
+        if (!todas) {
+            if (coluna.Opcional && FCampo.empty()) {
+                ++pendentes;
                 continue;
             }
-            if (!pendente.empty()) {
-                linha += pendente;
-                pendente = "1";
+            if (pendentes > 0) {
+                linha.append(pendentes, FDelimitadorLinha);
+                todas = true;
             }
         }
-        linha += campo;
+        linha += FCampo;
         linha += FDelimitadorLinha;
     }
 
     if (aTipo == FBlocoAberturaArquivo)
         criarArquivo(aIdLinha, linha);
 
-    TBloco* atual = nullptr;
-    bool novo = false;
-    if (!aBlocoPai) {
+    uint32_t atual = SemRegistro;
+    if (aPai == SemRegistro) {
         if (!layout.BLOCOABERTURACHAVE && !layout.BLOCOABERTURA)
-            return nullptr;
+            return SemRegistro;
         TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
             throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "Nenhum registro \"" + FBlocoAberturaArquivo +
                            "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
-        atual = arquivo->FBlocos.localizar(linha);
-        if (!atual) {
-            // Only one record of each block opening is written per file: a second, different one
-            // would take its descendants with it out of the file.
-            if (arquivo->FBlocos.primeiroDoTipo(aTipo))
-                throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "O registro \"" + aTipo +
-                               "\" desta linha difere do registro \"" + aTipo +
-                               "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
-                               "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
-            auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
-            bloco->FColunasTotal = std::move(colunasTotal);
-            bloco->FTotalPlanilha = std::move(totalPlanilha);
-            atual = &arquivo->FBlocos.adicionar(std::move(bloco));
-        }
-    } else {
-        if (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho || temRegistroDepois(aLinha, aColuna)))
-            if (const TListaRegistros* filhos = aBlocoPai->filhos())
-                atual = filhos->localizar(linha);
-        if (!atual) {
-            auto bloco = std::make_unique<TBloco>(aTipo, std::move(linha));
-            bloco->FIndFimRTF = layout.INDFIMRTF;
-            bloco->FColunaRTF = colunaRTF;
-            bloco->FColunasTotal = std::move(colunasTotal);
-            bloco->FTotalPlanilha = std::move(totalPlanilha);
-            atual = &aBlocoPai->FBlocosFilhoCriar().adicionar(std::move(bloco));
-            novo = true;
-        }
+        aProcurado = true;
+        if (const auto* achado = arquivo->localizar(linha))
+            return achado->Registro;
+        // Only one record of each block opening is written per file: a second, different one
+        // would take its descendants with it out of the file.
+        if (arquivo->primeiroDoTipo(aTipo))
+            throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "O registro \"" + aTipo +
+                           "\" desta linha difere do registro \"" + aTipo +
+                           "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
+                           "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
+        atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
+        FArvore->criarSomas(atual, totalPlanilha.size());
+        arquivo->FBlocos.push_back({atual, aTipo, linha});
+        return atual;
     }
-    if (novo && aBlocoPai)
-        for (const auto& [coluna, valor] : somasPai)
-            for (auto& total : aBlocoPai->FColunasTotal)
-                if (total->NomeColuna == coluna->NomeColunaTotaliza)
-                    total->Total += valor;
+    if (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho || temRegistroDepois(aLinha, aColuna))) {
+        aProcurado = true;
+        atual = FArvore->localizarFilho(aPai, linha);
+        if (atual != SemRegistro)
+            return atual;
+    }
+    atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
+    FArvore->criarSomas(atual, totalPlanilha.size());
+    FArvore->adicionarFilho(aPai, atual);
+    if (layout.BlocoComAtualizacao)
+        FArvore->indexarFilho(aPai, atual, linha);
+    std::size_t inicio = 0;
+    const std::size_t totais = aLayoutPai ? FArvore->somas(aPai, inicio) : 0;
+    for (const auto& [coluna, valor] : somasPai)
+        for (std::size_t i = 0; i < totais; ++i)
+            if (aLayoutPai->ColunasTotal[i]->NomeColuna == coluna->NomeColunaTotaliza)
+                FArvore->soma(inicio + i) += valor;
     return atual;
 }
 
@@ -524,7 +612,7 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     separarPartes(aLinha, itens);
     const std::string identificador = gerarIdentificador();
     std::string documento, dtIni, dtFin, ie, codFin, indFinEsc;
-    const TBLOCOS& layout = *FLayoutPorNome.at(FBlocoAberturaArquivo);
+    const TBLOCOS& layout = *FLayoutPorNome.at(FBlocoAberturaArquivo)->Bloco;
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const std::string& nome = layout.COLUNAS[i]->NomeColuna;
         const std::string valor(i + 1 < itens.size() ? itens[i + 1] : std::string_view());

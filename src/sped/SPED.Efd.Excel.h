@@ -4,6 +4,7 @@
 // file per source file with the block counts and the totals block regenerated.
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
+#include "SPED.Efd.Excel.Linha.h"
 #include "SPED.Fontes.h"
 
 #include <chrono>
@@ -13,6 +14,10 @@
 #include <vector>
 
 namespace corvane {
+
+// A layout column's type as the conversion tells it: "DATE", "FLOAT" (any letter case), any other.
+enum class TTipoCampo : uint8_t { tTexto, tData, tNumero };
+TTipoCampo tipoCampo(const std::string& aTipo);
 
 enum class TTipoImportacaoEfdExcel { tEfdICMS, tEFDContribuicoes, tECF, tECD };
 
@@ -30,7 +35,7 @@ public:
     virtual const std::vector<std::string>& getArquivosGerados() const = 0;
 };
 
-class TEfdExcel final : public IEfdExcel {
+class TEfdExcel final : public IEfdExcel, private ILeitorLinhas {
 public:
     static std::shared_ptr<IEfdExcel> New(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao aFontes = {});
     TEfdExcel(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao aFontes);
@@ -41,22 +46,51 @@ public:
     const std::vector<std::string>& getArquivosGerados() const override { return FArquivosGerados; }
 
 private:
+    // A layout record type with its columns' conversions decided once.
+    struct TLayoutLido {
+        const TBLOCOS* Bloco = nullptr;
+        std::vector<TTipoCampo> Tipos;
+        // Position (from 0) of the record's last "RTF" column, 0 when none.
+        int ColunaRTF = 0;
+        // Index in the layout's BLOCOS.
+        uint16_t Indice = 0;
+        // The columns whose value the children's sums give, in layout order.
+        std::vector<const TCOLUNAS*> ColunasTotal;
+    };
+    // The record last read at one level of a row: the same cells under the same parent give it again.
+    struct TRegistroLido {
+        bool Valido = false;
+        const TLayoutLido* Layout = nullptr;
+        std::size_t Coluna = 0;
+        uint32_t Pai = efdexcel::SemRegistro;
+        std::string IdLinha;
+        efdexcel::TCelulasGuardadas Celulas;
+        uint32_t Registro = efdexcel::SemRegistro;
+    };
+
     // Reading the workbook.
     bool carregarConfiguracao();
     void lerPlanilhas(const std::string& aArquivo);
     void lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal);
+    void totalLinhas(int64_t aLinhas) override;
+    void linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t aQuantidade) override;
+    void mostrarAndamento(int64_t aLinha);
     void lerCabecalho(const std::string& aLinha);
-    void lerLinhaDados(const std::vector<TValorCelula>& aLinha);
-    efdexcel::TBloco* lerRegistro(const std::string& aTipo, const std::string& aIdLinha,
-                                  const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
-                                  efdexcel::TBloco* aBlocoPai);
-    const TBLOCOS& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
+    void lerLinhaDados(const efdexcel::TLinhaVista& aLinha);
+    // One record of the row from aColuna on, under aPai (of layout aLayoutPai) or at the top; its
+    // layout into aLayout. SemRegistro when the record is not stored.
+    uint32_t lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const efdexcel::TLinhaVista& aLinha,
+                         std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, std::size_t aNivel,
+                         const TLayoutLido*& aLayout);
+    uint32_t gravarRegistro(const TLayoutLido& aLayout, const std::string& aTipo, const std::string& aIdLinha,
+                            const efdexcel::TLinhaVista& aLinha, std::size_t& aColuna, uint32_t aPai,
+                            const TLayoutLido* aLayoutPai, bool& aProcurado);
+    const TLayoutLido& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);
     void montarCadeiaPlanilha();
-    void pularAncestraisAusentes(const std::vector<TValorCelula>& aLinha, std::size_t& aColuna,
-                                 std::size_t& aNivel) const;
-    bool temRegistroDepois(const std::vector<TValorCelula>& aLinha, std::size_t aColuna) const;
+    void pularAncestraisAusentes(const efdexcel::TLinhaVista& aLinha, std::size_t& aColuna, std::size_t& aNivel) const;
+    bool temRegistroDepois(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna) const;
     // "Planilha: ..., Linha: ..., Coluna: ..." + CR LF + "Erro:", the start of a reading error.
     std::string local(std::size_t aColuna) const;
 
@@ -78,8 +112,10 @@ private:
     std::unique_ptr<TEfdConfiguracoes> FConfig;
     efdexcel::TIdArquivo FIdArquivo;
     efdexcel::TListaArquivos FListaArquivos;
+    std::unique_ptr<efdexcel::TArvoreRegistros> FArvore;
 
-    std::unordered_map<std::string, const TBLOCOS*> FLayoutPorNome;
+    std::vector<TLayoutLido> FLayouts;
+    std::unordered_map<std::string, const TLayoutLido*> FLayoutPorNome;
     std::string FPastaSaida;
     std::chrono::milliseconds FPausaPorArquivo{500};
     std::vector<std::string> FArquivosGerados;
@@ -91,11 +127,31 @@ private:
     int64_t FLinhaAtual = 0;
     std::size_t FColunasPlanilha = 0;
     // Layouts of the current sheet's row chain, top down (the sheet's own record type last).
-    std::vector<const TBLOCOS*> FCadeiaPlanilha;
+    std::vector<const TLayoutLido*> FCadeiaPlanilha;
     std::string FUltimoStatus;
     bool FCabecalhoLido = false;
     std::string FPlanilhaAntesAbertura;
+    // The current sheet's status, its row count for progress, and the first row of the next block
+    // of 100 rows (the status changes once per block).
+    std::string FStatusPlanilha;
+    int64_t FTotalLinhas = 0;
+    int64_t FProximoBloco = 1;
+    bool FPlanilhaAbertura = false;
+    bool FCabecalhoPlanilha = false;
+    bool FDadosPlanilha = false;
+    // The ID cells of the last data row and the ID line they gave.
+    efdexcel::TCelulasGuardadas FCelulasId;
+    std::string FIdLinha;
+    std::string FIdValores;
+    bool FIdValido = false;
+    std::vector<TRegistroLido> FRegistrosLidos;
+    std::string FCampo;
 };
+
+// converterValorCelula of a cell view, appended to aSaida.
+void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida);
+std::string textoCelula(const TCelulaVista& aValor);
+double numeroCelula(const TCelulaVista& aValor);
 
 // The cell's value as a SPED field: dates "ddmmyyyy" for "DATE", numbers with aTamanho decimals and
 // a decimal comma for "FLOAT", the text unchanged otherwise; an empty cell gives an empty field.

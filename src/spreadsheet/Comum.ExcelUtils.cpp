@@ -8,6 +8,7 @@
 #include "Planilha.Leitor.h"
 #include "uFuncoesUteis.h"
 
+#include <algorithm>
 #include <map>
 
 namespace corvane {
@@ -68,6 +69,8 @@ public:
             return FLeitor->nomePlanilha(aSheetIndex);
         return escritor().nomePlanilha(aSheetIndex);
     }
+
+    void lerLinhas(int aSheetIndex, ILeitorLinhas& aLeitor) override { leitor().lerLinhas(aSheetIndex, aLeitor); }
 
     int64_t getCountWorkSheetRows(int aSheetIndex) override { return leitor().quantidadeLinhas(aSheetIndex); }
 
@@ -227,6 +230,50 @@ char maiuscula(char c)
 }
 
 } // namespace
+
+TCelulaVista vistaDoValor(const TValorCelula& aValor)
+{
+    TCelulaVista vista;
+    using TTipo = TCelulaVista::TTipo;
+    if (const auto* texto = std::get_if<std::string>(&aValor)) {
+        if (!texto->empty()) {
+            vista.Tipo = TTipo::vTexto;
+            vista.Texto = *texto;
+        }
+    } else if (const auto* numero = std::get_if<double>(&aValor)) {
+        vista.Tipo = TTipo::vNumero;
+        vista.Numero = *numero;
+    } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
+        vista.Tipo = TTipo::vData;
+        vista.Data = *data;
+    } else if (const auto* inteiro = std::get_if<int64_t>(&aValor)) {
+        vista.Tipo = TTipo::vInteiro;
+        vista.Inteiro = *inteiro;
+    }
+    return vista;
+}
+
+void lerLinhasEmBlocos(IFaixaPlanilha& aFaixa, ILeitorLinhas& aLeitor)
+{
+    const int64_t linhas = aFaixa.getCountRows();
+    aLeitor.totalLinhas(linhas);
+    std::vector<TCelulaVista> celulas;
+    for (int64_t inicio = 1; inicio <= linhas; inicio += 100) {
+        const int64_t fim = std::min<int64_t>(inicio + 99, linhas);
+        const TMatrizValores bloco = aFaixa.getValue(inicio, fim);
+        for (std::size_t i = 0; i < bloco.size(); ++i) {
+            celulas.clear();
+            for (const auto& valor : bloco[i])
+                celulas.push_back(vistaDoValor(valor));
+            aLeitor.linha(inicio + static_cast<int64_t>(i), celulas.data(), celulas.size());
+        }
+    }
+}
+
+void IExcelUtils::lerLinhas(int aSheetIndex, ILeitorLinhas& aLeitor)
+{
+    lerLinhasEmBlocos(*getWorkSheetUsedRange(aSheetIndex), aLeitor);
+}
 
 std::shared_ptr<IExcelUtils> TExcelUtils::New()
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -20,6 +21,32 @@ using TValorCelula = std::variant<std::monostate, std::string, double, TDataCelu
 using TMatrizValores = std::vector<std::vector<TValorCelula>>;
 
 enum class TTypeCell { cNone, cString, cInteger, cFloat };
+
+// A cell as a streaming read hands it out: the same values as TValorCelula, text as a view that
+// lasts until the row's call returns.
+struct TCelulaVista {
+    enum class TTipo : uint8_t { vVazia, vTexto, vNumero, vData, vInteiro };
+    TTipo Tipo = TTipo::vVazia;
+    std::string_view Texto;
+    double Numero = 0;
+    int64_t Inteiro = 0;
+    TDataCelula Data;
+};
+TCelulaVista vistaDoValor(const TValorCelula& aValor);
+
+// Receives the rows of one sheet in order. totalLinhas comes first: the used range's rows, or for a
+// sheet read in one pass the rows it declares (for progress only; 0 when unknown). Then every row
+// that may hold values, with its cells from column 1 (a row may be shorter than the sheet).
+class ILeitorLinhas {
+public:
+    virtual ~ILeitorLinhas() = default;
+    virtual void totalLinhas(int64_t aLinhas) = 0;
+    virtual void linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t aQuantidade) = 0;
+};
+
+class IFaixaPlanilha;
+// The rows of a used range read block by block, every row from 1 to its last one.
+void lerLinhasEmBlocos(IFaixaPlanilha& aFaixa, ILeitorLinhas& aLeitor);
 
 // Horizontal alignments, as the spreadsheet numbers them.
 constexpr int16_t xlCenter = -4108;
@@ -70,6 +97,9 @@ public:
     virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType, int aTamanho) = 0;
     virtual IExcelUtils& setColumnsAutoFilter(const std::string& aRangeColumn) = 0;
     virtual IExcelUtils& Open(const std::string& aFilePath) = 0;
+    // Every row of an opened workbook's sheet, in one pass where the workbook allows it; by default
+    // its used range block by block.
+    virtual void lerLinhas(int aSheetIndex, ILeitorLinhas& aLeitor);
     virtual bool Save(const std::string& aPath, int aFileFormat) = 0;
 };
 

@@ -2,6 +2,7 @@
 // shared strings and the styles; each sheet's rows are parsed as they are inflated.
 #include "Planilha.Comum.h"
 #include "Planilha.Leitor.h"
+#include "Planilha.LinhasXlsx.h"
 #include "Planilha.Xml.h"
 
 #include "Comum.Erros.h"
@@ -188,42 +189,6 @@ private:
 // takes a few hundred kilobytes compressed.
 constexpr size_t MaximoTextosCompartilhados = size_t(32) << 20;
 
-// The shared strings one after the other in one buffer: an item costs its text and one offset,
-// never a string object of its own.
-class TTextosCompartilhados {
-public:
-    size_t size() const { return FFins.size(); }
-    std::string_view operator[](size_t aIndice) const
-    {
-        const size_t inicio = aIndice == 0 ? 0 : FFins[aIndice - 1];
-        return std::string_view(FDados).substr(inicio, FFins[aIndice] - inicio);
-    }
-    void adicionar(std::string_view aTexto)
-    {
-        FDados.append(aTexto);
-        FFins.push_back(FDados.size());
-    }
-
-private:
-    std::string FDados;
-    std::vector<size_t> FFins;
-};
-
-[[noreturn]] void erroTamanhoTexto(const std::string& aOnde)
-{
-    throw ECorvane("O texto da " + aOnde + " passa de 32.767 caracteres, o limite de uma célula.");
-}
-
-// The cell limit of the format, in characters; raises ECorvane naming where the text is.
-void verificarTamanhoTexto(std::string_view aTexto, const std::string& aOnde)
-{
-    size_t caracteres = 0;
-    for (const char c : aTexto)
-        caracteres += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    if (caracteres > MaximoCaracteresCelula)
-        erroTamanhoTexto(aOnde);
-}
-
 // The shared string table: rich runs joined, phonetic hints left out.
 class TAnalisadorTextos final : public TAnalisadorParte {
 public:
@@ -299,9 +264,13 @@ struct TPastaXlsx {
         }
         return Textos;
     }
-    bool estiloEhData(int aEstilo) const
+    TContextoCelulas contexto()
     {
-        return aEstilo >= 0 && static_cast<size_t>(aEstilo) < EstiloData.size() && EstiloData[aEstilo];
+        TContextoCelulas contexto;
+        contexto.Textos = &textos();
+        contexto.EstiloData = &EstiloData;
+        contexto.Sistema1904 = Sistema1904;
+        return contexto;
     }
 };
 
@@ -318,353 +287,34 @@ struct TLinhaLida {
     std::vector<std::pair<int, TValorCelula>> Celulas;
 };
 
-enum class TTipoXlsx { tNumero, tCompartilhado, tEmLinha, tFormula, tLogico, tErro, tData };
-
-TTipoXlsx tipoXlsx(const char* aTipo)
-{
-    if (!aTipo)
-        return TTipoXlsx::tNumero;
-    const std::string_view tipo(aTipo);
-    if (tipo == "s")
-        return TTipoXlsx::tCompartilhado;
-    if (tipo == "inlineStr")
-        return TTipoXlsx::tEmLinha;
-    if (tipo == "str")
-        return TTipoXlsx::tFormula;
-    if (tipo == "b")
-        return TTipoXlsx::tLogico;
-    if (tipo == "e")
-        return TTipoXlsx::tErro;
-    if (tipo == "d")
-        return TTipoXlsx::tData;
-    return TTipoXlsx::tNumero;
-}
-
-std::string_view aparar(std::string_view aTexto)
-{
-    while (!aTexto.empty() && (aTexto.front() == ' ' || aTexto.front() == '\t' || aTexto.front() == '\n' ||
-                               aTexto.front() == '\r'))
-        aTexto.remove_prefix(1);
-    while (!aTexto.empty() && (aTexto.back() == ' ' || aTexto.back() == '\t' || aTexto.back() == '\n' ||
-                               aTexto.back() == '\r'))
-        aTexto.remove_suffix(1);
-    return aTexto;
-}
-
-// One sheet part, either measured (its used range) or read row by row.
-class TAnalisadorFolha final : public TAnalisadorParte {
+// A sheet read forward for blocks: completed rows holding values, in order.
+class TFluxoFolha {
 public:
-    enum class TModo { mMedir, mLer, mListar };
-
-    TAnalisadorFolha(std::shared_ptr<TPastaXlsx> aPasta, const TFolhaXlsx& aFolha, TModo aModo,
-                     TVisitarCelula aVisitar = {})
-        : TAnalisadorParte(aPasta->Pacote, aFolha.Parte, "planilha \"" + aFolha.Nome + "\""), FPasta(std::move(aPasta)),
-          FFolha(aFolha), FModo(aModo), FVisitar(std::move(aVisitar))
+    TFluxoFolha(const std::shared_ptr<TPastaXlsx>& aPasta, const TFolhaXlsx& aFolha)
+        : FLinhas(aPasta->Pacote, aFolha.Parte, aFolha.Nome, aPasta->contexto())
     {
-        if (FModo != TModo::mMedir)
-            FTextos = &FPasta->textos();
     }
-
-    // Measuring: the last used row and column seen.
-    int64_t MaiorLinha = 0;
-    int MaiorColuna = 0;
-    // Reading: completed rows holding values, in order.
     std::deque<TLinhaLida> Prontas;
 
-protected:
-    void inicio(std::string_view aNome, const char** aAtributos) override
+    // Reads one more row; false at the end of the sheet.
+    bool avancar()
     {
-        // A cell's text is counted over all its runs, measuring as well as reading.
-        if (aNome == "v" || aNome == "t")
-            FContando = FNaLinha;
-        if (aNome == "c") {
-            FContados = 0;
-            iniciarCelula(aAtributos);
-        } else if (aNome == "v") {
-            FColetando = FNaCelula;
-        } else if (aNome == "row") {
-            iniciarLinha(aAtributos);
-        } else if (aNome == "is") {
-            FNoTextoEmLinha = FNaCelula;
-        } else if (aNome == "rPh") {
-            ++FFonetica;
-        } else if (aNome == "t") {
-            FColetando = FNoTextoEmLinha && FFonetica == 0;
-        } else if (aNome == "sheetData") {
-            // A declared <dimension> is not believed: A1:XFD1048576 over a few cells would have
-            // every empty cell read. The used range is what the rows really hold.
-            FNosDados = true;
-        }
-    }
-
-    void fim(std::string_view aNome) override
-    {
-        if (aNome == "c") {
-            terminarCelula();
-        } else if (aNome == "v" || aNome == "t") {
-            FColetando = false;
-            FContando = false;
-        } else if (aNome == "row") {
-            const size_t celulas = FLinha.Celulas.size();
-            if (celulas > 0)
-                Prontas.push_back(std::move(FLinha));
-            FLinha = TLinhaLida{};
-            FLinha.Celulas.reserve(celulas);
-            FUltimaLinha = FLinhaAtual;
-            FNaLinha = false;
-        } else if (aNome == "is") {
-            FNoTextoEmLinha = false;
-        } else if (aNome == "rPh") {
-            --FFonetica;
-        } else if (aNome == "sheetData") {
-            FNosDados = false;
-            parar();
-        }
-    }
-
-    void texto(std::string_view aTexto) override
-    {
-        // Checked as the text arrives, when measuring too: a bomb cell is refused at its first
-        // few hundred kilobytes, never inflated whole or held.
-        if (FContando && (FContados += aTexto.size()) > MaximoBytesCelula)
-            erroTamanhoTexto(onde(FLinhaAtual, FColunaAtual));
-        if (FColetando)
-            FTexto.append(aTexto);
-    }
-
-private:
-    std::string onde(int64_t aLinha, int aColuna) const
-    {
-        return "planilha \"" + FFolha.Nome + "\" do arquivo " + arquivo() + ", célula " +
-               referenciaCelula(aLinha, aColuna);
-    }
-
-    void iniciarLinha(const char** aAtributos)
-    {
-        if (!FNosDados)
-            return;
-        const char* numero = atributo(aAtributos, "r");
-        int64_t linha = FUltimaLinha + 1;
-        if (numero) {
-            linha = 0;
-            const auto fim = numero + std::char_traits<char>::length(numero);
-            if (std::from_chars(numero, fim, linha).ec != std::errc() || linha < 1 || linha > MaximoLinhas)
-                throw ECorvane("Número de linha inválido (\"" + std::string(numero) + "\") na planilha \"" +
-                               FFolha.Nome + "\" do arquivo " + arquivo() + ".");
-        }
-        if (linha <= FUltimaLinha)
-            throw ECorvane("Linhas fora de ordem na planilha \"" + FFolha.Nome + "\" do arquivo " + arquivo() +
-                           ": a linha " + std::to_string(linha) + " vem depois da linha " +
-                           std::to_string(FUltimaLinha) + ".");
-        FLinhaAtual = linha;
-        FLinha.Linha = linha;
-        FColunaAtual = 0;
-        FNaLinha = true;
-    }
-
-    void iniciarCelula(const char** aAtributos)
-    {
-        if (!FNaLinha)
-            return;
-        const char* referencia = atributo(aAtributos, "r");
-        int coluna = FColunaAtual + 1;
-        if (referencia) {
-            int64_t linha = 0;
-            if (!lerReferencia(referencia, linha, coluna))
-                throw ECorvane("Referência de célula inválida (\"" + std::string(referencia) + "\") na planilha \"" +
-                               FFolha.Nome + "\" do arquivo " + arquivo() + ".");
-        } else if (coluna > MaximoColunas) {
-            throw ECorvane("Coluna além do limite na linha " + std::to_string(FLinhaAtual) + " da planilha \"" +
-                           FFolha.Nome + "\" do arquivo " + arquivo() + ".");
-        }
-        FColunaAtual = coluna;
-        if (FModo == TModo::mMedir) {
-            MaiorLinha = std::max(MaiorLinha, FLinhaAtual);
-            MaiorColuna = std::max(MaiorColuna, coluna);
-            return;
-        }
-        FNaCelula = true;
-        FTipo = tipoXlsx(atributo(aAtributos, "t"));
-        FEstilo = lerInteiro(atributo(aAtributos, "s"), 0);
-        FTexto.clear();
-    }
-
-    void terminarCelula()
-    {
-        if (!FNaCelula)
-            return;
-        FNaCelula = false;
-        FColetando = false;
-        if (FModo == TModo::mListar) {
-            if (celulaLida())
-                FVisitar(FCelula);
-            return;
-        }
-        TValorCelula valor = valorCelula();
-        if (std::holds_alternative<std::monostate>(valor))
-            return;
-        FLinha.Celulas.emplace_back(FColunaAtual, std::move(valor));
-    }
-
-    std::string_view textoCompartilhado()
-    {
-        const std::string_view indice = aparar(FTexto);
-        size_t posicao = 0;
-        const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), posicao);
-        if (erro != std::errc() || fim != indice.data() + indice.size() || posicao >= FTextos->size())
-            throw ECorvane("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " +
-                           onde(FLinhaAtual, FColunaAtual) + ".");
-        return (*FTextos)[posicao];
-    }
-
-    double numeroDaCelula()
-    {
-        const auto texto = aparar(FTexto);
-        double numero = 0;
-        const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
-        if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
-            throw ECorvane("Valor numérico inválido (\"" + std::string(texto) + "\") na " +
-                           onde(FLinhaAtual, FColunaAtual) + ".");
-        return numero;
-    }
-
-    // The current cell as stored, into FCelula; false when it holds nothing.
-    bool celulaLida()
-    {
-        auto& celula = FCelula;
-        celula.Linha = FLinhaAtual;
-        celula.Coluna = FColunaAtual;
-        celula.Tipo = TTipoCelulaLida::tTexto;
-        celula.Texto.clear();
-        celula.Numero = 0;
-        celula.SegundosDoDia = 0;
-        switch (FTipo) {
-        case TTipoXlsx::tCompartilhado:
-            if (aparar(FTexto).empty())
-                return false;
-            celula.Texto = textoCompartilhado();
-            return !celula.Texto.empty();
-        case TTipoXlsx::tEmLinha:
-        case TTipoXlsx::tFormula:
-        case TTipoXlsx::tErro:
-            celula.Texto = decodificarEscapes(std::move(FTexto));
-            verificarTamanhoTexto(celula.Texto, onde(FLinhaAtual, FColunaAtual));
-            return !celula.Texto.empty();
-        case TTipoXlsx::tLogico: {
-            const auto texto = aparar(FTexto);
-            celula.Tipo = TTipoCelulaLida::tLogico;
-            celula.Numero = texto == "1" || texto == "true" ? 1 : 0;
-            return !texto.empty();
-        }
-        case TTipoXlsx::tData: {
-            const auto texto = aparar(FTexto);
-            int ano = 0, mes = 0, dia = 0, hora = 0, minuto = 0, segundo = 0;
-            if (texto.size() >= 10 && texto[4] == '-' && texto[7] == '-') {
-                std::from_chars(texto.data(), texto.data() + 4, ano);
-                std::from_chars(texto.data() + 5, texto.data() + 7, mes);
-                std::from_chars(texto.data() + 8, texto.data() + 10, dia);
-                if (texto.size() >= 19 && texto[10] == 'T' && texto[13] == ':' && texto[16] == ':') {
-                    std::from_chars(texto.data() + 11, texto.data() + 13, hora);
-                    std::from_chars(texto.data() + 14, texto.data() + 16, minuto);
-                    std::from_chars(texto.data() + 17, texto.data() + 19, segundo);
-                }
-            }
-            if (!dataValida(ano, mes, dia)) {
-                celula.Texto = std::string(texto);
-                return !texto.empty();
-            }
-            celula.Tipo = TTipoCelulaLida::tData;
-            celula.Data = TDataCelula{ano, mes, dia};
-            celula.SegundosDoDia = hora * 3600 + minuto * 60 + segundo;
-            return true;
-        }
-        case TTipoXlsx::tNumero:
-            break;
-        }
-        if (aparar(FTexto).empty())
+        if (!FLinhas.proxima())
             return false;
-        celula.Numero = numeroDaCelula();
-        celula.Tipo = TTipoCelulaLida::tNumero;
-        if (FPasta->estiloEhData(FEstilo) &&
-            dataHoraDeSerial(celula.Numero, FPasta->Sistema1904, celula.Data, celula.SegundosDoDia))
-            celula.Tipo = TTipoCelulaLida::tData;
+        TLinhaLida linha;
+        linha.Linha = FLinhas.linha();
+        for (const auto& celula : FLinhas.celulas()) {
+            TValorCelula valor = FLinhas.valor(celula);
+            if (!std::holds_alternative<std::monostate>(valor))
+                linha.Celulas.emplace_back(celula.Coluna, std::move(valor));
+        }
+        if (!linha.Celulas.empty())
+            Prontas.push_back(std::move(linha));
         return true;
     }
 
-    TValorCelula valorCelula()
-    {
-        switch (FTipo) {
-        case TTipoXlsx::tCompartilhado: {
-            if (aparar(FTexto).empty())
-                return {};
-            const std::string_view texto = textoCompartilhado();
-            if (texto.empty())
-                return {};
-            return std::string(texto);
-        }
-        case TTipoXlsx::tEmLinha:
-        case TTipoXlsx::tFormula:
-        case TTipoXlsx::tErro: {
-            if (FTexto.empty())
-                return {};
-            std::string texto = decodificarEscapes(std::move(FTexto));
-            verificarTamanhoTexto(texto, onde(FLinhaAtual, FColunaAtual));
-            return texto;
-        }
-        case TTipoXlsx::tLogico: {
-            const auto texto = aparar(FTexto);
-            if (texto.empty())
-                return {};
-            return std::string(texto == "1" || texto == "true" ? "TRUE" : "FALSE");
-        }
-        case TTipoXlsx::tData: {
-            const auto texto = aparar(FTexto);
-            if (texto.empty())
-                return {};
-            if (texto.size() >= 10 && texto[4] == '-' && texto[7] == '-') {
-                int ano = 0, mes = 0, dia = 0;
-                std::from_chars(texto.data(), texto.data() + 4, ano);
-                std::from_chars(texto.data() + 5, texto.data() + 7, mes);
-                std::from_chars(texto.data() + 8, texto.data() + 10, dia);
-                if (dataValida(ano, mes, dia))
-                    return TDataCelula{ano, mes, dia};
-            }
-            return std::string(texto);
-        }
-        case TTipoXlsx::tNumero:
-            break;
-        }
-        if (aparar(FTexto).empty())
-            return {};
-        const double numero = numeroDaCelula();
-        TDataCelula data;
-        if (FPasta->estiloEhData(FEstilo) && dataDeSerial(numero, FPasta->Sistema1904, data))
-            return data;
-        return numero;
-    }
-
-    std::shared_ptr<TPastaXlsx> FPasta;
-    const TFolhaXlsx& FFolha;
-    TModo FModo;
-    TVisitarCelula FVisitar;
-    TCelulaLida FCelula;
-    const TTextosCompartilhados* FTextos = nullptr;
-
-    bool FNosDados = false;
-    bool FNaLinha = false;
-    bool FNaCelula = false;
-    bool FColetando = false;
-    bool FNoTextoEmLinha = false;
-    bool FContando = false;
-    size_t FContados = 0;
-    int FFonetica = 0;
-    int64_t FLinhaAtual = 0;
-    int64_t FUltimaLinha = 0;
-    int FColunaAtual = 0;
-    TTipoXlsx FTipo = TTipoXlsx::tNumero;
-    int FEstilo = 0;
-    std::string FTexto;
-    TLinhaLida FLinha;
+private:
+    TLinhasXlsx FLinhas;
 };
 
 class TFaixaXlsx final : public IFaixaPlanilha, public IContagemLeituras {
@@ -693,7 +343,7 @@ public:
             FFluxo.reset();
             FConsumidoAte = 0;
             if (!FFolha.Parte.empty()) {
-                FFluxo = std::make_unique<TAnalisadorFolha>(FPasta, FFolha, TAnalisadorFolha::TModo::mLer);
+                FFluxo = std::make_unique<TFluxoFolha>(FPasta, FFolha);
                 ++FLeiturasDoInicio;
             }
         }
@@ -733,7 +383,7 @@ public:
 private:
     std::shared_ptr<TPastaXlsx> FPasta;
     TFolhaXlsx FFolha;
-    std::unique_ptr<TAnalisadorFolha> FFluxo;
+    std::unique_ptr<TFluxoFolha> FFluxo;
     int64_t FConsumidoAte = 0;
     int FLeiturasDoInicio = 0;
     TMatrizValores FUltimoBloco;
@@ -806,10 +456,30 @@ public:
         const auto& atual = folha(aPlanilha);
         if (atual.Parte.empty())
             return;
-        if (!FPasta->Pacote->existe(atual.Parte))
-            throw ECorvane("A planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
-                           " está corrompida (falta a parte " + atual.Parte + ").");
-        TAnalisadorFolha(FPasta, atual, TAnalisadorFolha::TModo::mListar, aVisitar).analisarTudo();
+        verificarParte(atual);
+        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto());
+        TCelulaLida lida;
+        while (linhas.proxima())
+            for (const auto& celula : linhas.celulas())
+                if (linhas.lida(celula, lida))
+                    aVisitar(lida);
+    }
+    void lerLinhas(int aPlanilha, ILeitorLinhas& aLeitor) override
+    {
+        const auto& atual = folha(aPlanilha);
+        if (atual.Parte.empty()) {
+            aLeitor.totalLinhas(1);
+            return;
+        }
+        verificarParte(atual);
+        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto());
+        bool tem = linhas.proxima();
+        aLeitor.totalLinhas(linhas.linhasDeclaradas());
+        std::vector<TCelulaVista> vistas;
+        for (; tem; tem = linhas.proxima()) {
+            linhas.vistas(vistas);
+            aLeitor.linha(linhas.linha(), vistas.data(), vistas.size());
+        }
     }
 
 private:
@@ -821,6 +491,13 @@ private:
         return FFolhas[aPlanilha - 1];
     }
 
+    void verificarParte(const TFolhaXlsx& aFolha) const
+    {
+        if (!FPasta->Pacote->existe(aFolha.Parte))
+            throw ECorvane("A planilha \"" + aFolha.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
+                           " está corrompida (falta a parte " + aFolha.Parte + ").");
+    }
+
     // The used range from A1, from a scan of the cells. An empty sheet, as in the spreadsheet, uses A1.
     const TFolhaXlsx& medida(int aPlanilha)
     {
@@ -828,13 +505,15 @@ private:
         if (atual.Medida)
             return atual;
         if (!atual.Parte.empty()) {
-            if (!FPasta->Pacote->existe(atual.Parte))
-                throw ECorvane("A planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
-                               " está corrompida (falta a parte " + atual.Parte + ").");
-            TAnalisadorFolha medidor(FPasta, atual, TAnalisadorFolha::TModo::mMedir);
-            medidor.analisarTudo();
-            atual.Linhas = std::max<int64_t>(1, medidor.MaiorLinha);
-            atual.Colunas = std::max(1, medidor.MaiorColuna);
+            verificarParte(atual);
+            // Shared strings are not needed to measure: the cells are not read.
+            TContextoCelulas contexto;
+            TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, contexto);
+            while (linhas.proxima()) {
+                atual.Linhas = linhas.linha();
+                for (const auto& celula : linhas.celulas())
+                    atual.Colunas = std::max(atual.Colunas, celula.Coluna);
+            }
         }
         atual.Medida = true;
         return atual;

@@ -16,7 +16,7 @@ namespace {
 constexpr size_t TamanhoTrecho = 64 * 1024;
 
 // _xHHHH_ at aTexto[i]: its code, or -1.
-long escapeEm(const std::string& aTexto, size_t i)
+long escapeEm(std::string_view aTexto, size_t i)
 {
     if (i + 6 >= aTexto.size() || aTexto[i] != '_' || (aTexto[i + 1] != 'x' && aTexto[i + 1] != 'X') ||
         aTexto[i + 6] != '_')
@@ -72,10 +72,13 @@ const char* atributo(const char** aAtributos, std::string_view aNome)
     return nullptr;
 }
 
-TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
-                                   const std::string& aDescricao)
-    : FPacote(std::move(aPacote)), FParte(aParte),
-      FDescricao(aDescricao.empty() ? "parte " + aParte : aDescricao + " (parte " + aParte + ")")
+std::string descricaoParte(const std::string& aParte, const std::string& aDescricao)
+{
+    return aDescricao.empty() ? "parte " + aParte : aDescricao + " (parte " + aParte + ")";
+}
+
+TFluxoParte::TFluxoParte(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aDescricao)
+    : FPacote(std::move(aPacote)), FDescricao(aDescricao)
 {
     const zip_int64_t indice = zip_name_locate(FPacote->handle(), aParte.c_str(), ZIP_FL_NOCASE);
     zip_stat_t estado;
@@ -92,11 +95,37 @@ TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const st
     }
     if (!FArquivo)
         throw ECorvane("Não foi possível ler a " + FDescricao + " do arquivo " + FPacote->caminho() + ".");
-    FParser = XML_ParserCreate(nullptr);
-    if (!FParser) {
+}
+
+TFluxoParte::~TFluxoParte()
+{
+    if (FArquivo)
         zip_fclose(FArquivo);
+}
+
+size_t TFluxoParte::ler(char* aDestino, size_t aTamanho)
+{
+    const zip_int64_t lidos = zip_fread(FArquivo, aDestino, aTamanho);
+    if (lidos < 0)
+        throw ECorvane("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
+                       zip_file_strerror(FArquivo) + ".");
+    FInflado += static_cast<uint64_t>(lidos);
+    if (FInflado > MaximoParteInflada ||
+        (FInflado > MinimoParaRazao && FInflado > MaximoRazaoCompressao * std::max<uint64_t>(FComprimido, 1)))
+        throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
+                       " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) + " MB, " +
+                       std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
+                       " vezes o tamanho compactado), como numa bomba de compressão.");
+    return static_cast<size_t>(lidos);
+}
+
+TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
+                                   const std::string& aDescricao)
+    : FPacote(aPacote), FParte(aParte), FFluxo(std::move(aPacote), aParte, descricaoParte(aParte, aDescricao))
+{
+    FParser = XML_ParserCreate(nullptr);
+    if (!FParser)
         throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
-    }
     XML_SetUserData(FParser, this);
     XML_SetElementHandler(FParser, &TAnalisadorParte::aoIniciar, &TAnalisadorParte::aoTerminar);
     XML_SetCharacterDataHandler(FParser, &TAnalisadorParte::aoTexto);
@@ -106,8 +135,6 @@ TAnalisadorParte::~TAnalisadorParte()
 {
     if (FParser)
         XML_ParserFree(FParser);
-    if (FArquivo)
-        zip_fclose(FArquivo);
 }
 
 void TAnalisadorParte::aoIniciar(void* aDados, const char* aNome, const char** aAtributos)
@@ -160,18 +187,12 @@ bool TAnalisadorParte::avancar()
     void* trecho = XML_GetBuffer(FParser, TamanhoTrecho);
     if (!trecho)
         throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
-    const zip_int64_t lidos = zip_fread(FArquivo, trecho, TamanhoTrecho);
-    if (lidos < 0)
-        throw ECorvane("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
-                       zip_file_strerror(FArquivo) + ".");
-    FInflado += static_cast<uint64_t>(lidos);
-    if (FInflado > MaximoParteInflada ||
-        (FInflado > MinimoParaRazao && FInflado > MaximoRazaoCompressao * std::max<uint64_t>(FComprimido, 1))) {
+    size_t lidos = 0;
+    try {
+        lidos = FFluxo.ler(static_cast<char*>(trecho), TamanhoTrecho);
+    } catch (...) {
         FTerminado = true;
-        throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
-                       " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) +
-                       " MB, " + std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
-                       " vezes o tamanho compactado), como numa bomba de compressão.");
+        throw;
     }
     const bool ultimo = lidos == 0;
     const auto status = XML_ParseBuffer(FParser, static_cast<int>(lidos), ultimo);
@@ -185,7 +206,7 @@ bool TAnalisadorParte::avancar()
     }
     if (status != XML_STATUS_OK) {
         FTerminado = true;
-        throw ECorvane("XML inválido na " + FDescricao + " do arquivo " + FPacote->caminho() + " (linha " +
+        throw ECorvane("XML inválido na " + FFluxo.descricao() + " do arquivo " + FPacote->caminho() + " (linha " +
                        std::to_string(XML_GetCurrentLineNumber(FParser)) + "): " +
                        XML_ErrorString(XML_GetErrorCode(FParser)) + ".");
     }
@@ -206,29 +227,34 @@ std::string decodificarEscapes(std::string aTexto)
         return aTexto;
     std::string saida;
     saida.reserve(aTexto.size());
+    decodificarEscapes(aTexto, saida);
+    return saida;
+}
+
+void decodificarEscapes(std::string_view aTexto, std::string& aSaida)
+{
     for (size_t i = 0; i < aTexto.size(); ++i) {
         long codigo = escapeEm(aTexto, i);
         if (codigo < 0) {
-            saida += aTexto[i];
+            aSaida += aTexto[i];
             continue;
         }
         size_t consumidos = 7;
         if (codigo >= 0xD800 && codigo <= 0xDBFF) {
             const long baixo = escapeEm(aTexto, i + 7);
             if (baixo < 0xDC00 || baixo > 0xDFFF) {
-                saida += aTexto[i];
+                aSaida += aTexto[i];
                 continue;
             }
             codigo = 0x10000 + ((codigo - 0xD800) << 10) + (baixo - 0xDC00);
             consumidos = 14;
         } else if (codigo >= 0xDC00 && codigo <= 0xDFFF) {
-            saida += aTexto[i];
+            aSaida += aTexto[i];
             continue;
         }
-        anexarUtf8(saida, static_cast<char32_t>(codigo));
+        anexarUtf8(aSaida, static_cast<char32_t>(codigo));
         i += consumidos - 1;
     }
-    return saida;
 }
 
 } // namespace corvane::planilha

@@ -44,6 +44,31 @@ constexpr uint64_t MinimoParaRazao = uint64_t(32) << 20;
 // The raw text of one cell, _xHHHH_ escapes (7 bytes a character) included, before it is decoded.
 constexpr size_t MaximoBytesCelula = 7 * 32767;
 
+// One part inflated piece by piece, refused as a compression bomb once it passes the limits above.
+class TFluxoParte {
+public:
+    // aDescricao names the part in messages ("planilha \"C100\" (parte xl/worksheets/sheet1.xml)").
+    TFluxoParte(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aDescricao);
+    ~TFluxoParte();
+    TFluxoParte(const TFluxoParte&) = delete;
+    TFluxoParte& operator=(const TFluxoParte&) = delete;
+
+    // Up to aTamanho inflated bytes into aDestino; 0 at the end of the part.
+    size_t ler(char* aDestino, size_t aTamanho);
+    const std::string& descricao() const { return FDescricao; }
+    const std::string& arquivo() const { return FPacote->caminho(); }
+
+private:
+    std::shared_ptr<TPacoteZip> FPacote;
+    std::string FDescricao;
+    zip_file* FArquivo = nullptr;
+    uint64_t FComprimido = 0;
+    uint64_t FInflado = 0;
+};
+
+// "planilha \"C100\" (parte xl/worksheets/sheet1.xml)", or "parte ..." alone without a description.
+std::string descricaoParte(const std::string& aParte, const std::string& aDescricao);
+
 // A SAX parse of one part. Subclasses get elements by local name; a handler may call parar()
 // to end the parse early, or raise: the failure is carried out of the C parser and re-raised.
 class TAnalisadorParte {
@@ -77,10 +102,7 @@ private:
 
     std::shared_ptr<TPacoteZip> FPacote;
     std::string FParte;
-    std::string FDescricao;
-    zip_file* FArquivo = nullptr;
-    uint64_t FComprimido = 0;
-    uint64_t FInflado = 0;
+    TFluxoParte FFluxo;
     XML_ParserStruct* FParser = nullptr;
     std::exception_ptr FErro;
     bool FTerminado = false;
@@ -89,5 +111,7 @@ private:
 
 // The text of an XML string item with the format's _xHHHH_ escapes decoded.
 std::string decodificarEscapes(std::string aTexto);
+// The same, appended to aSaida.
+void decodificarEscapes(std::string_view aTexto, std::string& aSaida);
 
 } // namespace corvane::planilha
