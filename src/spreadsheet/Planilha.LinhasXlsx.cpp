@@ -101,6 +101,18 @@ bool TLinhasXlsx::proxima()
 {
     using TToken = TVarredorXml::TToken;
     for (;;) {
+        if (FNaLinha && !FNaCelula && FVarredor.celulaSimples(FSimples)) {
+            iniciarCelula(FSimples);
+            if (FSimples.TemTexto) {
+                if (FSimples.Texto.size() > MaximoBytesCelula)
+                    erroTamanhoTexto(onde(FCelula.Coluna));
+                FTextoLinha.append(FSimples.Texto);
+            }
+            FNaCelula = false;
+            FCelula.Tamanho = static_cast<uint32_t>(FTextoLinha.size() - FCelula.Inicio);
+            FCelulas.push_back(FCelula);
+            continue;
+        }
         const TToken token = FVarredor.proximo();
         if (token == TToken::tTexto) {
             // Checked as the text arrives: a bomb cell is refused at its first few hundred
@@ -131,7 +143,7 @@ bool TLinhasXlsx::proxima()
                 }
             } else if (FNaLinha) {
                 if (nome == "c")
-                    iniciarCelula();
+                    iniciarCelula(atributosCelula());
             } else if (FNosDados) {
                 if (nome == "row")
                     iniciarLinha();
@@ -200,35 +212,46 @@ void TLinhasXlsx::iniciarLinha()
     FCelula.Coluna = 0;
 }
 
-void TLinhasXlsx::iniciarCelula()
+const TVarredorXml::TCelulaSimples& TLinhasXlsx::atributosCelula()
 {
-    int coluna = FCelula.Coluna + 1;
-    bool temReferencia = false;
-    FCelula.Tipo = TTipoXlsx::tNumero;
-    FCelula.Estilo = 0;
+    FSimples = TVarredorXml::TCelulaSimples{};
     size_t posicao = 0;
     std::string_view nome, valor;
-    // The first of each name counts, as a lookup by name would find it.
-    bool temTipo = false, temEstilo = false;
+    // The first of each name counts, as a lookup by name would find it. A decoded value lives in
+    // the scanner's one buffer: copied before the next is read.
     while (FVarredor.proximoAtributo(posicao, nome, valor)) {
-        if (nome == "r" && !temReferencia) {
-            temReferencia = true;
-            int64_t linha = 0;
-            if (!lerReferencia(valor, linha, coluna))
-                throw ECorvane("Referência de célula inválida (\"" + std::string(valor) + "\") na planilha \"" +
-                               FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
-        } else if (nome == "t" && !temTipo) {
-            temTipo = true;
-            FCelula.Tipo = tipoXlsx(valor);
-        } else if (nome == "s" && !temEstilo) {
-            temEstilo = true;
-            FCelula.Estilo = inteiroOu(valor, 0);
+        if (nome == "r" && !FSimples.TemReferencia) {
+            FSimples.TemReferencia = true;
+            FReferencia.assign(valor);
+        } else if (nome == "t" && !FSimples.TemTipo) {
+            FSimples.TemTipo = true;
+            FTipo.assign(valor);
+        } else if (nome == "s" && !FSimples.TemEstilo) {
+            FSimples.TemEstilo = true;
+            FEstilo.assign(valor);
         }
     }
-    if (!temReferencia && coluna > MaximoColunas)
+    FSimples.Referencia = FReferencia;
+    FSimples.Tipo = FTipo;
+    FSimples.Estilo = FEstilo;
+    return FSimples;
+}
+
+void TLinhasXlsx::iniciarCelula(const TVarredorXml::TCelulaSimples& aAtributos)
+{
+    int coluna = FCelula.Coluna + 1;
+    if (aAtributos.TemReferencia) {
+        int64_t linha = 0;
+        if (!lerReferencia(aAtributos.Referencia, linha, coluna))
+            throw ECorvane("Referência de célula inválida (\"" + std::string(aAtributos.Referencia) +
+                           "\") na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
+    } else if (coluna > MaximoColunas) {
         throw ECorvane("Coluna além do limite na linha " + std::to_string(FLinha) + " da planilha \"" + FNomeFolha +
                        "\" do arquivo " + FVarredor.arquivo() + ".");
+    }
     FCelula.Coluna = coluna;
+    FCelula.Tipo = aAtributos.TemTipo ? tipoXlsx(aAtributos.Tipo) : TTipoXlsx::tNumero;
+    FCelula.Estilo = aAtributos.TemEstilo ? inteiroOu(aAtributos.Estilo, 0) : 0;
     FCelula.Inicio = static_cast<uint32_t>(FTextoLinha.size());
     FNaCelula = true;
     FContando = FColetando = FNoTextoEmLinha = false;

@@ -82,7 +82,9 @@ private:
     }
     std::string onde(int aColuna) const;
     void iniciarLinha();
-    void iniciarCelula();
+    // The attributes of the <c> just read as a tag.
+    const TVarredorXml::TCelulaSimples& atributosCelula();
+    void iniciarCelula(const TVarredorXml::TCelulaSimples& aAtributos);
     std::string_view textoCompartilhado(const TCelulaXlsx& aCelula) const;
     double numero(const TCelulaXlsx& aCelula) const;
 
@@ -104,6 +106,8 @@ private:
     std::vector<TCelulaXlsx> FCelulas;
     std::string FTextoLinha;
     std::string FDecodificados;
+    TVarredorXml::TCelulaSimples FSimples;
+    std::string FReferencia, FTipo, FEstilo;
 };
 
 } // namespace corvane::planilha

@@ -270,6 +270,95 @@ TVarredorXml::TToken TVarredorXml::marca()
     return TToken::tInicio;
 }
 
+bool TVarredorXml::celulaSimples(TCelulaSimples& aCelula)
+{
+    if (FVazioPendente || FDentroCData || FFim - FPosicao < 4 || FInicios.empty())
+        return false;
+    const char* inicio = FBuffer.data() + FPosicao;
+    const char* fim = FBuffer.data() + FFim;
+    if (inicio[0] != '<' || inicio[1] != 'c' || (inicio[2] != ' ' && inicio[2] != '>' && inicio[2] != '/'))
+        return false;
+    aCelula = TCelulaSimples{};
+    const char* p = inicio + 2;
+    // name="value" pairs up to the end of the start tag.
+    for (;;) {
+        while (p < fim && *p == ' ')
+            ++p;
+        if (p == fim)
+            return false;
+        if (*p == '>' || *p == '/')
+            break;
+        const char* nome = p;
+        while (p < fim && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')))
+            ++p;
+        if (p + 1 >= fim || p == nome || p[0] != '=' || p[1] != '"')
+            return false;
+        const std::string_view atributo(nome, static_cast<size_t>(p - nome));
+        p += 2;
+        const char* valor = p;
+        for (; p < fim && *p != '"'; ++p)
+            if (*p == '&' || *p == '<' || static_cast<unsigned char>(*p) < 0x20)
+                return false;
+        if (p == fim)
+            return false;
+        const std::string_view texto(valor, static_cast<size_t>(p - valor));
+        ++p;
+        // The first of each name counts, as a lookup by name would find it.
+        const char letra = atributo.size() == 1 ? atributo[0] : '\0';
+        if (letra == 'r' && !aCelula.TemReferencia) {
+            aCelula.Referencia = texto;
+            aCelula.TemReferencia = true;
+        } else if (letra == 's' && !aCelula.TemEstilo) {
+            aCelula.Estilo = texto;
+            aCelula.TemEstilo = true;
+        } else if (letra == 't' && !aCelula.TemTipo) {
+            aCelula.Tipo = texto;
+            aCelula.TemTipo = true;
+        }
+    }
+    const bool vazio = *p == '/';
+    if (vazio) {
+        if (p + 1 == fim || p[1] != '>')
+            return false;
+        ++p;
+    }
+    ++p;
+    const auto comeca = [&](const auto& aPrefixo) {
+        constexpr size_t tamanho = sizeof aPrefixo - 1;
+        return static_cast<size_t>(fim - p) >= tamanho && std::memcmp(p, aPrefixo, tamanho) == 0;
+    };
+    if (!vazio) {
+        int forma = 0;
+        if (comeca("<v>")) {
+            p += 3;
+            forma = 1;
+        } else if (comeca("<is><t>")) {
+            p += 7;
+            forma = 2;
+        } else if (!comeca("</c>")) {
+            return false;
+        }
+        if (forma != 0) {
+            const char* texto = p;
+            // Plain characters only: entities, line ends and the rest take the long way.
+            for (; p < fim && *p != '<'; ++p) {
+                const auto c = static_cast<unsigned char>(*p);
+                if (c == '&' || c < 0x20 || c >= 0x80)
+                    return false;
+            }
+            aCelula.Texto = std::string_view(texto, static_cast<size_t>(p - texto));
+            aCelula.TemTexto = true;
+        }
+        if (forma == 1 ? !comeca("</v></c>") : forma == 2 ? !comeca("</t></is></c>") : false)
+            return false;
+        p += forma == 1 ? 8 : forma == 2 ? 13 : 4;
+    }
+    FNome = "c";
+    FAtributos = {};
+    FPosicao = static_cast<size_t>(p - FBuffer.data());
+    return true;
+}
+
 bool TVarredorXml::proximoAtributo(size_t& aPosicao, std::string_view& aNome, std::string_view& aValor)
 {
     size_t i = aPosicao;

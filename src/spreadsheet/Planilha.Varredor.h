@@ -29,6 +29,16 @@ public:
     bool proximoAtributo(size_t& aPosicao, std::string_view& aNome, std::string_view& aValor);
     // The decoded piece of text of the last tTexto; a long text comes in several pieces.
     std::string_view texto() const { return FTexto; }
+    // A cell element in one of the shapes sheet writers use, whole in the buffer and at the current
+    // position: <c .../>, <c ...></c>, <c ...><v>text</v></c> or <c ...><is><t>text</t></is></c>,
+    // no prefix, attributes in double quotes, text and values of plain characters. Consumed, with
+    // its attributes r, s and t and its text; false (nothing consumed) for any other shape, left
+    // to the tokens. The views last until the next call.
+    struct TCelulaSimples {
+        std::string_view Referencia, Estilo, Tipo, Texto;
+        bool TemReferencia = false, TemEstilo = false, TemTipo = false, TemTexto = false;
+    };
+    bool celulaSimples(TCelulaSimples& aCelula);
     // Raises ECorvane: invalid XML at the current line of the part.
     [[noreturn]] void falhar(const std::string& aDetalhe) const;
     const std::string& arquivo() const { return FFluxo.arquivo(); }
