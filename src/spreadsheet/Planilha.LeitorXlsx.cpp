@@ -457,7 +457,7 @@ public:
         if (atual.Parte.empty())
             return;
         verificarParte(atual);
-        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto());
+        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto(), true);
         TCelulaLida lida;
         while (linhas.proxima())
             for (const auto& celula : linhas.celulas())
@@ -472,7 +472,7 @@ public:
             return;
         }
         verificarParte(atual);
-        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto());
+        TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, FPasta->contexto(), true);
         bool tem = linhas.proxima();
         aLeitor.totalLinhas(linhas.linhasDeclaradas());
         std::vector<TCelulaVista> vistas;
@@ -508,7 +508,7 @@ private:
             verificarParte(atual);
             // Shared strings are not needed to measure: the cells are not read.
             TContextoCelulas contexto;
-            TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, contexto);
+            TLinhasXlsx linhas(FPasta->Pacote, atual.Parte, atual.Nome, contexto, true);
             while (linhas.proxima()) {
                 atual.Linhas = linhas.linha();
                 for (const auto& celula : linhas.celulas())

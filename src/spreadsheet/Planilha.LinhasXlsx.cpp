@@ -85,8 +85,8 @@ void verificarTamanhoTexto(std::string_view aTexto, const std::string& aOnde)
 }
 
 TLinhasXlsx::TLinhasXlsx(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
-                         const std::string& aNomeFolha, TContextoCelulas aContexto)
-    : FVarredor(std::move(aPacote), aParte, "planilha \"" + aNomeFolha + "\""), FNomeFolha(aNomeFolha),
+                         const std::string& aNomeFolha, TContextoCelulas aContexto, bool aUmaPassada)
+    : FVarredor(std::move(aPacote), aParte, "planilha \"" + aNomeFolha + "\"", aUmaPassada), FNomeFolha(aNomeFolha),
       FContexto(aContexto)
 {
 }

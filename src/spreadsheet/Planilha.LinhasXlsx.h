@@ -58,8 +58,10 @@ struct TCelulaXlsx {
 
 class TLinhasXlsx {
 public:
+    // aUmaPassada: the sheet is read from start to end with nothing else of the package read
+    // meanwhile, and may be inflated ahead by a thread of its own.
     TLinhasXlsx(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aNomeFolha,
-                TContextoCelulas aContexto);
+                TContextoCelulas aContexto, bool aUmaPassada = false);
 
     // The next row holding at least one cell (with or without a value); false after the last.
     bool proxima();

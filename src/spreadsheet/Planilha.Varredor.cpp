@@ -80,8 +80,8 @@ size_t corteSeguro(const char* aInicio, size_t aTamanho)
 } // namespace
 
 TVarredorXml::TVarredorXml(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
-                           const std::string& aDescricao)
-    : FFluxo(std::move(aPacote), aParte, descricaoParte(aParte, aDescricao)), FBuffer(TamanhoTrecho * 2)
+                           const std::string& aDescricao, bool aAdiantado)
+    : FFluxo(std::move(aPacote), aParte, descricaoParte(aParte, aDescricao), aAdiantado), FBuffer(TamanhoTrecho * 2)
 {
 }
 

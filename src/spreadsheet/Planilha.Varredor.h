@@ -3,7 +3,7 @@
 // and pieces of text, names as local names, attributes read on demand. It checks what the sheets
 // need to be read right (nesting, entities, UTF-8, characters XML forbids) and no more; a
 // DOCTYPE is refused, since no workbook part has one.
-#include "Planilha.Xml.h"
+#include "Planilha.Inflador.h"
 
 #include <string>
 #include <string_view>
@@ -15,8 +15,10 @@ class TVarredorXml {
 public:
     enum class TToken { tInicio, tFim, tTexto, tFimParte };
 
-    // aDescricao names the part in messages ("planilha \"C100\"").
-    TVarredorXml(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aDescricao);
+    // aDescricao names the part in messages ("planilha \"C100\""). With aAdiantado the part is
+    // inflated ahead by a thread of its own (see TInfladorAdiantado).
+    TVarredorXml(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aDescricao,
+                 bool aAdiantado = false);
 
     TToken proximo();
     // Local name of the element of the last tInicio or tFim (valid until the next token).
@@ -55,7 +57,7 @@ private:
     void decodificar(const char* aInicio, const char* aFim, std::string& aSaida, bool aAtributo, bool aEntidades = true);
     void contarLinhas(const char* aInicio, const char* aFim);
 
-    TFluxoParte FFluxo;
+    TInfladorAdiantado FFluxo;
     std::vector<char> FBuffer;
     size_t FPosicao = 0;
     size_t FFim = 0;
