@@ -16,27 +16,21 @@ namespace {
 
 using teste::TPastaTemporaria;
 
-const std::string Ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+const std::string& Ns = teste::NsPlanilha;
 
 // A workbook of one sheet "F" (sheet part aFolha, inside <worksheet>), two shared strings and a
 // date style (s="1").
 std::map<std::string, std::string> pacote(const std::string& aFolha)
 {
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    return {
-        {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                        R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml", R"(<workbook)" + Ns + R"( xmlns:r=")" + rel.substr(0, rel.size() - 1) +
-                                R"("><sheets><sheet name="F" sheetId="1" r:id="rF"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rF" Type=")" + rel + R"(worksheet" Target="f.xml"/>)"
-         R"(<Relationship Id="rE" Type=")" + rel + R"(styles" Target="e.xml"/>)"
-         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
-        {"xl/f.xml", "<worksheet" + Ns + ">" + aFolha + "</worksheet>"},
-        {"xl/e.xml", "<styleSheet" + Ns + R"(><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)"},
-        {"xl/t.xml", "<sst" + Ns + "><si><t>um</t></si><si><r><t>do</t></r><r><rPr><b/></rPr><t>is</t></r></si></sst>"},
-    };
+    auto partes = teste::pacoteUmaFolha(
+        aFolha, "<sst" + Ns + "><si><t>um</t></si><si><r><t>do</t></r><r><rPr><b/></rPr><t>is</t></r></si></sst>");
+    auto& relacoes = partes["xl/_rels/workbook.xml.rels"];
+    relacoes.insert(relacoes.rfind("</Relationships>"),
+                    R"(<Relationship Id="rE" Type="http://schemas.openxmlformats.org/officeDocument/2006/)"
+                    R"(relationships/styles" Target="e.xml"/>)");
+    partes["xl/e.xml"] =
+        "<styleSheet" + Ns + R"(><cellXfs count="2"><xf numFmtId="0"/><xf numFmtId="14"/></cellXfs></styleSheet>)";
+    return partes;
 }
 
 // Rows as the stream hands them: row number, then each cell as a TValorCelula.

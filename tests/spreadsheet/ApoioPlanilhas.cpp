@@ -135,4 +135,23 @@ TResultadoComando executarPython(const std::string& aPrograma)
     return executarComando("/usr/bin/python3 " + aspasShell(arquivo.string()) + " 2>&1");
 }
 
+const std::string NsPlanilha = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+
+std::map<std::string, std::string> pacoteUmaFolha(const std::string& aFolha, const std::string& aTextos)
+{
+    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+    return {
+        {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+                        R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+        {"xl/workbook.xml", R"(<workbook)" + NsPlanilha + R"( xmlns:r=")" + rel.substr(0, rel.size() - 1) +
+                                R"("><sheets><sheet name="F" sheetId="1" r:id="rF"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+         R"(<Relationship Id="rF" Type=")" + rel + R"(worksheet" Target="f.xml"/>)"
+         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
+        {"xl/f.xml", "<worksheet" + NsPlanilha + ">" + aFolha + "</worksheet>"},
+        {"xl/t.xml", aTextos.empty() ? "<sst" + NsPlanilha + "/>" : aTextos},
+    };
+}
+
 } // namespace corvane::teste

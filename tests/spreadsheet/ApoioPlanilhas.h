@@ -40,6 +40,12 @@ void compararBloco(const TMatrizValores& aLido, const TMatrizValores& aEsperado,
 // Writes a ZIP package holding the given parts (name → content), for hand-made workbooks.
 void criarPacote(const std::filesystem::path& aArquivo, const std::map<std::string, std::string>& aPartes);
 
+// The namespace attribute of the sheet parts.
+extern const std::string NsPlanilha;
+// A workbook of one sheet "F" whose sheet part holds aFolha inside <worksheet> and whose shared
+// strings part is aTextos (an empty table when empty).
+std::map<std::string, std::string> pacoteUmaFolha(const std::string& aFolha, const std::string& aTextos = "");
+
 // Runs a Python program with /usr/bin/python3 (openpyxl is installed for it).
 TResultadoComando executarPython(const std::string& aPrograma);
 

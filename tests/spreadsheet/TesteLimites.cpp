@@ -16,24 +16,11 @@ namespace {
 
 using teste::TPastaTemporaria;
 
-const std::string Ns = R"( xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main")";
+const std::string& Ns = teste::NsPlanilha;
 
-// A workbook of one sheet "F" whose sheet part is aFolha and whose shared strings are aTextos.
-std::map<std::string, std::string> pacote(const std::string& aFolha, const std::string& aTextos = "<sst" + Ns + "/>")
+std::map<std::string, std::string> pacote(const std::string& aFolha, const std::string& aTextos = "")
 {
-    const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    return {
-        {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                        R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
-        {"xl/workbook.xml", R"(<workbook)" + Ns + R"( xmlns:r=")" + rel.substr(0, rel.size() - 1) +
-                                R"("><sheets><sheet name="F" sheetId="1" r:id="rF"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-         R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rF" Type=")" + rel + R"(worksheet" Target="f.xml"/>)"
-         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
-        {"xl/f.xml", "<worksheet" + Ns + ">" + aFolha + "</worksheet>"},
-        {"xl/t.xml", aTextos},
-    };
+    return teste::pacoteUmaFolha(aFolha, aTextos);
 }
 
 TEST(LimitesPlanilha, AreaDeclaradaNaoEAcreditada)
