@@ -270,6 +270,8 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
     FCabecalhoPlanilha = false;
     FDadosPlanilha = false;
     FLinhaAtual = 1;
+    FTotalLinhas = 0;
+    FProximoBloco = 1;
     aExcel.lerLinhas(aIndice, *this);
     // A sheet whose first row holds nothing still has its (empty) header.
     if (FPlanilhaAbertura && !FCabecalhoPlanilha)
