@@ -15,6 +15,8 @@ namespace corvane::efdexcel {
 namespace {
 
 constexpr std::size_t TamanhoPendente = std::size_t(1) << 20;
+// What stays in memory before the file is used.
+constexpr std::size_t TamanhoMemoria = std::size_t(8) << 20;
 constexpr std::size_t TamanhoJanela = std::size_t(64) << 10;
 
 uint64_t misturar(uint64_t x)
@@ -41,16 +43,8 @@ uint64_t chave(uint32_t aPai, std::string_view aLinha)
 
 TArquivoLinhas::TArquivoLinhas()
 {
-    std::filesystem::path pasta = planilha::criarPastaTemporaria();
-    const std::filesystem::path caminho = pasta / "linhas";
-    FDescritor = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    const int erro = errno;
-    planilha::removerPastaTemporaria(pasta);
-    if (FDescritor < 0) {
-        errno = erro;
-        falhaTemporario("criar");
-    }
-    FPendente.reserve(TamanhoPendente);
+    // Reserved whole: pages never written are never touched.
+    FMemoria.reserve(TamanhoMemoria);
 }
 
 TArquivoLinhas::~TArquivoLinhas()
@@ -61,6 +55,18 @@ TArquivoLinhas::~TArquivoLinhas()
 
 void TArquivoLinhas::descarregar()
 {
+    if (FDescritor < 0) {
+        std::filesystem::path pasta = planilha::criarPastaTemporaria();
+        const std::filesystem::path caminho = pasta / "linhas";
+        FDescritor = ::open(caminho.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int erro = errno;
+        planilha::removerPastaTemporaria(pasta);
+        if (FDescritor < 0) {
+            errno = erro;
+            falhaTemporario("criar");
+        }
+        FPendente.reserve(TamanhoPendente);
+    }
     std::size_t feito = 0;
     while (feito < FPendente.size()) {
         const ssize_t escritos = ::pwrite(FDescritor, FPendente.data() + feito, FPendente.size() - feito,
@@ -78,9 +84,13 @@ void TArquivoLinhas::descarregar()
 
 void TArquivoLinhas::gravar(std::string_view aDados)
 {
+    FTamanho += aDados.size();
+    if (FDescritor < 0 && FPendente.empty() && FMemoria.size() + aDados.size() <= TamanhoMemoria) {
+        FMemoria.append(aDados);
+        return;
+    }
     if (FPendente.size() + aDados.size() > TamanhoPendente)
         descarregar();
-    FTamanho += aDados.size();
     if (aDados.size() > TamanhoPendente) {
         FPendente.assign(aDados);
         descarregar();
@@ -105,14 +115,25 @@ void TArquivoLinhas::lerDoArquivo(uint64_t aPosicao, std::size_t aTamanho, char*
 void TArquivoLinhas::ler(uint64_t aPosicao, std::size_t aTamanho, std::string& aSaida)
 {
     aSaida.resize(aTamanho);
+    std::size_t feito = 0;
+    if (aPosicao < FMemoria.size()) {
+        feito = static_cast<std::size_t>(std::min<uint64_t>(aTamanho, FMemoria.size() - aPosicao));
+        std::memcpy(aSaida.data(), FMemoria.data() + aPosicao, feito);
+    }
+    if (feito < aTamanho)
+        lerDaParteEmArquivo(aPosicao + feito - FMemoria.size(), aTamanho - feito, aSaida.data() + feito);
+}
+
+void TArquivoLinhas::lerDaParteEmArquivo(uint64_t aPosicao, std::size_t aTamanho, char* aDestino)
+{
     if (aPosicao >= FGravado) {
-        std::memcpy(aSaida.data(), FPendente.data() + (aPosicao - FGravado), aTamanho);
+        std::memcpy(aDestino, FPendente.data() + (aPosicao - FGravado), aTamanho);
         return;
     }
     if (aPosicao + aTamanho > FGravado)
         descarregar();
     if (aTamanho > TamanhoJanela) {
-        lerDoArquivo(aPosicao, aTamanho, aSaida.data());
+        lerDoArquivo(aPosicao, aTamanho, aDestino);
         return;
     }
     TJanela* janela = nullptr;
@@ -129,7 +150,7 @@ void TArquivoLinhas::ler(uint64_t aPosicao, std::size_t aTamanho, std::string& a
         lerDoArquivo(janela->Inicio, janela->Tamanho, janela->Dados.data());
     }
     janela->Uso = ++FRelogio;
-    std::memcpy(aSaida.data(), janela->Dados.data() + (aPosicao - janela->Inicio), aTamanho);
+    std::memcpy(aDestino, janela->Dados.data() + (aPosicao - janela->Inicio), aTamanho);
 }
 
 uint32_t TArvoreRegistros::adicionar(uint16_t aTipo, std::string_view aLinha,

@@ -39,11 +39,11 @@ private:
     std::size_t FTamanho = 0;
 };
 
-// Bytes written one after the other to a file of the temporary folder, removed from the folder as
-// soon as it is open (so no exit path leaves it behind), and read back at any position.
+// Bytes written one after the other and read back at any position: the first few MB in memory
+// (a small workbook never touches the disk), the rest in a file of the temporary folder, removed
+// from the folder as soon as it is open (so no exit path leaves it behind).
 class TArquivoLinhas {
 public:
-    // Raises ECorvane when the file cannot be made.
     TArquivoLinhas();
     ~TArquivoLinhas();
     TArquivoLinhas(const TArquivoLinhas&) = delete;
@@ -51,7 +51,8 @@ public:
 
     uint64_t tamanho() const { return FTamanho; }
     void gravar(std::string_view aDados);
-    // aTamanho bytes from aPosicao into aSaida (replacing its contents).
+    // aTamanho bytes from aPosicao into aSaida (replacing its contents). Raises ECorvane when the
+    // file cannot be made, written or read.
     void ler(uint64_t aPosicao, std::size_t aTamanho, std::string& aSaida);
 
 private:
@@ -63,7 +64,10 @@ private:
     };
     void descarregar();
     void lerDoArquivo(uint64_t aPosicao, std::size_t aTamanho, char* aDestino);
+    // aTamanho bytes from aPosicao of the file's part (positions counted from its start).
+    void lerDaParteEmArquivo(uint64_t aPosicao, std::size_t aTamanho, char* aDestino);
 
+    std::string FMemoria;
     int FDescritor = -1;
     std::string FPendente;
     uint64_t FGravado = 0;

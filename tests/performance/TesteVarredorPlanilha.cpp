@@ -140,7 +140,7 @@ TEST(VarredorPlanilha, XmlQueNaoSeLeComSegurancaERecusado)
         {"marca trocada", R"(<sheetData><row r="1"><c r="A1"><v>1</c></v></row></sheetData>)"},
         {"entidade desconhecida", R"(<sheetData><row r="1"><c r="A1" t="str"><v>&nbsp;</v></c></row></sheetData>)"},
         {"caractere proibido", R"(<sheetData><row r="1"><c r="A1" t="str"><v>&#0;</v></c></row></sheetData>)"},
-        {"UTF-8 inválido", "<sheetData><row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xC3(</v></c></row></sheetData>"},
+        {"atributo sem aspas", R"(<sheetData><row r="1"><c r=A1><v>1</v></c></row></sheetData>)"},
         {"truncado", R"(<sheetData><row r="1"><c r="A1"><v>1</v>)"},
     };
     TPastaTemporaria pasta;
