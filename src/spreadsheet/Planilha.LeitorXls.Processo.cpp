@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <tuple>
 
 namespace corvane::planilha {
@@ -39,7 +40,8 @@ public:
         valor<uint32_t>(static_cast<uint32_t>(aTexto.size()));
         FDados += aTexto;
     }
-    void celula(const TValorCelula& aValor)
+    // A date goes with its time of day, which the used range's values leave out.
+    void celula(const TValorCelula& aValor, int32_t aSegundosDoDia)
     {
         if (const auto* texto = std::get_if<std::string>(&aValor)) {
             byte('s');
@@ -50,6 +52,7 @@ public:
         } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
             byte('d');
             valor<int32_t>(data->Ano), valor<int32_t>(data->Mes), valor<int32_t>(data->Dia);
+            valor<int32_t>(aSegundosDoDia);
         } else if (const auto* inteiro = std::get_if<int64_t>(&aValor)) {
             byte('i');
             valor(*inteiro);
@@ -73,8 +76,9 @@ public:
         return resultado;
     }
     std::string texto() { return std::string(bytes(valor<uint32_t>())); }
-    TValorCelula celula()
+    TValorCelula celula(int32_t& aSegundosDoDia)
     {
+        aSegundosDoDia = 0;
         switch (byte()) {
         case 's': return texto();
         case 'n': return valor<double>();
@@ -82,6 +86,9 @@ public:
         case 'd': {
             TDataCelula data;
             data.Ano = valor<int32_t>(), data.Mes = valor<int32_t>(), data.Dia = valor<int32_t>();
+            aSegundosDoDia = valor<int32_t>();
+            if (aSegundosDoDia < 0 || aSegundosDoDia >= 24 * 3600)
+                falhar();
             return data;
         }
         default: falhar();
@@ -112,6 +119,7 @@ struct TCelulaXls {
     int64_t Linha;
     int Coluna;
     TValorCelula Valor;
+    int32_t SegundosDoDia = 0;
 };
 
 struct TFolhaMemoria {
@@ -161,7 +169,6 @@ public:
         folha(aPlanilha);
         return std::make_shared<TFaixaMemoria>(FFolhas[static_cast<size_t>(aPlanilha - 1)]);
     }
-    // The child sends cells as the used range reads them: a date's time of day is not among them.
     void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) override
     {
         TCelulaLida lida;
@@ -177,6 +184,7 @@ public:
             } else if (const auto* data = std::get_if<TDataCelula>(&celula.Valor)) {
                 lida.Tipo = TTipoCelulaLida::tData;
                 lida.Data = *data;
+                lida.SegundosDoDia = celula.SegundosDoDia;
             } else if (const auto* numero = std::get_if<double>(&celula.Valor)) {
                 lida.Tipo = TTipoCelulaLida::tNumero;
                 lida.Numero = *numero;
@@ -222,6 +230,11 @@ std::string lerNoFilho(const std::string& aCaminho)
             escrita.texto(leitor->nomePlanilha(i));
             escrita.valor<int64_t>(linhas);
             escrita.valor<int32_t>(colunas);
+            std::map<std::pair<int64_t, int>, int32_t> horas;
+            leitor->listarCelulas(i, [&horas](const TCelulaLida& aCelula) {
+                if (aCelula.Tipo == TTipoCelulaLida::tData && aCelula.SegundosDoDia != 0)
+                    horas[{aCelula.Linha, aCelula.Coluna}] = aCelula.SegundosDoDia;
+            });
             const auto faixa = leitor->faixaUsada(i);
             for (int64_t inicio = 1; inicio <= linhas; inicio += 1000) {
                 const auto bloco = faixa->getValue(inicio, std::min(inicio + 999, linhas));
@@ -231,7 +244,8 @@ std::string lerNoFilho(const std::string& aCaminho)
                             escrita.byte('c');
                             escrita.valor<int64_t>(inicio + static_cast<int64_t>(l));
                             escrita.valor<int32_t>(static_cast<int32_t>(c + 1));
-                            escrita.celula(bloco[l][c]);
+                            const auto hora = horas.find({inicio + static_cast<int64_t>(l), static_cast<int>(c + 1)});
+                            escrita.celula(bloco[l][c], hora == horas.end() ? 0 : hora->second);
                         }
             }
             escrita.byte('.');
@@ -263,7 +277,9 @@ std::unique_ptr<ILeitorPasta> lerResposta(const std::string& aDados, const std::
             const auto coluna = leitura.valor<int32_t>();
             if (linha < 1 || linha > folha->Linhas || coluna < 1 || coluna > folha->Colunas)
                 leitura.falhar();
-            folha->Celulas.push_back({linha, coluna, leitura.celula()});
+            int32_t segundos = 0;
+            TValorCelula valor = leitura.celula(segundos);
+            folha->Celulas.push_back({linha, coluna, std::move(valor), segundos});
         }
         folhas.push_back(std::move(folha));
     }

@@ -48,6 +48,13 @@ printf '%s\n' "Aba 1	A1	texto	a\\tb\\nc\\\\d" "Aba 1	B1	numero	0.1" "Aba 1	C1	nu
     "Aba 1	A2	data	2024-02-29 13:05:09" "Aba 1	B2	data	1999-12-31" "Aba 1	C2	logico	VERDADEIRO" \
     "Aba 1	D2	logico	FALSO" "Outra	A1	texto	x" >"$tmp/esperado.txt"
 diff "$tmp/esperado.txt" "$tmp/formato.txt" || falha "formato das linhas"
+# The same dates in an .xls (saved by LibreOffice): read in a process of their own, with their time.
+soffice --headless "-env:UserInstallation=file://$tmp/perfil-lo" --convert-to xls --outdir "$tmp/xls" \
+    "$tmp/formato.xlsx" >/dev/null 2>&1
+"$cli" planilha "$tmp/xls/formato.xls" >"$tmp/formato-xls.txt" || falha "planilha formato.xls"
+for linha in "Aba 1	A2	data	2024-02-29 13:05:09" "Aba 1	B2	data	1999-12-31"; do
+    grep -qxF "$linha" "$tmp/formato-xls.txt" || falha "no .xls falta \"$linha\": $(cat "$tmp/formato-xls.txt")"
+done
 "$cli" planilha --aba Outra "$tmp/formato.xlsx" >"$tmp/aba.txt"
 [ "$(cat "$tmp/aba.txt")" = "Outra	A1	texto	x" ] || falha "--aba Outra: $(cat "$tmp/aba.txt")"
 
