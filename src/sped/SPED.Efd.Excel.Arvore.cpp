@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::size_t TamanhoPendente = std::size_t(1) << 20;
 // What stays in memory before the file is used.
-constexpr std::size_t TamanhoMemoria = std::size_t(8) << 20;
+constexpr std::size_t TamanhoMemoria = std::size_t(4) << 20;
 constexpr std::size_t TamanhoJanela = std::size_t(64) << 10;
 
 uint64_t misturar(uint64_t x)

@@ -58,6 +58,26 @@ bool lerDataIso(std::string_view aTexto, TDataCelula& aData, int& aSegundosDoDia
     return true;
 }
 
+// "AB12" in upper case, the form writers use: its column; 0 for any other form (left to
+// lerReferencia, which also takes "$", lower case and gives the errors).
+int colunaSimples(std::string_view aReferencia)
+{
+    size_t i = 0;
+    int coluna = 0;
+    while (i < aReferencia.size() && i < 3 && aReferencia[i] >= 'A' && aReferencia[i] <= 'Z')
+        coluna = coluna * 26 + (aReferencia[i++] - 'A' + 1);
+    const size_t digitos = aReferencia.size() - i;
+    if (i == 0 || digitos == 0 || digitos > 7 || coluna > MaximoColunas || aReferencia[i] == '0')
+        return 0;
+    int64_t linha = 0;
+    for (; i < aReferencia.size(); ++i) {
+        if (aReferencia[i] < '0' || aReferencia[i] > '9')
+            return 0;
+        linha = linha * 10 + (aReferencia[i] - '0');
+    }
+    return linha <= MaximoLinhas ? coluna : 0;
+}
+
 int inteiroOu(std::string_view aTexto, int aPadrao)
 {
     int valor = aPadrao;
@@ -242,7 +262,10 @@ void TLinhasXlsx::iniciarCelula(const TVarredorXml::TCelulaSimples& aAtributos)
     int coluna = FCelula.Coluna + 1;
     if (aAtributos.TemReferencia) {
         int64_t linha = 0;
-        if (!lerReferencia(aAtributos.Referencia, linha, coluna))
+        const int simples = colunaSimples(aAtributos.Referencia);
+        if (simples > 0)
+            coluna = simples;
+        else if (!lerReferencia(aAtributos.Referencia, linha, coluna))
             throw ECorvane("Referência de célula inválida (\"" + std::string(aAtributos.Referencia) +
                            "\") na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
     } else if (coluna > MaximoColunas) {

@@ -340,11 +340,20 @@ bool TVarredorXml::celulaSimples(TCelulaSimples& aCelula)
         }
         if (forma != 0) {
             const char* texto = p;
-            // Plain characters only: entities, line ends and the rest take the long way.
-            for (; p < fim && *p != '<'; ++p) {
+            // Plain characters and valid UTF-8 only: entities, line ends and the rest take the long way.
+            while (p < fim && *p != '<') {
                 const auto c = static_cast<unsigned char>(*p);
-                if (c == '&' || c < 0x20 || c >= 0x80)
+                if (c >= 0x80) {
+                    const size_t tamanho = sequenciaUtf8(reinterpret_cast<const unsigned char*>(p),
+                                                         reinterpret_cast<const unsigned char*>(fim));
+                    if (tamanho == 0)
+                        return false;
+                    p += tamanho;
+                    continue;
+                }
+                if (c == '&' || c < 0x20)
                     return false;
+                ++p;
             }
             aCelula.Texto = std::string_view(texto, static_cast<size_t>(p - texto));
             aCelula.TemTexto = true;

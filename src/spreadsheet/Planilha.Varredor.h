@@ -33,7 +33,7 @@ public:
     std::string_view texto() const { return FTexto; }
     // A cell element in one of the shapes sheet writers use, whole in the buffer and at the current
     // position: <c .../>, <c ...></c>, <c ...><v>text</v></c> or <c ...><is><t>text</t></is></c>,
-    // no prefix, attributes in double quotes, text and values of plain characters. Consumed, with
+    // no prefix, attributes in double quotes, text of plain characters and valid UTF-8. Consumed, with
     // its attributes r, s and t and its text; false (nothing consumed) for any other shape, left
     // to the tokens. The views last until the next call.
     struct TCelulaSimples {
