@@ -171,6 +171,7 @@ void TDadosFolha::abrirCelula(int64_t aLinha, int aColuna, int aEstilo)
         FBuffer += FNumeroLinha;
         FBuffer += "\">";
         FLinhaAberta = aLinha;
+        FUltimaColuna = 0;
         if (FMenorLinha == 0)
             FMenorLinha = aLinha;
         FMaiorLinha = aLinha;
@@ -181,17 +182,24 @@ void TDadosFolha::abrirCelula(int64_t aLinha, int aColuna, int aEstilo)
         FMaiorColuna = aColuna;
     while (FColunas.size() < static_cast<size_t>(aColuna))
         FColunas.push_back(letraColuna(static_cast<int>(FColunas.size()) + 1));
-    // One append for the cell's start: "<c r=\"" + column + row + "\"".
-    const std::string& letras = FColunas[aColuna - 1];
+    // A cell right after the one before needs no reference: readers place it in the next column.
+    // One append for the cell's start, "<c" or "<c r=\"" + column + row + "\"".
     char inicio[48];
     char* p = inicio;
-    std::memcpy(p, "<c r=\"", 6);
-    p += 6;
-    std::memcpy(p, letras.data(), letras.size());
-    p += letras.size();
-    std::memcpy(p, FNumeroLinha.data(), FNumeroLinha.size());
-    p += FNumeroLinha.size();
-    *p++ = '"';
+    if (aColuna == FUltimaColuna + 1) {
+        std::memcpy(p, "<c", 2);
+        p += 2;
+    } else {
+        const std::string& letras = FColunas[aColuna - 1];
+        std::memcpy(p, "<c r=\"", 6);
+        p += 6;
+        std::memcpy(p, letras.data(), letras.size());
+        p += letras.size();
+        std::memcpy(p, FNumeroLinha.data(), FNumeroLinha.size());
+        p += FNumeroLinha.size();
+        *p++ = '"';
+    }
+    FUltimaColuna = aColuna;
     FBuffer.append(inicio, static_cast<size_t>(p - inicio));
     if (aEstilo != 0) {
         if (static_cast<size_t>(aEstilo) >= FEstilos.size())

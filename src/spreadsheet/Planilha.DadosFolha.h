@@ -65,6 +65,7 @@ private:
     std::string FNumeroLinha;
     std::vector<std::string> FEstilos;
     int64_t FLinhaAberta = 0;
+    int FUltimaColuna = 0;
     int64_t FMenorLinha = 0;
     int64_t FMaiorLinha = 0;
     int FMenorColuna = 0;
