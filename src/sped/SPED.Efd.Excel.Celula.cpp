@@ -13,13 +13,6 @@
 namespace corvane {
 namespace {
 
-std::string maiusculas(std::string aTexto)
-{
-    std::transform(aTexto.begin(), aTexto.end(), aTexto.begin(),
-                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
-    return aTexto;
-}
-
 // The years a SPED date can have; outside them a serial number is not a date but a fault
 // (NaN, infinity, 1e300, a negative day).
 constexpr int PrimeiroAno = 1900;
@@ -150,16 +143,6 @@ void anexarNumero(double aNumero, int aDecimais, std::string& aSaida)
 }
 
 } // namespace
-
-TTipoCampo tipoCampo(const std::string& aTipo)
-{
-    const std::string tipo = maiusculas(aTipo);
-    if (tipo == "DATE")
-        return TTipoCampo::tData;
-    if (tipo == "FLOAT")
-        return TTipoCampo::tNumero;
-    return TTipoCampo::tTexto;
-}
 
 std::string textoCelula(const TCelulaVista& aValor)
 {

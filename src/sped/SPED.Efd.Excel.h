@@ -6,6 +6,7 @@
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
 #include "SPED.Fontes.h"
+#include "SPED.Linha.h"
 
 #include <chrono>
 #include <memory>
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace corvane {
-
-// A layout column's type as the conversion tells it: "DATE", "FLOAT" (any letter case), any other.
-enum class TTipoCampo : uint8_t { tTexto, tData, tNumero };
-TTipoCampo tipoCampo(const std::string& aTipo);
 
 enum class TTipoImportacaoEfdExcel { tEfdICMS, tEFDContribuicoes, tECF, tECD };
 

@@ -12,13 +12,6 @@
 namespace corvane {
 namespace {
 
-std::string maiusculas(std::string aTexto)
-{
-    std::transform(aTexto.begin(), aTexto.end(), aTexto.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return aTexto;
-}
-
 // Two imports of one kind in the same second would get the same name: the later one never
 // replaces the earlier workbook.
 std::string caminhoLivre(const std::string& aCaminho)
@@ -46,16 +39,16 @@ void atribuirTexto(TValorCelula& aCelula, std::string_view aValor)
 
 // A SPED field into a cell by its column's type; false when a date or number did not convert and
 // the cell holds the field's text instead.
-bool atribuirCelulaSped(TValorCelula& aCelula, std::string_view aValor, TTipoValorSped aTipo)
+bool atribuirCelulaSped(TValorCelula& aCelula, std::string_view aValor, TTipoCampo aTipo)
 {
-    if (aTipo == TTipoValorSped::Data) {
+    if (aTipo == TTipoCampo::tData) {
         // The workbook holds no date before 1900.
         TDataCelula data;
         if (lerDataDDMMAAAA(aValor, data) && data.Ano >= 1900) {
             aCelula = data;
             return true;
         }
-    } else if (aTipo == TTipoValorSped::Numero) {
+    } else if (aTipo == TTipoCampo::tNumero) {
         double numero = 0;
         if (lerNumeroBR(aValor, numero)) {
             aCelula = numero;
@@ -72,17 +65,7 @@ bool atribuirCelulaSped(TValorCelula& aCelula, std::string_view aValor, TTipoVal
 
 } // namespace
 
-TTipoValorSped tipoValorSped(const std::string& aTipo)
-{
-    return aTipo == "DATE" ? TTipoValorSped::Data : aTipo == "FLOAT" ? TTipoValorSped::Numero : TTipoValorSped::Texto;
-}
-
-TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido)
-{
-    return valorCelulaSped(aValor, tipoValorSped(aTipo), aConvertido);
-}
-
-TValorCelula valorCelulaSped(std::string_view aValor, TTipoValorSped aTipo, bool* aConvertido)
+TValorCelula valorCelulaSped(std::string_view aValor, TTipoCampo aTipo, bool* aConvertido)
 {
     TValorCelula celula;
     const bool convertido = atribuirCelulaSped(celula, aValor, aTipo);
@@ -173,13 +156,13 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
     int colunas = cabecalho ? contarCampos(aBloco.FLista.front()) : aBloco.FMaiorCampos;
     colunas = std::max(colunas, 1);
 
-    std::vector<TTipoValorSped> tipos(static_cast<std::size_t>(colunas), TTipoValorSped::Texto);
+    std::vector<TTipoCampo> tipos(static_cast<std::size_t>(colunas), TTipoCampo::tTexto);
     for (std::size_t c = 0; c < tipos.size() && c < aBloco.FColunas.size(); ++c)
-        tipos[c] = tipoValorSped(maiusculas(aBloco.FColunas[c]->Tipo));
+        tipos[c] = tipoCampo(aBloco.FColunas[c]->Tipo);
 
     std::vector<std::string_view> partes;
     auto leitura = aBloco.FLista.ler();
-    const std::string cabecalhoLista = cabecalho ? aBloco.FLista.front() : std::string();
+    const std::string_view cabecalhoLista = cabecalho ? std::string_view(aBloco.FLista.front()) : std::string_view();
     TMatrizValores bloco;
     bloco.reserve(tamanhoBlocoPlanilha);
     std::size_t usadas = 0;
@@ -217,7 +200,7 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
                     celula = std::monostate{};
                 else
                     atribuirCelulaSped(celula, partes[indice],
-                                       converter ? tipos[static_cast<std::size_t>(c)] : TTipoValorSped::Texto);
+                                       converter ? tipos[static_cast<std::size_t>(c)] : TTipoCampo::tTexto);
             }
             if (static_cast<int>(usadas) == tamanhoBlocoPlanilha || j == linhas) {
                 bloco.resize(usadas);

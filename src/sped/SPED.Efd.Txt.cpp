@@ -494,18 +494,15 @@ void TEfdTXT::verificarValores(const TBLOCOS& aLayout)
 {
     auto tipos = FTiposPorLayout.find(&aLayout);
     if (tipos == FTiposPorLayout.end()) {
-        std::vector<TTipoValorSped> porColuna;
-        for (const auto& coluna : aLayout.COLUNAS) {
-            std::string tipo = coluna->Tipo;
-            std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return std::toupper(c); });
-            porColuna.push_back(tipoValorSped(tipo));
-        }
+        std::vector<TTipoCampo> porColuna;
+        for (const auto& coluna : aLayout.COLUNAS)
+            porColuna.push_back(tipoCampo(coluna->Tipo));
         tipos = FTiposPorLayout.emplace(&aLayout, std::move(porColuna)).first;
     }
     for (std::size_t i = 0; i < aLayout.COLUNAS.size() && i + 1 < FTxtlinha.size(); ++i) {
-        const TTipoValorSped tipo = tipos->second[i];
+        const TTipoCampo tipo = tipos->second[i];
         const std::string_view valor = FTxtlinha[i + 1];
-        if (valor.empty() || tipo == TTipoValorSped::Texto)
+        if (valor.empty() || tipo == TTipoCampo::tTexto)
             continue;
         bool convertido = true;
         valorCelulaSped(valor, tipo, &convertido);
@@ -542,9 +539,7 @@ void TEfdTXT::erroLinha(const std::string& aDetalhe) const
 
 int16_t alinhamentoPorTipo(const std::string& aTipo)
 {
-    std::string tipo = aTipo;
-    std::transform(tipo.begin(), tipo.end(), tipo.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return tipo == "FLOAT" ? xlRight : xlCenter;
+    return tipoCampo(aTipo) == TTipoCampo::tNumero ? xlRight : xlCenter;
 }
 
 } // namespace corvane

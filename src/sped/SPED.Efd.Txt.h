@@ -19,8 +19,6 @@ namespace corvane {
 
 enum class TTipoImportacaoEfdTXT { EfdICMS, EFDContribuicoes, ECF, ECD };
 
-// What a layout column type makes of a field in a cell, decided once per column.
-enum class TTipoValorSped { Texto, Data, Numero };
 
 // Lines of one record type that the first sheet takes (header included); every further sheet takes
 // a copy of the header and up to as many further lines. Below the spreadsheet's row limit.
@@ -132,17 +130,13 @@ private:
     // the first ones are.
     int64_t FValoresComoTexto = 0;
     std::vector<std::string> FPrimeirosComoTexto;
-    std::unordered_map<const TBLOCOS*, std::vector<TTipoValorSped>> FTiposPorLayout;
+    std::unordered_map<const TBLOCOS*, std::vector<TTipoCampo>> FTiposPorLayout;
 };
 
-// "DATE" → Data, "FLOAT" → Numero, anything else Texto (upper case, as the layouts write them).
-TTipoValorSped tipoValorSped(const std::string& aTipo);
-
-// A SPED field as a cell of a column of type aTipo (upper case): a date for "DATE" ("ddmmyyyy", from
-// 1900 on), a number for "FLOAT" (decimal comma), text otherwise. A value that does not convert
-// stays its text, and *aConvertido (when given) tells which happened.
-TValorCelula valorCelulaSped(std::string_view aValor, TTipoValorSped aTipo, bool* aConvertido = nullptr);
-TValorCelula valorCelulaSped(std::string_view aValor, const std::string& aTipo, bool* aConvertido = nullptr);
+// A SPED field as a cell of a column of type aTipo: a date for tData ("ddmmyyyy", from 1900 on), a
+// number for tNumero (decimal comma), text otherwise. A value that does not convert stays its text,
+// and *aConvertido (when given) tells which happened.
+TValorCelula valorCelulaSped(std::string_view aValor, TTipoCampo aTipo, bool* aConvertido = nullptr);
 
 // Right alignment for "FLOAT" (any letter case), centred for anything else.
 int16_t alinhamentoPorTipo(const std::string& aTipo);

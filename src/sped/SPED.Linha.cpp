@@ -147,15 +147,14 @@ int contarCampos(std::string_view aLinha)
     return std::max(partes - colunasDifLinha + (restoAposUltimo ? 1 : 0), 0);
 }
 
-std::size_t tamanhoAteFechamento(std::string_view aBytes, std::string_view aTipoFechamento)
+TTipoCampo tipoCampo(std::string_view aTipo)
 {
-    TLeitorLinhas leitor(aBytes);
-    std::string_view linha;
-    std::string_view tipo;
-    while (leitor.proxima(linha))
-        if (tipoRegistro(linha, tipo) && tipo == aTipoFechamento)
-            return leitor.posicao();
-    return aBytes.size();
+    const auto igual = [aTipo](std::string_view aNome) {
+        return aTipo.size() == aNome.size() && std::equal(aTipo.begin(), aTipo.end(), aNome.begin(), [](char a, char b) {
+                   return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+               });
+    };
+    return igual("DATE") ? TTipoCampo::tData : igual("FLOAT") ? TTipoCampo::tNumero : TTipoCampo::tTexto;
 }
 
 } // namespace corvane

@@ -35,8 +35,6 @@ public:
     bool proxima(std::string_view& aLinha);
     // Number (from 1) of the line proxima returned last.
     int64_t numero() const { return FNumero; }
-    // Offset in the text just past the terminator of the line returned last.
-    std::size_t posicao() const { return FPosicao; }
 
 private:
     std::string_view FTexto;
@@ -77,9 +75,8 @@ private:
 // Fields of a line; text after the last "|" counts as a field whose closing "|" is missing.
 int contarCampos(std::string_view aLinha);
 
-// Length of the text up to and including the first line whose record type is aTipoFechamento and
-// its terminator; the whole length when there is none. Whatever follows the closing record (such
-// as the binary signature of a signed file) is not text of the file.
-std::size_t tamanhoAteFechamento(std::string_view aBytes, std::string_view aTipoFechamento);
+// A layout column's type as the conversion tells it: "DATE", "FLOAT" (any letter case), any other.
+enum class TTipoCampo : uint8_t { tTexto, tData, tNumero };
+TTipoCampo tipoCampo(std::string_view aTipo);
 
 } // namespace corvane
