@@ -1,16 +1,18 @@
 #pragma once
 // The pt-BR regional forms, fixed: decimal comma, "." for thousands, dd/mm/yyyy, hh:nn:ss.
 // Nothing here depends on the process's C locale.
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvane {
 
-// A calendar date.
+// A calendar date, with the time of day (seconds since midnight) when it has one.
 struct TDataCelula {
     int Ano = 0;
     int Mes = 0;
     int Dia = 0;
+    std::optional<int> SegundosDoDia;
     bool operator==(const TDataCelula&) const = default;
 };
 

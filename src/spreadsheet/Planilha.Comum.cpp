@@ -149,7 +149,8 @@ double serialDeData(const TDataCelula& aData)
 {
     const int64_t dias = diasDesde1970(aData.Ano, aData.Mes, aData.Dia) - Dia30Dez1899;
     // Before 1 March 1900 the serials lack the phantom 29 February.
-    return static_cast<double>(dias < 61 ? dias - 1 : dias);
+    const double segundos = aData.SegundosDoDia ? *aData.SegundosDoDia / 86400.0 : 0;
+    return static_cast<double>(dias < 61 ? dias - 1 : dias) + segundos;
 }
 
 bool dataDeSerial(double aSerial, bool aSistema1904, TDataCelula& aData)

@@ -3,6 +3,8 @@
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
 #include "Planilha.DadosFolha.h"
+#include "Planilha.NomesDefinidos.h"
+#include "Planilha.TabelaTextos.h"
 #include "Planilha.Zip.h"
 
 #include <xlsxwriter.h>
@@ -10,6 +12,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -21,6 +24,7 @@ namespace {
 
 constexpr double TamanhoFontePadrao = 11;
 constexpr const char* FormatoData = "dd/mm/yyyy";
+constexpr const char* FormatoDataHora = "dd/mm/yyyy hh:mm:ss";
 constexpr double LarguraMaxima = 255;
 // The small head and tail of a sheet part: zlib level 1.
 constexpr int NivelCompressao = 1;
@@ -193,10 +197,11 @@ struct TEscritorXlsx::TFormatoResolvido {
     int64_t Ate = 0;
     TRegraFormato Estilo;
     lxw_format* Formato = nullptr;
-    lxw_format* FormatoData = nullptr;
     int IndiceXf = 0;
-    int IndiceXfData = 0;
-    bool DataResolvida = false;
+    // Dates without and with a time of day.
+    std::array<lxw_format*, 2> FormatoData{};
+    std::array<int, 2> IndiceXfData{};
+    std::array<bool, 2> DataResolvida{};
     double FatorLargura = 1;
     TMedidaNumero Medida;
 };
@@ -242,6 +247,8 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     FWorkbook = workbook_new_opt(FPartes.string().c_str(), &opcoes);
     if (!FWorkbook)
         throw ECorvane("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
+    if (!FSoLibxlsxwriter)
+        FTextos = std::make_unique<TTabelaTextos>(aPastaTemporaria / "textos.deflate", NivelCompressaoLinhas);
 }
 
 TEscritorXlsx::~TEscritorXlsx()
@@ -294,7 +301,7 @@ void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
     if (!FSoLibxlsxwriter)
         planilha->Dados = std::make_unique<TDadosFolha>(
             std::filesystem::path(FPastaTemporaria) / ("folha" + std::to_string(FPlanilhas.size() + 1) + ".deflate"),
-            NivelCompressaoLinhas);
+            NivelCompressaoLinhas, *FTextos);
     planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
     if (!planilha->Folha)
         throw ECorvane("Não foi possível adicionar a planilha \"" + aNome + "\".");
@@ -459,23 +466,29 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, numero, resolvido.Formato);
         largura = larguraNumero(numero, resolvido.Medida);
     } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
-        if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999)
+        if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999 ||
+            (data->SegundosDoDia && (*data->SegundosDoDia < 0 || *data->SegundosDoDia >= 86400)))
             throw ECorvane("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
                            std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
-        if (!resolvido.DataResolvida) {
-            // A date shows as a date even where the range has a number format of another kind.
+        const size_t comHora = data->SegundosDoDia ? 1 : 0;
+        if (!resolvido.DataResolvida[comHora]) {
+            // A date shows as a date even where the range has a number format of another kind; a
+            // date with a time shows its time.
             TRegraFormato estilo = resolvido.Estilo;
-            if (!estilo.FormatoNumero || !formatoEhData(*estilo.FormatoNumero))
+            if (comHora)
+                estilo.FormatoNumero = FormatoDataHora;
+            else if (!estilo.FormatoNumero || !formatoEhData(*estilo.FormatoNumero))
                 estilo.FormatoNumero = FormatoData;
-            resolvido.FormatoData = formatoLxw(estilo);
-            resolvido.IndiceXfData = lxw_format_get_xf_index(resolvido.FormatoData);
-            resolvido.DataResolvida = true;
+            resolvido.FormatoData[comHora] = formatoLxw(estilo);
+            resolvido.IndiceXfData[comHora] = lxw_format_get_xf_index(resolvido.FormatoData[comHora]);
+            resolvido.DataResolvida[comHora] = true;
         }
         if (dados)
-            dados->numero(aLinha, aColuna, serialDeData(*data), resolvido.IndiceXfData);
+            dados->numero(aLinha, aColuna, serialDeData(*data), resolvido.IndiceXfData[comHora]);
         else
-            erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data), resolvido.FormatoData);
-        largura = 10;
+            erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data),
+                                          resolvido.FormatoData[comHora]);
+        largura = comHora ? 19 : 10;
     } else {
         // An empty cell keeps its range's format, as the spreadsheet does.
         if (!resolvido.Formato)
@@ -573,6 +586,8 @@ std::filesystem::path TEscritorXlsx::fechar()
                 planilha->Pedaco = planilha->Dados->terminar();
             finalizarPlanilha(*planilha);
         }
+        if (FTextos)
+            FTextos->terminar();
     } catch (...) {
         descartar();
         throw;
@@ -587,8 +602,6 @@ std::filesystem::path TEscritorXlsx::fechar()
         std::filesystem::remove(FPartes, ignorado);
         throw ECorvane("Não foi possível gerar o Excel em " + FPastaTemporaria + ": " + mensagemLxw(erro) + ".");
     }
-    if (FSoLibxlsxwriter)
-        return FPartes;
     try {
         montarPasta(FPartes);
     } catch (...) {
@@ -650,10 +663,63 @@ uint32_t crcDe(std::string_view aTexto)
         crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aTexto.data()), static_cast<uInt>(aTexto.size())));
 }
 
+// A part made of a head, a body deflated into aCorpo's file (removed once copied) and a tail, the
+// three pieces one deflate stream.
+void gravarPartePedacos(TGravadorZip& aGravador, const std::string& aNome, const std::string& aCabeca,
+                        const TPedacoDeflate& aCorpo, const std::filesystem::path& aArquivoCorpo,
+                        const std::string& aCauda)
+{
+    const std::string cabecaDeflate = deflatePedaco(aCabeca, NivelCompressao, false);
+    const std::string caudaDeflate = deflatePedaco(aCauda, NivelCompressao, true);
+    uLong crc = crc32_combine(crcDe(aCabeca), aCorpo.Crc, static_cast<z_off_t>(aCorpo.Tamanho));
+    crc = crc32_combine(crc, crcDe(aCauda), static_cast<z_off_t>(aCauda.size()));
+    aGravador.iniciarEntrada(aNome, 8, static_cast<uint32_t>(crc), aCabeca.size() + aCorpo.Tamanho + aCauda.size(),
+                             cabecaDeflate.size() + aCorpo.Compactado + caudaDeflate.size());
+    aGravador.escrever(cabecaDeflate.data(), cabecaDeflate.size());
+    aGravador.copiar(aArquivoCorpo);
+    aGravador.escrever(caudaDeflate.data(), caudaDeflate.size());
+    std::error_code ignorado;
+    std::filesystem::remove(aArquivoCorpo, ignorado);
+}
+
+// Inserts aTexto before the last occurrence of aAntes, naming the part when it is missing.
+std::string inserirAntes(std::string aXml, std::string_view aAntes, std::string_view aTexto, const std::string& aParte)
+{
+    const size_t posicao = aXml.rfind(aAntes);
+    if (posicao == std::string::npos)
+        throw ECorvane("Parte inesperada na pasta de trabalho gerada: " + aParte + ".");
+    aXml.insert(posicao, aTexto);
+    return aXml;
+}
+
 } // namespace
 
-// Each sheet part of libxlsxwriter's package holds no rows: its rows come from the sheet's own
-// deflated body, placed between the part's head and tail, the three pieces one deflate stream.
+// The workbook part names its sheets in the defined names; the package's list of parts and the
+// workbook's relationships learn of the shared strings.
+std::string TEscritorXlsx::corrigirParte(const std::string& aNome, std::string aXml) const
+{
+    if (aNome == "xl/workbook.xml") {
+        std::vector<std::string> nomes;
+        for (const auto& planilha : FPlanilhas)
+            nomes.push_back(planilha->Nome);
+        return corrigirNomesDefinidos(aXml, nomes);
+    }
+    if (aNome == "[Content_Types].xml")
+        return inserirAntes(std::move(aXml), "</Types>",
+                            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
+                            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>",
+                            aNome);
+    // libxlsxwriter numbers its relationships rId1, rId2...: one past their count is free.
+    size_t relacoes = 0;
+    for (size_t i = aXml.find("<Relationship "); i != std::string::npos; i = aXml.find("<Relationship ", i + 1))
+        ++relacoes;
+    return inserirAntes(std::move(aXml), "</Relationships>",
+                        "<Relationship Id=\"rId" + std::to_string(relacoes + 1) +
+                            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                            "sharedStrings\" Target=\"sharedStrings.xml\"/>",
+                        aNome);
+}
+
 void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
 {
     std::map<std::string, const TPlanilha*> folhas;
@@ -662,66 +728,77 @@ void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
 
     const TPartes partes(aPartes);
     TGravadorZip gravador(FArquivo);
-    for (zip_int64_t indice = 0; indice < partes.quantidade(); ++indice) {
-        const auto estado = partes.estado(indice);
-        const std::string nome = estado.name;
-        const auto folha = folhas.find(nome);
-        if (folha == folhas.end()) {
-            const std::string dados = partes.ler(indice, true);
-            gravador.iniciarEntrada(nome, estado.comp_method, estado.crc, estado.size, dados.size());
-            gravador.escrever(dados.data(), dados.size());
-            continue;
+    // Streaming readers meet the workbook, the styles and the shared strings before the sheets that
+    // use them: the other parts first, then the sheets.
+    for (const bool vezDasFolhas : {false, true}) {
+        if (vezDasFolhas && FTextos)
+            gravarPartePedacos(gravador, "xl/sharedStrings.xml", FTextos->cabeca(), FTextos->terminar(),
+                               FTextos->caminho(), TTabelaTextos::cauda());
+        for (zip_int64_t indice = 0; indice < partes.quantidade(); ++indice) {
+            const auto estado = partes.estado(indice);
+            const std::string nome = estado.name;
+            const auto folha = folhas.find(nome);
+            if ((folha != folhas.end()) != vezDasFolhas)
+                continue;
+            if (folha != folhas.end() && folha->second->Dados) {
+                gravarFolha(gravador, nome, partes.ler(indice, false), *folha->second);
+            } else if (nome == "xl/workbook.xml" ||
+                       (FTextos && (nome == "[Content_Types].xml" || nome == "xl/_rels/workbook.xml.rels"))) {
+                const std::string xml = corrigirParte(nome, partes.ler(indice, false));
+                const std::string dados = deflatePedaco(xml, NivelCompressao, true);
+                gravador.iniciarEntrada(nome, 8, crcDe(xml), xml.size(), dados.size());
+                gravador.escrever(dados.data(), dados.size());
+            } else {
+                const std::string dados = partes.ler(indice, true);
+                gravador.iniciarEntrada(nome, estado.comp_method, estado.crc, estado.size, dados.size());
+                gravador.escrever(dados.data(), dados.size());
+            }
         }
-        const TPlanilha& planilha = *folha->second;
-        const std::string xml = partes.ler(indice, false);
-        size_t inicioDados = xml.find("<sheetData/>");
-        size_t fimDados = inicioDados == std::string::npos ? std::string::npos : inicioDados + 12;
-        if (inicioDados == std::string::npos) {
-            inicioDados = xml.find("<sheetData>");
-            fimDados = xml.find("</sheetData>");
-            if (inicioDados == std::string::npos || fimDados == std::string::npos)
-                throw ECorvane("Parte de planilha inesperada na pasta de trabalho gerada: " + nome + ".");
-            fimDados += 12;
-        }
-        std::string cabeca = xml.substr(0, inicioDados) + "<sheetData>";
-        const std::string cauda = "</sheetData>" + xml.substr(fimDados);
-
-        // The used area: the cells written, and the filter's range, which the workbook counts in.
-        const TDadosFolha& dados = *planilha.Dados;
-        int64_t maiorLinha = dados.maiorLinha();
-        int maiorColuna = dados.maiorColuna();
-        if (planilha.AutoFiltro) {
-            maiorLinha = std::max({maiorLinha, planilha.AutoFiltro->LinhaFinal, planilha.UltimaLinha});
-            maiorColuna = std::max(maiorColuna, planilha.AutoFiltro->ColunaFinal);
-        }
-        std::string area = "A1";
-        if (!dados.vazio())
-            area = referenciaCelula(dados.menorLinha(), dados.menorColuna()) + ":" +
-                   referenciaCelula(maiorLinha, maiorColuna);
-        else if (maiorLinha > 0)
-            area = referenciaCelula(maiorLinha, maiorColuna);
-        const size_t inicioArea = cabeca.find("<dimension ref=\"");
-        const size_t fimArea = inicioArea == std::string::npos ? std::string::npos : cabeca.find('"', inicioArea + 16);
-        if (fimArea == std::string::npos)
-            throw ECorvane("Parte de planilha inesperada na pasta de trabalho gerada: " + nome + ".");
-        cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
-
-        const std::string cabecaDeflate = deflatePedaco(cabeca, NivelCompressao, false);
-        const std::string caudaDeflate = deflatePedaco(cauda, NivelCompressao, true);
-        const TPedacoDeflate& corpo = planilha.Pedaco;
-        uLong crc = crc32_combine(crcDe(cabeca), corpo.Crc, static_cast<z_off_t>(corpo.Tamanho));
-        crc = crc32_combine(crc, crcDe(cauda), static_cast<z_off_t>(cauda.size()));
-        gravador.iniciarEntrada(nome, 8, static_cast<uint32_t>(crc), cabeca.size() + corpo.Tamanho + cauda.size(),
-                                cabecaDeflate.size() + corpo.Compactado + caudaDeflate.size());
-        gravador.escrever(cabecaDeflate.data(), cabecaDeflate.size());
-        gravador.copiar(dados.caminho());
-        gravador.escrever(caudaDeflate.data(), caudaDeflate.size());
-        std::error_code ignorado;
-        std::filesystem::remove(dados.caminho(), ignorado);
     }
     gravador.fechar();
     std::error_code ignorado;
     std::filesystem::remove(aPartes, ignorado);
+}
+
+// A sheet part of libxlsxwriter's package holds no rows: they come from the sheet's own deflated
+// body, placed between the part's head and tail.
+void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNome, const std::string& aXml,
+                                const TPlanilha& aPlanilha) const
+{
+    size_t inicioDados = aXml.find("<sheetData/>");
+    size_t fimDados = inicioDados == std::string::npos ? std::string::npos : inicioDados + 12;
+    if (inicioDados == std::string::npos) {
+        inicioDados = aXml.find("<sheetData>");
+        fimDados = aXml.find("</sheetData>");
+        if (inicioDados == std::string::npos || fimDados == std::string::npos)
+            throw ECorvane("Parte de aPlanilha inesperada na pasta de trabalho gerada: " + aNome + ".");
+        fimDados += 12;
+    }
+    std::string cabeca = aXml.substr(0, inicioDados) + "<sheetData>";
+    const std::string cauda = "</sheetData>" + aXml.substr(fimDados);
+
+    // The used area: the cells written, and the filter's range, which the workbook counts in.
+    const TDadosFolha& dados = *aPlanilha.Dados;
+    int64_t maiorLinha = dados.maiorLinha();
+    int maiorColuna = dados.maiorColuna();
+    if (aPlanilha.AutoFiltro) {
+        maiorLinha = std::max({maiorLinha, aPlanilha.AutoFiltro->LinhaFinal, aPlanilha.UltimaLinha});
+        maiorColuna = std::max(maiorColuna, aPlanilha.AutoFiltro->ColunaFinal);
+    }
+    std::string area = "A1";
+    if (!dados.vazio())
+        area = referenciaCelula(dados.menorLinha(), dados.menorColuna()) + ":" +
+               referenciaCelula(maiorLinha, maiorColuna);
+    else if (maiorLinha > 0)
+        area = referenciaCelula(maiorLinha, maiorColuna);
+    const size_t inicioArea = cabeca.find("<dimension ref=\"");
+    const size_t fimArea = inicioArea == std::string::npos ? std::string::npos : cabeca.find('"', inicioArea + 16);
+    if (fimArea == std::string::npos)
+        throw ECorvane("Parte de aPlanilha inesperada na pasta de trabalho gerada: " + aNome + ".");
+    cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
+
+    const TPedacoDeflate& corpo = aPlanilha.Pedaco;
+    gravarPartePedacos(aGravador, aNome, cabeca, corpo, dados.caminho(), cauda);
 }
 
 } // namespace corvane::planilha

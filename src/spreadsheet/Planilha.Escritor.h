@@ -1,7 +1,8 @@
 #pragma once
 // A new .xlsx workbook written row by row with constant memory: each sheet's rows are formatted and
-// deflated into a temporary file as they are written (see TDadosFolha); the workbook's other parts
-// (styles, filters, frozen panes, widths) come from libxlsxwriter, and fechar() joins both.
+// deflated into a temporary file as they are written (see TDadosFolha), texts into the shared
+// strings (TTabelaTextos); the workbook's other parts (styles, filters, frozen panes, widths) come
+// from libxlsxwriter, and fechar() joins them.
 #include "Comum.ExcelUtils.h"
 #include "Planilha.Comum.h"
 
@@ -17,6 +18,9 @@ struct lxw_worksheet;
 struct lxw_format;
 
 namespace corvane::planilha {
+
+class TGravadorZip;
+class TTabelaTextos;
 
 // What a range's formats say; an unset member leaves the cell's default.
 struct TRegraFormato {
@@ -60,6 +64,9 @@ private:
     void escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor);
     void finalizarPlanilha(TPlanilha& aPlanilha);
     void montarPasta(const std::filesystem::path& aPartes);
+    void gravarFolha(TGravadorZip& aGravador, const std::string& aNome, const std::string& aXml,
+                     const TPlanilha& aPlanilha) const;
+    std::string corrigirParte(const std::string& aNome, std::string aXml) const;
     void descartar();
 
     std::filesystem::path FArquivo;
@@ -70,6 +77,7 @@ private:
     std::string FPastaTemporaria;
     lxw_workbook* FWorkbook = nullptr;
     std::vector<std::unique_ptr<TPlanilha>> FPlanilhas;
+    std::unique_ptr<TTabelaTextos> FTextos;
     std::map<std::string, lxw_format*> FFormatos;
 };
 

@@ -20,6 +20,8 @@ import zipfile
 import openpyxl
 from openpyxl.utils.escape import unescape
 
+import openpyxl_textos  # noqa: F401 - shared strings as written, decoded once below
+
 
 def tipo_e_valor(valor):
     if valor is None:

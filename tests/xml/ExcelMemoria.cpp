@@ -3,6 +3,7 @@
 #include "Comum.Erros.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace corvane::teste {
 
@@ -135,8 +136,14 @@ std::string textoCelula(const TValorCelula& aValor)
         const auto fim = std::to_chars(buffer, buffer + sizeof buffer, *numero).ptr;
         return "n:" + std::string(buffer, fim);
     }
-    if (const auto* data = std::get_if<TDataCelula>(&aValor))
-        return "d:" + formatarDataBR(*data);
+    if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
+        if (!data->SegundosDoDia)
+            return "d:" + formatarDataBR(*data);
+        char hora[16];
+        std::snprintf(hora, sizeof hora, " %02d:%02d:%02d", *data->SegundosDoDia / 3600, *data->SegundosDoDia / 60 % 60,
+                      *data->SegundosDoDia % 60);
+        return "d:" + formatarDataBR(*data) + hora;
+    }
     if (const auto* inteiro = std::get_if<int64_t>(&aValor))
         return "i:" + std::to_string(*inteiro);
     return "";
