@@ -8,6 +8,7 @@
 comparar exits 1 naming the first differences when the listings differ.
 """
 import datetime
+import filecmp
 import pathlib
 import re
 import sys
@@ -107,6 +108,14 @@ def iguais(tipo, a, b):
 
 
 def comparar(nossa, deles, rotulo):
+    # The same bytes need no reading line by line (millions of cells).
+    if filecmp.cmp(nossa, deles, shallow=False):
+        total = 0
+        with open(nossa, "rb") as arquivo:
+            while bloco := arquivo.read(1 << 20):
+                total += bloco.count(b"\n")
+        print(f"ok ({rotulo}): {total} células iguais")
+        return 0
     diferencas, total = [], 0
     fim = object()
     fluxo_nosso, fluxo_deles = linhas(nossa), linhas(deles)
