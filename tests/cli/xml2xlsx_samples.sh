@@ -84,6 +84,17 @@ def numero(valor):
         return valor
 
 
+class Data(str):
+    """A document's date or date-time, expected as a date cell: the date, and the time as written
+    (the UTC offset left out), as the JSON of the workbook shows it."""
+
+    def __new__(cls, valor):
+        if valor is None:
+            return None
+        hora = valor[11:19] if len(valor) > 10 else ""
+        return super().__new__(cls, valor[:10] + ("T" + hora if hora and hora != "00:00:00" else ""))
+
+
 def esperado_nfe(raiz):
     inf = filho(documento(raiz, "NFe"), "infNFe")
     nota = {"Número": texto(inf, "ide", "nNF"), "CNPJ do Emitente": texto(inf, "emit", "CNPJ"),
@@ -121,13 +132,13 @@ def esperado_nfse(raiz):
         # National standard: one note, in its own columns; the ABRASF ones stay empty.
         inf = filho(raiz, "infNFSe")
         return [{"CompNfse": None, "Número da NFS-e": None, "Número da NFS-e (Nacional)": texto(inf, "nNFSe"),
-                 "Data de Processamento (Nacional)": texto(inf, "dhProc"),
+                 "Data de Processamento (Nacional)": Data(texto(inf, "dhProc")),
                  "CNPJ do Emitente (Nacional)": texto(inf, "emit", "CNPJ"),
                  "Razão Social do Emitente (Nacional)": texto(inf, "emit", "xNome"),
                  "Valor do ISSQN (Nacional)": numero(texto(inf, "valores", "vISSQN")),
                  "Valor Líquido (Nacional)": numero(texto(inf, "valores", "vLiq")),
                  "Número da DPS (Nacional)": texto(inf, "DPS", "infDPS", "nDPS"),
-                 "Competência (Nacional)": texto(inf, "DPS", "infDPS", "dCompet")}]
+                 "Competência (Nacional)": Data(texto(inf, "DPS", "infDPS", "dCompet"))}]
     linhas = []
     for ordem, comp in enumerate((e for e in filho(raiz, "ListaNfse") if local(e) == "CompNfse"), 1):
         inf = filho(comp, "Nfse", "InfNfse")
@@ -176,6 +187,10 @@ for arquivo in sorted((os.path.join(pasta, n) for n in os.listdir(pasta)), key=s
                 if celula["type"] != "number" or abs(celula["value"] - valor) > 1e-9:
                     erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r} ({celula['type']}), "
                                  f"esperado o número {valor}")
+            elif isinstance(valor, Data):
+                if celula["type"] != "date" or celula["value"] != valor:
+                    erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r} ({celula['type']}), "
+                                 f"esperada a data {valor}")
             elif celula["value"] != valor or celula["type"] != "text":
                 erros.append(f"{nome} linha {linha} {cabecalho}: {celula['value']!r}, esperado {valor!r}")
         linha += 1
