@@ -211,6 +211,7 @@ void TInstalacao::instalar(const std::vector<TArquivoInstalar>& aArquivos)
     } catch (const std::exception& e) {
         desfazerOuExplicar(FPasta, diario, descrever(e));
     }
+    FProgresso("Removendo os arquivos da versão anterior");
     concluir(FPasta, diario);
 }
 

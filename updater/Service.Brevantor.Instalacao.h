@@ -25,7 +25,8 @@ bool arquivoDaInstalacao(const std::filesystem::path& aRelativo);
 
 class TInstalacao {
 public:
-    // aProgresso receives "Preparando <arquivo> (i de n)" and "Instalando <arquivo> (i de n)".
+    // aProgresso receives "Preparando <arquivo> (i de n)", "Instalando <arquivo> (i de n)" and, once
+    // every file is in place, "Removendo os arquivos da versão anterior".
     TInstalacao(std::filesystem::path aPastaPrograma, std::function<void(const std::string&)> aProgresso);
 
     // Stages and swaps every file; on failure everything swapped is restored and ECorvane says what

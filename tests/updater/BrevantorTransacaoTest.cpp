@@ -100,39 +100,59 @@ TEST_F(BrevantorTransacao, FalhaNaUltimaTrocaDesfazAsAnterioresEAbreOProgramaAnt
     EXPECT_TRUE(std::filesystem::is_empty(pastaAtualizacao()));
 }
 
-// The updater killed between two swaps; its next start puts the old version back
-// before anything else, and a later update goes through.
-TEST_F(BrevantorTransacao, ExecucaoMortaNoMeioDaTrocaEDesfeitaNoProximoInicio)
+// The updater killed half way; its next start settles the earlier run before
+// anything else: undone while files were being swapped, finished once all were
+// in place. A later update then goes through.
+TEST_F(BrevantorTransacao, ExecucaoMortaNoMeioEResolvidaNoProximoInicio)
 {
-    instalarVersaoAntiga(FRaiz);
+    struct TCaso {
+        const char* etapa; // the text on which the updater dies
+        const char* aviso; // the first text of the next start
+        bool versaoNova;   // what the next start leaves installed
+    } const casos[] = {
+        {"Instalando libnova.so (2 de 3)", "A atualização interrompida anteriormente foi desfeita.", false},
+        {"Removendo os arquivos da versão anterior", "A atualização interrompida anteriormente foi concluída.", true},
+    };
     const auto link = publicar(versaoNova());
-    const pid_t filho = ::fork();
-    ASSERT_GE(filho, 0);
-    if (filho == 0) {
-        FAoMostrar = [](const std::string& aTexto) {
-            if (aTexto == "Instalando libnova.so (2 de 3)")
-                ::raise(SIGKILL);
-        };
-        atualizar(link);
-        ::_exit(0);
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.etapa);
+        std::filesystem::remove_all(pastaPrograma());
+        instalarVersaoAntiga(FRaiz);
+        const pid_t filho = ::fork();
+        ASSERT_GE(filho, 0);
+        if (filho == 0) {
+            FAoMostrar = [&caso](const std::string& aTexto) {
+                if (aTexto == caso.etapa)
+                    ::raise(SIGKILL);
+            };
+            atualizar(link);
+            ::_exit(0);
+        }
+        int estado = 0;
+        ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
+        ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "a atualização deveria ter sido morta";
+        ASSERT_TRUE(std::filesystem::exists(pastaPrograma() / "Corvane.old")) << "morta depois da primeira troca";
+
+        // A start whose download fails still settles the earlier run first.
+        const auto inicio = atualizar("http://127.0.0.1:1/Corvane.zip");
+        ASSERT_FALSE(inicio.Textos.empty());
+        EXPECT_EQ(inicio.Textos.front(), caso.aviso);
+        if (caso.versaoNova) {
+            EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão nova");
+            EXPECT_EQ(lerBytes(pastaPrograma() / "libnova.so"), "biblioteca");
+            EXPECT_EQ(lerBytes(pastaPrograma() / "Data/Config.ini"), "layout novo");
+            EXPECT_EQ(arquivosEm(pastaPrograma()).size(), kInstalacaoAntiga.size() + 1) << "sem sobras";
+        } else {
+            conferirVersaoAntiga(FRaiz);
+            EXPECT_EQ(arquivosEm(FRaiz.caminho()), kInstalacaoAntiga);
+        }
+        EXPECT_EQ(lerBytes(pastaPrograma() / "Data/Data.ini"), "cliente");
+
+        const auto seguinte = atualizar(link);
+        EXPECT_EQ(seguinte.Falha, "");
+        EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão nova");
+        EXPECT_EQ(lerBytes(pastaPrograma() / "libnova.so"), "biblioteca");
     }
-    int estado = 0;
-    ASSERT_EQ(::waitpid(filho, &estado, 0), filho);
-    ASSERT_TRUE(WIFSIGNALED(estado) && WTERMSIG(estado) == SIGKILL) << "a atualização deveria ter sido morta";
-    ASSERT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão nova") << "morta depois da primeira troca";
-
-    // A start whose download fails still settles the earlier run first.
-    const auto inicio = atualizar("http://127.0.0.1:1/Corvane.zip");
-    ASSERT_FALSE(inicio.Textos.empty());
-    EXPECT_EQ(inicio.Textos.front(), "A atualização interrompida anteriormente foi desfeita.");
-    conferirVersaoAntiga(FRaiz);
-    EXPECT_EQ(arquivosEm(FRaiz.caminho()), kInstalacaoAntiga);
-
-    const auto seguinte = atualizar(link);
-    EXPECT_EQ(seguinte.Falha, "");
-    EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão nova");
-    EXPECT_EQ(lerBytes(pastaPrograma() / "libnova.so"), "biblioteca");
-    EXPECT_EQ(lerBytes(pastaPrograma() / "Data/Config.ini"), "layout novo");
 }
 
 // aLetras = 256: random bytes that do not deflate; fewer letters deflate a little.
