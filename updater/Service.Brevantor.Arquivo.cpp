@@ -1,11 +1,13 @@
-// Unpacking the release archive into the update folder. Every entry name is checked before anything
-// is written, so an archive with an entry that would land outside the folder is refused whole.
+// Unpacking the release archive into the update folder. Every entry name and size is checked against
+// the limits before anything is written, so an archive with an entry that would land outside the
+// folder, or that would unpack into more than the limits allow, is refused whole.
 #include "Service.Brevantor.h"
 
 #include "Comum.Erros.h"
 
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -46,9 +48,53 @@ std::filesystem::perms permissoesEntrada(zip_t* aZip, zip_uint64_t aIndice, bool
     return static_cast<std::filesystem::perms>((atributos >> 16) & 0777);
 }
 
+// An entry below this size is not judged by how much it expands: the total limit covers it.
+constexpr zip_uint64_t kMinimoParaExpansao = 1024 * 1024;
+
+// How many times aTamanho is aCompactado; 0 below the size judged.
+zip_uint64_t expansao(zip_uint64_t aTamanho, zip_uint64_t aCompactado)
+{
+    return aTamanho < kMinimoParaExpansao ? 0 : aTamanho / std::max<zip_uint64_t>(aCompactado, 1);
+}
+
+// The reason an archive breaks a limit, or empty. Sizes are what the archive's directory declares;
+// extraction holds every entry to its declared size.
+std::string excedeLimites(zip_t* aZip, zip_int64_t aQuantidade, const TLimitesAtualizacao& aLimites)
+{
+    if (static_cast<uint64_t>(aQuantidade) > aLimites.MaximoEntradas)
+        return "o pacote tem " + std::to_string(aQuantidade) + " arquivos; o máximo é " +
+               std::to_string(aLimites.MaximoEntradas) + ".";
+    zip_uint64_t total = 0, compactado = 0;
+    for (zip_int64_t i = 0; i < aQuantidade; ++i) {
+        zip_stat_t dados;
+        if (zip_stat_index(aZip, static_cast<zip_uint64_t>(i), 0, &dados) != 0 ||
+            (dados.valid & (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_NAME)) !=
+                (ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_NAME))
+            return zip_strerror(aZip);
+        const std::string nome = dados.name;
+        if (nome == "act.txt" && dados.size > aLimites.MaximoActTxt)
+            return "o arquivo act.txt tem " + textoMegabytes(dados.size) + "; o máximo é " +
+                   textoMegabytes(aLimites.MaximoActTxt) + ".";
+        if (const auto vezes = expansao(dados.size, dados.comp_size); vezes > aLimites.MaximaExpansao)
+            return "o arquivo " + nome + " se expande " + std::to_string(vezes) + " vezes ao descompactar; o máximo é " +
+                   std::to_string(aLimites.MaximaExpansao) + ".";
+        total += dados.size;
+        compactado += dados.comp_size;
+        if (total > aLimites.MaximoDescompactado)
+            return "o conteúdo descompactado passa de " + textoMegabytes(aLimites.MaximoDescompactado) +
+                   ", o máximo.";
+    }
+    if (const auto vezes = expansao(total, compactado); vezes > aLimites.MaximaExpansao)
+        return "o conteúdo se expande " + std::to_string(vezes) + " vezes ao descompactar; o máximo é " +
+               std::to_string(aLimites.MaximaExpansao) + ".";
+    return {};
+}
+
 void extrairEntrada(zip_t* aZip, zip_uint64_t aIndice, const std::filesystem::path& aDestino,
                     const std::filesystem::path& aArquivo)
 {
+    zip_stat_t dados;
+    zip_stat_index(aZip, aIndice, 0, &dados);
     std::unique_ptr<zip_file_t, TFecharEntrada> entrada(zip_fopen_index(aZip, aIndice, 0));
     if (!entrada)
         throw erroArquivo(aArquivo, zip_strerror(aZip));
@@ -58,8 +104,13 @@ void extrairEntrada(zip_t* aZip, zip_uint64_t aIndice, const std::filesystem::pa
         throw erroArquivo(aArquivo, "não foi possível gravar " + aDestino.string() + ".");
     std::array<char, 65536> bloco;
     zip_int64_t lidos = 0;
-    while ((lidos = zip_fread(entrada.get(), bloco.data(), bloco.size())) > 0)
+    zip_uint64_t gravados = 0;
+    while ((lidos = zip_fread(entrada.get(), bloco.data(), bloco.size())) > 0) {
+        gravados += static_cast<zip_uint64_t>(lidos);
+        if (gravados > dados.size)
+            throw erroArquivo(aArquivo, "o arquivo " + std::string(dados.name) + " é maior do que o pacote declara.");
         saida.write(bloco.data(), lidos);
+    }
     if (lidos < 0)
         throw erroArquivo(aArquivo, std::string(zip_file_strerror(entrada.get())) + " (" + aDestino.string() + ").");
     saida.close();
@@ -98,6 +149,8 @@ void TBrevantor::descompactarArquivo(const std::filesystem::path& aArquivo)
                               "a entrada \"" + std::string(nome) +
                                   "\" ficaria fora da pasta de atualização; nada foi extraído.");
     }
+    if (const auto excesso = excedeLimites(zip.get(), quantidade, FLimites); !excesso.empty())
+        throw erroArquivo(aArquivo, excesso + " Nada foi extraído.");
     try {
         for (zip_int64_t i = 0; i < quantidade; ++i) {
             const auto indice = static_cast<zip_uint64_t>(i);

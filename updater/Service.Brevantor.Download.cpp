@@ -6,9 +6,6 @@
 #include "Comum.Regional.h"
 
 #include <curl/curl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <fstream>
@@ -33,7 +30,8 @@ bool linkHttps(const std::string& aLink)
 
 // The user reads this on the window: Portuguese for the failures a user meets, libcurl's own text
 // for the rest.
-std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesystem::path& aArquivo)
+std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesystem::path& aArquivo,
+                          uint64_t aMaximo)
 {
     switch (aCodigo) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -51,6 +49,8 @@ std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesy
         return "não foi possível estabelecer a conexão segura (TLS 1.2).";
     case CURLE_HTTP_RETURNED_ERROR:
         return "o servidor respondeu com o código HTTP " + std::to_string(aStatusHttp) + ".";
+    case CURLE_FILESIZE_EXCEEDED:
+        return "o arquivo excede o tamanho máximo de " + textoMegabytes(aMaximo) + ".";
     case CURLE_TOO_MANY_REDIRECTS:
         return "redirecionamentos demais.";
     case CURLE_PARTIAL_FILE:
@@ -64,32 +64,24 @@ std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesy
     }
 }
 
-// The update folder's name is known to every user of the machine: it is used only when it is a real
-// folder of this user that nobody else may write to.
-bool pastaPropria(const std::filesystem::path& aPasta)
-{
-    std::error_code erro;
-    std::filesystem::create_directories(aPasta, erro);
-    struct stat dados { };
-    if (erro || ::lstat(aPasta.c_str(), &dados) != 0 || !S_ISDIR(dados.st_mode) || dados.st_uid != ::geteuid())
-        return false;
-    return (dados.st_mode & 0077) == 0 || ::chmod(aPasta.c_str(), 0700) == 0;
-}
-
 struct TLiberarCurl {
     void operator()(CURL* aCurl) const { curl_easy_cleanup(aCurl); }
 };
 
 } // namespace
 
+std::string textoMegabytes(uint64_t aBytes)
+{
+    return formatarNumeroBR(static_cast<double>(aBytes) / 1048576.0, 2, true) + " MB";
+}
+
 std::string textoProgressoDownload(int64_t aRecebidos, int64_t aTotal)
 {
-    constexpr double kMegabyte = 1048576.0;
-    std::string texto = "Progresso: " + formatarNumeroBR(aRecebidos / kMegabyte, 2, true) + " MB";
+    std::string texto = "Progresso: " + textoMegabytes(static_cast<uint64_t>(aRecebidos));
     if (aTotal <= 0)
         return texto;
     const auto percentual = std::lround(static_cast<double>(aRecebidos) / static_cast<double>(aTotal) * 100.0);
-    return texto + " / " + formatarNumeroBR(aTotal / kMegabyte, 2, true) + " MB (" + std::to_string(percentual) + "%)";
+    return texto + " / " + textoMegabytes(static_cast<uint64_t>(aTotal)) + " (" + std::to_string(percentual) + "%)";
 }
 
 void TBrevantor::aoIniciarDownload(int64_t aTotal)
@@ -108,35 +100,33 @@ void TBrevantor::aoProgredirDownload(int64_t aRecebidos)
 
 bool TBrevantor::baixarArquivo(const std::string& aLink, const std::filesystem::path& aPasta)
 {
-    if (!pastaPropria(aPasta)) {
-        falhar("Erro: Não foi possível criar a pasta " + aPasta.string());
-        return false;
-    }
     const auto arquivo = aPasta / "Corvane.zip";
 
     if (!linkHttps(aLink)) {
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_UNSUPPORTED_PROTOCOL, 0, arquivo));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_UNSUPPORTED_PROTOCOL, 0, arquivo, 0));
         return false;
     }
     std::unique_ptr<CURL, TLiberarCurl> curl(curl_easy_init());
     if (!curl) {
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_FAILED_INIT, 0, arquivo));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_FAILED_INIT, 0, arquivo, 0));
         return false;
     }
     mostrar("Iniciando download de: " + aLink);
 
     std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
     if (!saida) {
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_WRITE_ERROR, 0, arquivo));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_WRITE_ERROR, 0, arquivo, 0));
         return false;
     }
     struct TContexto {
         TBrevantor* Brevantor;
         CURL* Curl;
         std::ofstream* Saida;
+        int64_t Maximo;
         int64_t Recebidos = 0;
         bool Iniciado = false;
-    } contexto{this, curl.get(), &saida};
+        bool Excedeu = false;
+    } contexto{this, curl.get(), &saida, static_cast<int64_t>(FLimites.MaximoDescompactado)};
 
     // Only the final answer's body reaches here: redirects and error answers are not written.
     auto receber = +[](char* aDados, size_t aTamanho, size_t aQuantidade, void* aContexto) -> size_t {
@@ -147,6 +137,11 @@ bool TBrevantor::baixarArquivo(const std::string& aLink, const std::filesystem::
             curl_off_t total = -1;
             curl_easy_getinfo(ctx.Curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
             ctx.Brevantor->aoIniciarDownload(total);
+        }
+        // A server that announces no size is held to the limit as the bytes come.
+        if (ctx.Recebidos + static_cast<int64_t>(bytes) > ctx.Maximo) {
+            ctx.Excedeu = true;
+            return 0;
         }
         if (!ctx.Saida->write(aDados, static_cast<std::streamsize>(bytes)))
             return 0;
@@ -175,19 +170,21 @@ bool TBrevantor::baixarArquivo(const std::string& aLink, const std::filesystem::
     // A transfer that stalls for a minute is given up rather than left hanging.
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(FLimites.MaximoDescompactado));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, receber);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &contexto);
 
     const CURLcode resultado = curl_easy_perform(c);
     saida.close();
     if (resultado == CURLE_OK && !saida) {
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_WRITE_ERROR, 0, arquivo));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(CURLE_WRITE_ERROR, 0, arquivo, 0));
         return false;
     }
     if (resultado != CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(resultado, status, arquivo));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(contexto.Excedeu ? CURLE_FILESIZE_EXCEEDED : resultado, status,
+                                                             arquivo, FLimites.MaximoDescompactado));
         return false;
     }
     mostrar("Download concluído: " + arquivo.string());

@@ -9,7 +9,7 @@ trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$pasta"' EXIT
 falha() { echo "FALHA: $*" >&2; exit 1; }
 
 iniciar() {
-  "$bin/corvane-servico" --pasta "$pasta" --porta 0 >"$pasta/saida.txt" 2>&1 &
+  setpriv --pdeathsig KILL "$bin/corvane-servico" --pasta "$pasta" --porta 0 >"$pasta/saida.txt" 2>&1 &
   pid=$!
   for _ in $(seq 1 600); do
     grep -q '^Caixa de saída: ' "$pasta/saida.txt" 2>/dev/null && break

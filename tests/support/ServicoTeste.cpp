@@ -1,8 +1,9 @@
 #include "ServicoTeste.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -45,7 +46,8 @@ TServicoTeste::TServicoTeste(TOpcoesServico aOpcoes) : FOpcoes(std::move(aOpcoes
         << "LinkDownloadSistema=" << FOpcoes.LinkDownloadSistema << "\n"
         << "VersaoConfiguracao=" << FOpcoes.VersaoConfiguracao << "\n"
         << "ValidadeCodigoSegundos=" << FOpcoes.ValidadeCodigoSegundos << "\n"
-        << "TentativasCodigo=" << FOpcoes.TentativasCodigo << "\n";
+        << "TentativasCodigo=" << FOpcoes.TentativasCodigo << "\n"
+        << FOpcoes.Adicionais;
     ini.close();
     iniciar();
 }
@@ -58,12 +60,8 @@ TServicoTeste::~TServicoTeste()
 void TServicoTeste::iniciar()
 {
     int tubo[2];
-    if (::pipe(tubo) != 0)
+    if (::pipe2(tubo, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t acoes;
-    posix_spawn_file_actions_init(&acoes);
-    posix_spawn_file_actions_adddup2(&acoes, tubo[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&acoes, tubo[0]);
     const std::string programa = programaServico().string();
     const std::string pasta = FPasta.caminho().string();
     // The same port again after a restart, so that the program's settings stay right.
@@ -71,10 +69,20 @@ void TServicoTeste::iniciar()
     std::vector<char*> argumentos{const_cast<char*>(programa.c_str()), const_cast<char*>("--pasta"),
                                   const_cast<char*>(pasta.c_str()), const_cast<char*>("--porta"),
                                   const_cast<char*>(porta.c_str()), nullptr};
-    const int erro = posix_spawn(&FPid, programa.c_str(), &acoes, nullptr, argumentos.data(), environ);
-    posix_spawn_file_actions_destroy(&acoes);
+    const pid_t pai = ::getpid();
+    FPid = ::fork();
+    if (FPid == 0) {
+        // Only async-signal-safe calls between fork and exec. The stand-in is killed when the test
+        // program goes, even by SIGKILL; a parent already gone before the signal was set ends it too.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai)
+            ::_exit(127);
+        ::dup2(tubo[1], STDOUT_FILENO);
+        ::execve(programa.c_str(), argumentos.data(), environ);
+        ::_exit(127);
+    }
     ::close(tubo[1]);
-    if (erro != 0) {
+    if (FPid < 0) {
         ::close(tubo[0]);
         throw std::runtime_error("Não foi possível iniciar " + programa);
     }

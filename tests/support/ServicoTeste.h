@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in service for tests: starts corvane-servico in a fresh temporary folder on a free
-// port of 127.0.0.1, waits for its start-up lines and stops it when the object goes.
+// port of 127.0.0.1, waits for its start-up lines and stops it when the object goes. It also ends
+// when the thread that started it ends, however the test program ends (even by SIGKILL).
 //
 //   teste::TServicoTeste servico;           // running, its settings known
 //   auto programa = servico.apontarPrograma(); // CORVANE_* settings point the program at it
@@ -29,6 +30,8 @@ struct TOpcoesServico {
     int VersaoConfiguracao = 1;
     int ValidadeCodigoSegundos = 900;
     int TentativasCodigo = 5;
+    // More "Nome=valor" lines of the [Servico] section (limits, deadlines).
+    std::string Adicionais;
 };
 
 class TServicoTeste {

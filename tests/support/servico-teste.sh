@@ -3,7 +3,8 @@
 # It exports SERVICO_URL (https://127.0.0.1:N/Api-Corvane), SERVICO_HOST (https://127.0.0.1:N),
 # SERVICO_CA, SERVICO_CAIXA, SERVICO_PASTA, SERVICO_PID, and the CORVANE_* settings that point the
 # programs at it (CORVANE_HOSTSERVICO, CORVANE_SENHAAPIBASIC, CORVANE_ARQUIVOCA, CORVANE_HOSTCEP,
-# CORVANE_CHAVECRIPTOGRAFIA). It stops the stand-in and removes the folder when the shell exits.
+# CORVANE_CHAVECRIPTOGRAFIA). It stops the stand-in and removes the folder when the shell exits; a
+# shell killed outright takes the stand-in with it (parent-death signal).
 #   servico_codigo EMAIL          # prints the code of the newest mail to EMAIL
 
 servico_parar() {
@@ -22,7 +23,7 @@ servico_iniciar() {
   local senha="Senha.Teste-1234" chave="CHAVE DE TESTE DO SERVICO 0123456789"
   printf '[Servico]\nSenhaApiBasic=%s\nChaveCriptografia=%s\n' "$senha" "$chave" >"$SERVICO_PASTA/corvane-servico.ini"
   mkfifo "$SERVICO_PASTA/saida"
-  "$bin/corvane-servico" --pasta "$SERVICO_PASTA" --porta 0 >"$SERVICO_PASTA/saida" &
+  setpriv --pdeathsig KILL "$bin/corvane-servico" --pasta "$SERVICO_PASTA" --porta 0 >"$SERVICO_PASTA/saida" &
   SERVICO_PID=$!
   export SERVICO_PID
   trap servico_parar EXIT

@@ -1,6 +1,6 @@
 // The release's act.txt carried out: files moved into the program folder, a
 // program of the release run, and every act.txt or archive that would reach
-// outside its folder refused.
+// outside its folder, or over a file the installation owns, refused.
 #include "BrevantorTeste.h"
 
 #include <chrono>
@@ -56,8 +56,8 @@ TEST_F(BrevantorAcoes, DuasEntradasMoveSubstituemOsArquivosEPedemOProgramaDeNovo
     // The program keeps its execute bit through the archive.
     EXPECT_NE(std::filesystem::status(pastaPrograma() / "Corvane").permissions() & std::filesystem::perms::owner_exec,
               std::filesystem::perms::none);
-    // Files directly in the update folder are cleaned; subfolders are left.
-    EXPECT_EQ(arquivosEm(pastaAtualizacao()), (std::vector<std::string>{"Data/Config.ini"}));
+    // The update folder is emptied, subfolders too.
+    EXPECT_TRUE(std::filesystem::is_empty(pastaAtualizacao()));
     EXPECT_EQ(resultado.Textos.back(), "Atualização concluída..");
 }
 
@@ -80,33 +80,56 @@ TEST_F(BrevantorAcoes, RunIniciaOProgramaSemArgumentosENaoLimpaAPasta)
     EXPECT_EQ(lerBytes(FTemporaria / "instalador-executado"), "0\n") << "sem argumentos";
     EXPECT_EQ(arquivosEm(pastaAtualizacao()), (std::vector<std::string>{"act.txt", "instalador.sh"}));
     EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
+
+    // The next update starts from an empty folder: the installer's files do not mix with it.
+    const auto seguinte = atualizar(publicar(criarZip({{"Leia-me.txt", "x"}, {"act.txt", acoes({})}})));
+    EXPECT_EQ(seguinte.Falha, "");
+    EXPECT_TRUE(std::filesystem::is_empty(pastaAtualizacao()));
 }
 
-TEST_F(BrevantorAcoes, SemActTxtOsArquivosFicamNaPastaENadaEInstalado)
+TEST_F(BrevantorAcoes, SemActTxtNadaEInstaladoEAPastaELimpa)
 {
     FRaiz.escrever("programa/Corvane", "versão antiga");
     const auto resultado = atualizar(publicar(criarZip({{"Corvane", "versão nova"}, {"Leia-me.txt", "x"}})));
 
-    EXPECT_EQ(resultado.Falha, "");
+    EXPECT_EQ(resultado.Falha, "Erro ao processar o arquivo act.txt: o arquivo não veio no pacote de atualização.");
     EXPECT_TRUE(resultado.AbrirSistema);
-    EXPECT_EQ(arquivosEm(pastaAtualizacao()), (std::vector<std::string>{"Corvane", "Leia-me.txt"}));
+    EXPECT_TRUE(std::filesystem::is_empty(pastaAtualizacao()));
     EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
 }
 
-TEST_F(BrevantorAcoes, ActTxtQueNaoEJsonNaoFazNadaMasLimpaAPasta)
+// An act.txt that cannot be read as the object it must be is an error, never an
+// update that "succeeds" installing nothing.
+TEST_F(BrevantorAcoes, ActTxtQueNaoEUmObjetoJsonEErro)
 {
-    FRaiz.escrever("programa/Corvane", "versão antiga");
-    const auto resultado =
-        atualizar(publicar(criarZip({{"Corvane", "versão nova"}, {"act.txt", "Move Corvane para #main"}})));
+    const std::string json = R"({"Actions": [{"Action": "Move", "Active": true, "FileName": "Corvane", "DestnationFolder": "#main"}]})";
+    std::string utf16;
+    for (const char c : json)
+        utf16 += std::string{c, '\0'};
+    struct TCaso {
+        const char* nome;
+        std::string actTxt;
+        std::string motivo;
+    } const casos[] = {
+        {"texto solto", "Move Corvane para #main", "o arquivo não é um JSON válido."},
+        {"UTF-16 sem marca de ordem", utf16, "o arquivo não é um JSON válido."},
+        {"lista JSON", "[" + json + "]", "o conteúdo deve ser um objeto JSON."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        FRaiz.escrever("programa/Corvane", "versão antiga");
+        const auto resultado = atualizar(publicar(criarZip({{"Corvane", "versão nova"}, {"act.txt", caso.actTxt}})));
 
-    EXPECT_EQ(resultado.Falha, "");
-    EXPECT_TRUE(resultado.AbrirSistema);
-    EXPECT_EQ(arquivosEm(pastaAtualizacao()), std::vector<std::string>{});
-    EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
+        EXPECT_EQ(resultado.Falha, "Erro ao processar o arquivo act.txt: " + caso.motivo);
+        EXPECT_TRUE(resultado.AbrirSistema);
+        EXPECT_TRUE(std::filesystem::is_empty(pastaAtualizacao()));
+        EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
+    }
 }
 
-// An act.txt that fails stops the remaining entries, leaves its error on the
-// label (not covered by the closing text) and still cleans the folder.
+// An act.txt that fails is refused whole before anything is installed (the
+// valid entries before the faulty one included), leaves its error on the label
+// (not covered by the closing text) and still cleans the folder.
 TEST_F(BrevantorAcoes, ActTxtComFalhaParaNaEntradaEDizPorQue)
 {
     struct TCaso {
@@ -127,12 +150,27 @@ TEST_F(BrevantorAcoes, ActTxtComFalhaParaNaEntradaEDizPorQue)
          "\"/usr/local/bin/Corvane\" fica fora da pasta do programa."},
         {"FileName fora da pasta de atualização", acoes({acao("Move", true, "../Corvane", "#main")}),
          "\"" + (pastaAtualizacao() / "../Corvane").string() + "\" fica fora da pasta de atualização."},
+        {"sobre as configurações da instalação", acoes({acao("Move", true, "Corvane", "#main"),
+                                                         acao("Move", true, "Corvane.ini", "#main")}),
+         "o arquivo Corvane.ini pertence a esta instalação e não é substituído por atualizações."},
+        {"pasta que traz Data.ini", acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Data", "#main")}),
+         "o arquivo Data/Data.ini pertence a esta instalação e não é substituído por atualizações."},
+        {"arquivo sobre uma pasta do programa",
+         acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Relatorios", "#main")}),
+         "o destino Relatorios é uma pasta do programa; ela não é substituída por um arquivo."},
+        {"dois destinos iguais", acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Corvane", "#main")}),
+         "o arquivo Corvane é destino de mais de uma ação."},
     };
+    std::filesystem::create_directories(pastaPrograma() / "Relatorios");
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         FRaiz.escrever("programa/Corvane", "versão antiga");
         const auto resultado = atualizar(publicar(criarZip({
             {"Corvane", "versão nova"},
+            {"Corvane.ini", "[Corvane]"},
+            {"Data/Config.ini", "layout novo"},
+            {"Data/Data.ini", "outro cliente"},
+            {"Relatorios", "arquivo"},
             {"act.txt", caso.actTxt + "\n"},
         })));
 
@@ -160,8 +198,7 @@ TEST_F(BrevantorAcoes, EntradaDoArquivoForaDaPastaRecusaOArquivoInteiro)
                   "Não foi possível descompactar o arquivo " + (pastaAtualizacao() / "Corvane.zip").string() +
                       ": a entrada \"" + entrada + "\" ficaria fora da pasta de atualização; nada foi extraído.");
         EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
-        EXPECT_EQ(arquivosEm(FRaiz.caminho()),
-                  (std::vector<std::string>{"programa/Corvane", "tmp/Corvane/Corvane.zip"}));
+        EXPECT_EQ(arquivosEm(FRaiz.caminho()), std::vector<std::string>{"programa/Corvane"});
         EXPECT_FALSE(std::filesystem::exists("/tmp/fora.txt"));
     }
 }

@@ -46,12 +46,13 @@ std::string BrevantorTeste::publicar(const std::string& aArquivo)
     return FServico->host() + "/releases/Corvane.zip";
 }
 
-TResultadoAtualizacao BrevantorTeste::atualizar(const std::string& aLink)
+TResultadoAtualizacao BrevantorTeste::atualizar(const std::string& aLink, TLimitesAtualizacao aLimites)
 {
     TRotuloRegistrado rotulo;
+    rotulo.AoMostrar = FAoMostrar;
     TBarraRegistrada barra;
     TResultadoAtualizacao resultado;
-    const auto brevantor = TBrevantor::New(aLink, barra, rotulo);
+    const auto brevantor = TBrevantor::New(aLink, barra, rotulo, aLimites);
     try {
         brevantor->AtualizarVersao(resultado.AbrirSistema);
     } catch (const ECorvane& e) {

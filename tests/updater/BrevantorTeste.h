@@ -6,6 +6,7 @@
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "ServicoTeste.h"
+#include "Service.Brevantor.h"
 #include "ServidorHttps.h"
 #include "VariavelAmbiente.h"
 
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,9 +23,16 @@ namespace corvane::teste {
 
 class TRotuloRegistrado final : public ITextoStatus {
 public:
-    void setTexto(const std::string& aTexto) override { Textos.push_back(aTexto); }
+    void setTexto(const std::string& aTexto) override
+    {
+        Textos.push_back(aTexto);
+        if (AoMostrar)
+            AoMostrar(aTexto);
+    }
     void setVisivel(bool) override { }
     std::vector<std::string> Textos;
+    // Lets a test act at a given step of the update, as it is shown.
+    std::function<void(const std::string&)> AoMostrar;
 };
 
 class TBarraRegistrada final : public IBarraProgresso {
@@ -52,7 +61,7 @@ protected:
 
     // Puts aArquivo in the stand-in service's releases/ as Corvane.zip and returns its link.
     std::string publicar(const std::string& aArquivo);
-    TResultadoAtualizacao atualizar(const std::string& aLink);
+    TResultadoAtualizacao atualizar(const std::string& aLink, TLimitesAtualizacao aLimites = {});
 
     // The update folder U and the program folder M of this test.
     std::filesystem::path pastaAtualizacao() const { return FTemporaria / "Corvane"; }
@@ -74,6 +83,8 @@ protected:
     std::unique_ptr<TVariavelAmbiente> FTmpdir, FHome, FCa;
     std::unique_ptr<TServidorHttps> FServidor;
     TInterfaceInstalada FInterface;
+    // Called with every text the update shows (see TRotuloRegistrado::AoMostrar).
+    std::function<void(const std::string&)> FAoMostrar;
 };
 
 } // namespace corvane::teste

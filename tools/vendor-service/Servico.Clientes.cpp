@@ -33,6 +33,8 @@ TEnvelope recusa(const std::string& aMensagem)
     return TEnvelope{false, aMensagem, json::array()};
 }
 
+const char* const kMuitasTentativas = "Muitas tentativas. Aguarde e tente novamente mais tarde.";
+
 std::string textoObrigatorio(const json& aCorpo, const char* aChave)
 {
     const auto valor = aCorpo.find(aChave);
@@ -174,6 +176,36 @@ std::string TServico::conferirCodigo(TBanco::TTransacao& t, const std::string& a
     return esgotado ? nome + " inválido. Número de tentativas excedido: solicite um novo código." : nome + " inválido.";
 }
 
+void TServico::limitar(const std::string& aTipo, const std::string& aCpfCnpj, const std::string& aEndereco,
+                       bool aContar)
+{
+    const bool codigo = aTipo == "codigo";
+    const int porCpf = codigo ? FConfig.CodigosPorCpf : FConfig.ErrosPorCpf;
+    const int porEndereco = codigo ? FConfig.CodigosPorEndereco : FConfig.ErrosPorEndereco;
+    const auto janela = FConfig.JanelaTentativasSegundos;
+    if (FEventos->contar(aTipo + "/cpf/" + aCpfCnpj, janela) >= porCpf ||
+        FEventos->contar(aTipo + "/endereco/" + aEndereco, janela) >= porEndereco)
+        throw ERequisicao(429, kMuitasTentativas);
+    if (aContar)
+        contar(aTipo, aCpfCnpj, aEndereco);
+}
+
+void TServico::contar(const std::string& aTipo, const std::string& aCpfCnpj, const std::string& aEndereco)
+{
+    FEventos->registrar(aTipo + "/cpf/" + aCpfCnpj);
+    FEventos->registrar(aTipo + "/endereco/" + aEndereco);
+}
+
+void TServico::abrirSessao(const std::string& aCpfCnpj, const std::string& aEndereco)
+{
+    FEventos->registrar("sessao/" + aCpfCnpj + "/" + aEndereco);
+}
+
+bool TServico::sessaoAberta(const std::string& aCpfCnpj, const std::string& aEndereco)
+{
+    return FEventos->contar("sessao/" + aCpfCnpj + "/" + aEndereco, FConfig.SessaoSegundos) > 0;
+}
+
 TEnvelope TServico::getCliente(const httplib::Request& aRequisicao)
 {
     static const char* const parametros[] = {"IdCliente", "CpfCnpj", "Email", "Telefone"};
@@ -200,19 +232,24 @@ TEnvelope TServico::getCliente(const httplib::Request& aRequisicao)
     }
     std::vector<TLinha> linhas;
     FBanco->transacao([&](TBanco::TTransacao& t) { linhas = t.consultar(sql, {chave}); });
+    // Ids are counted, not secret: by id only customers logged in from this address are answered,
+    // and an unknown id gets the same refusal.
+    if (nome == parametros[0] && (linhas.empty() || !sessaoAberta(texto(linhas[0][5]), aRequisicao.remote_addr)))
+        throw ERequisicao(403, "Acesso negado: entre com o CPF/CNPJ e a senha antes de consultar o cliente pelo código.");
     // An unknown customer is a complete empty record (id 0), which the program reports as such.
     const auto cliente = linhas.empty() ? std::make_unique<TCliente>() : clienteDaLinha(linhas[0]);
     const json registro{{"Cliente", selar(cliente->getAsJson())}};
     return TEnvelope{!linhas.empty(), linhas.empty() ? "Cliente não encontrado." : "", json::array({registro})};
 }
 
-TEnvelope TServico::validarCadastro(const json& aCorpo)
+TEnvelope TServico::validarCadastro(const json& aCorpo, const std::string& aEndereco)
 {
     if (textoObrigatorio(aCorpo, "Operacao") != "I")
         throw ERequisicao(400, "Requisição inválida: \"Operacao\" deve ser \"I\".");
     auto cliente = clienteSelado(aCorpo);
     if (const auto erro = validarNovoCliente(*cliente); !erro.empty())
         return recusa(erro);
+    limitar("codigo", cliente->Cpf_Cnpj, aEndereco, false);
     const auto senha = derivarDigesto(gerarMD5(cliente->Senha));
     std::string recusado;
     FBanco->transacao([&](TBanco::TTransacao& t) {
@@ -234,15 +271,17 @@ TEnvelope TServico::validarCadastro(const json& aCorpo)
                     std::string(cliente->Cpf_Cnpj.size() == 11 ? "F" : "J"), TBlob{senha.Sal}, TBlob{senha.Derivada},
                     static_cast<long long>(kIteracoesSenha), enderecosJson(*cliente, 0), agora()});
         criarCodigo(t, cliente->Cpf_Cnpj, 'V', cliente->Email, "Corvane: código de validação do cadastro");
+        contar("codigo", cliente->Cpf_Cnpj, aEndereco);
     });
     if (!recusado.empty())
         return recusa(recusado);
     return TEnvelope{true, "Código de validação enviado para " + mascararEmail(cliente->Email) + ".", json::array()};
 }
 
-TEnvelope TServico::solicitarCodigoValidacaoEmail(const json& aCorpo)
+TEnvelope TServico::solicitarCodigoValidacaoEmail(const json& aCorpo, const std::string& aEndereco)
 {
     const auto cliente = clienteSelado(aCorpo);
+    limitar("codigo", cliente->Cpf_Cnpj, aEndereco, true);
     bool pendente = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
         const auto linhas = t.consultar("SELECT email FROM cadastros_pendentes WHERE cpf_cnpj = ?", {cliente->Cpf_Cnpj});
@@ -255,10 +294,11 @@ TEnvelope TServico::solicitarCodigoValidacaoEmail(const json& aCorpo)
     return TEnvelope{true, "Código de validação enviado.", json::array()};
 }
 
-TEnvelope TServico::validarCodigoEmailECadastrar(const json& aCorpo)
+TEnvelope TServico::validarCodigoEmailECadastrar(const json& aCorpo, const std::string& aEndereco)
 {
     const std::string codigo = textoObrigatorio(aCorpo, "CodigoValidacao");
     const auto cliente = clienteSelado(aCorpo);
+    limitar("erro-codigo", cliente->Cpf_Cnpj, aEndereco, false);
     std::string recusado;
     std::unique_ptr<TCliente> cadastrado;
     FBanco->transacao([&](TBanco::TTransacao& t) {
@@ -292,14 +332,19 @@ TEnvelope TServico::validarCodigoEmailECadastrar(const json& aCorpo)
         cadastrado = clienteDaLinha(
             t.consultar(std::string("SELECT ") + kColunasCliente + " FROM clientes WHERE id = ?", {id})[0]);
     });
-    if (!recusado.empty())
+    if (!recusado.empty()) {
+        contar("erro-codigo", cliente->Cpf_Cnpj, aEndereco);
         return recusa(recusado);
+    }
+    abrirSessao(cliente->Cpf_Cnpj, aEndereco);
     return TEnvelope{true, "Cadastro realizado com sucesso.", selar(cadastrado->getAsJson())};
 }
 
-TEnvelope TServico::solicitarCodigoRecuperacao(const json& aCorpo)
+TEnvelope TServico::solicitarCodigoRecuperacao(const json& aCorpo, const std::string& aEndereco)
 {
     const auto cliente = clienteSelado(aCorpo);
+    // Counted known or not: the answer must not become a free test of which CPFs are customers.
+    limitar("codigo", cliente->Cpf_Cnpj, aEndereco, true);
     bool encontrado = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
         // The mail goes to the address on file, never to one the request names.
@@ -313,23 +358,31 @@ TEnvelope TServico::solicitarCodigoRecuperacao(const json& aCorpo)
     return TEnvelope{true, "Código de recuperação enviado.", json::array()};
 }
 
-TEnvelope TServico::validarCodigoRecuperacao(const json& aCorpo)
+TEnvelope TServico::validarCodigoRecuperacao(const json& aCorpo, const std::string& aEndereco)
 {
     const std::string codigo = textoObrigatorio(aCorpo, "CodigoRecuperacao");
     const auto cliente = clienteSelado(aCorpo);
+    limitar("erro-codigo", cliente->Cpf_Cnpj, aEndereco, false);
     std::string recusado;
     FBanco->transacao([&](TBanco::TTransacao& t) { recusado = conferirCodigo(t, cliente->Cpf_Cnpj, 'R', codigo, 'U'); });
-    if (!recusado.empty())
+    if (!recusado.empty()) {
+        contar("erro-codigo", cliente->Cpf_Cnpj, aEndereco);
         return recusa(recusado);
+    }
+    // The reset that follows is bound to this address and to the next minutes.
+    FEventos->registrar("redefinicao/" + cliente->Cpf_Cnpj + "/" + aEndereco);
     return TEnvelope{true, "Código de recuperação válido.", json::array()};
 }
 
-TEnvelope TServico::redefinirSenha(const json& aCorpo)
+TEnvelope TServico::redefinirSenha(const json& aCorpo, const std::string& aEndereco)
 {
     const std::string digesto = textoObrigatorio(aCorpo, "NovaSenha");
     if (!digestoMd5(digesto))
         throw ERequisicao(400, "Requisição inválida: \"NovaSenha\" deve ser o MD5 da senha (32 dígitos hexadecimais).");
     const auto cliente = clienteSelado(aCorpo);
+    // The request names only the CPF/CNPJ: the code accepted must have come from this address, lately.
+    if (FEventos->contar("redefinicao/" + cliente->Cpf_Cnpj + "/" + aEndereco, FConfig.RedefinicaoSegundos) == 0)
+        return recusa("Valide o código de recuperação antes de redefinir a senha.");
     const auto senha = derivarDigesto(digesto);
     bool permitido = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
@@ -349,9 +402,12 @@ TEnvelope TServico::redefinirSenha(const json& aCorpo)
     return TEnvelope{true, "Senha redefinida.", json::array()};
 }
 
-TEnvelope TServico::atualizarEndereco(const json& aCorpo)
+TEnvelope TServico::atualizarEndereco(const json& aCorpo, const std::string& aEndereco)
 {
     const auto cliente = clienteSelado(aCorpo);
+    // Anyone holding the shipped API password can name any CPF/CNPJ: only its own login may write.
+    if (!sessaoAberta(cliente->Cpf_Cnpj, aEndereco))
+        throw ERequisicao(403, "Acesso negado: entre com o CPF/CNPJ e a senha antes de alterar o endereço.");
     bool encontrado = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
         const auto linhas = t.consultar("SELECT id FROM clientes WHERE cpf_cnpj = ?", {cliente->Cpf_Cnpj});
@@ -365,21 +421,27 @@ TEnvelope TServico::atualizarEndereco(const json& aCorpo)
     return TEnvelope{true, "Endereço atualizado.", json::array()};
 }
 
-TEnvelope TServico::validarSenha(const json& aCorpo)
+TEnvelope TServico::validarSenha(const json& aCorpo, const std::string& aEndereco)
 {
-    const std::string cpfCnpj = textoObrigatorio(aCorpo, "CpfCnpj");
+    const std::string cpfCnpj = somenteNumeros(textoObrigatorio(aCorpo, "CpfCnpj"));
     const std::string digesto = textoObrigatorio(aCorpo, "Senha");
+    limitar("erro-senha", cpfCnpj, aEndereco, false);
     std::vector<TLinha> linhas;
     FBanco->transacao([&](TBanco::TTransacao& t) {
         linhas = t.consultar("SELECT senha_sal, senha_derivada, senha_iteracoes FROM clientes WHERE cpf_cnpj = ?",
-                             {somenteNumeros(cpfCnpj)});
+                             {cpfCnpj});
     });
-    if (linhas.empty())
+    if (linhas.empty()) {
+        contar("erro-senha", cpfCnpj, aEndereco);
         return recusa("CPF/CNPJ não cadastrado.");
+    }
     const auto& l = linhas[0];
     if (!digestoMd5(digesto) ||
-        !textosIguaisTempoConstante(derivar(maiusculas(digesto), texto(l[0]), static_cast<int>(inteiro(l[2]))), texto(l[1])))
+        !textosIguaisTempoConstante(derivar(maiusculas(digesto), texto(l[0]), static_cast<int>(inteiro(l[2]))), texto(l[1]))) {
+        contar("erro-senha", cpfCnpj, aEndereco);
         return recusa("senha inválida.");
+    }
+    abrirSessao(cpfCnpj, aEndereco);
     return TEnvelope{true, "", json::array()};
 }
 

@@ -76,7 +76,22 @@ void criar(const std::filesystem::path& aArquivo)
                               "VersaoConfiguracao=1\n"
                               "; Mailed codes: lifetime in seconds and wrong tries allowed.\n"
                               "ValidadeCodigoSegundos=900\n"
-                              "TentativasCodigo=5\n";
+                              "TentativasCodigo=5\n"
+                              "; Within JanelaTentativasSegundos, per CPF/CNPJ and per address: codes mailed,\n"
+                              "; wrong codes or passwords.\n"
+                              "JanelaTentativasSegundos=3600\n"
+                              "CodigosPorCpf=5\n"
+                              "CodigosPorEndereco=30\n"
+                              "ErrosPorCpf=10\n"
+                              "ErrosPorEndereco=30\n"
+                              "; How long a login opens the customer's own data to its address; how soon after\n"
+                              "; the recovery code a password reset must come.\n"
+                              "SessaoSegundos=1800\n"
+                              "RedefinicaoSegundos=300\n"
+                              "; Slow clients: seconds for a TLS handshake and for a request; connections per address.\n"
+                              "PrazoHandshakeSegundos=5\n"
+                              "PrazoRequisicaoSegundos=10\n"
+                              "ConexoesPorEndereco=8\n";
     gravarArquivoAtomico(aArquivo, texto);
     std::filesystem::permissions(aArquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -100,6 +115,16 @@ TConfiguracaoServico lerOuCriarConfiguracao(const std::filesystem::path& aArquiv
     config.VersaoConfiguracao = inteiro(valores, "VersaoConfiguracao", config.VersaoConfiguracao);
     config.ValidadeCodigoSegundos = inteiro(valores, "ValidadeCodigoSegundos", config.ValidadeCodigoSegundos);
     config.TentativasCodigo = inteiro(valores, "TentativasCodigo", config.TentativasCodigo);
+    for (const auto& [nome, valor] :
+         {std::pair{"JanelaTentativasSegundos", &config.JanelaTentativasSegundos},
+          std::pair{"CodigosPorCpf", &config.CodigosPorCpf}, std::pair{"CodigosPorEndereco", &config.CodigosPorEndereco},
+          std::pair{"ErrosPorCpf", &config.ErrosPorCpf}, std::pair{"ErrosPorEndereco", &config.ErrosPorEndereco},
+          std::pair{"SessaoSegundos", &config.SessaoSegundos},
+          std::pair{"RedefinicaoSegundos", &config.RedefinicaoSegundos},
+          std::pair{"PrazoHandshakeSegundos", &config.PrazoHandshakeSegundos},
+          std::pair{"PrazoRequisicaoSegundos", &config.PrazoRequisicaoSegundos},
+          std::pair{"ConexoesPorEndereco", &config.ConexoesPorEndereco}})
+        *valor = inteiro(valores, nome, *valor);
     if (config.SenhaApiBasic.empty())
         throw ECorvane("SenhaApiBasic não está definida em \"" + aArquivo.string() + "\".");
     if (config.ChaveCriptografia.empty())

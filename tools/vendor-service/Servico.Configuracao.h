@@ -19,6 +19,22 @@ struct TConfiguracaoServico {
     // Mailed codes: lifetime and number of wrong tries before the code is spent.
     int ValidadeCodigoSegundos = 900;
     int TentativasCodigo = 5;
+    // Guessing bounded over a sliding window, per CPF/CNPJ and per client address: codes mailed,
+    // and wrong codes or passwords.
+    int JanelaTentativasSegundos = 3600;
+    int CodigosPorCpf = 5;
+    int CodigosPorEndereco = 30;
+    int ErrosPorCpf = 10;
+    int ErrosPorEndereco = 30;
+    // A login (or a completed sign-up) opens the customer's record by id and its address change to
+    // the address it came from, for this long.
+    int SessaoSegundos = 1800;
+    // A password reset is taken once, from the address that validated the recovery code, this soon.
+    int RedefinicaoSegundos = 300;
+    // Slow clients: time for a TLS handshake and for each whole request; connections per address.
+    int PrazoHandshakeSegundos = 5;
+    int PrazoRequisicaoSegundos = 10;
+    int ConexoesPorEndereco = 8;
 };
 
 // Reads aArquivo, or writes it first: SenhaApiBasic and ChaveCriptografia from the program's

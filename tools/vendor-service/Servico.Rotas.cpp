@@ -10,8 +10,11 @@
 #include <openssl/ssl.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -81,6 +84,34 @@ std::string lerLayout(const std::filesystem::path& aArquivo)
     return texto;
 }
 
+// Blanks, control characters and backslashes of a path as \xNN: one request is always one log line
+// of five fields.
+std::string escaparParaLog(const std::string& aTexto)
+{
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string escapado;
+    for (const unsigned char c : aTexto) {
+        if (c <= 0x20 || c == 0x7F || c == '\\')
+            escapado += std::string("\\x") + kHex[c >> 4] + kHex[c & 0xF];
+        else
+            escapado += static_cast<char>(c);
+    }
+    return escapado;
+}
+
+// A release's name: one path segment of plain characters, not hidden.
+bool nomeDeVersao(const std::string& aNome)
+{
+    if (aNome.empty() || aNome.size() > 255 || aNome.front() == '.')
+        return false;
+    return std::all_of(aNome.begin(), aNome.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
+    });
+}
+
+// Workers enough that the few connections an address may hold never starve the others.
+constexpr std::size_t kTrabalhadores = 64;
+
 std::mutex& travaLog()
 {
     static std::mutex trava;
@@ -98,6 +129,8 @@ TServico::TServico(const std::filesystem::path& aPasta, const std::filesystem::p
     FConfig = lerOuCriarConfiguracao(FPasta / "corvane-servico.ini");
     const auto certificados = prepararCertificados(FPasta);
     FBanco = std::make_unique<TBanco>(FPasta / "corvane-servico.db");
+    FEventos = std::make_unique<TRegistroEventos>(
+        std::max({FConfig.JanelaTentativasSegundos, FConfig.SessaoSegundos, FConfig.RedefinicaoSegundos}));
     // Sealed once: every answer hands out the same texts.
     FConfigSelada = selar(lerLayout(aLayouts / "sped-layouts.json"));
     FConfig2Selada = selar(lerLayout(aLayouts / "xml-layouts.json"));
@@ -106,6 +139,11 @@ TServico::TServico(const std::filesystem::path& aPasta, const std::filesystem::p
     if (!servidor->is_valid())
         throw ECorvane("Não foi possível carregar o certificado do serviço em \"" + FPasta.string() + "\".");
     SSL_CTX_set_min_proto_version(servidor->ssl_context(), TLS1_2_VERSION);
+    FVigia = std::make_unique<TVigiaConexoes>(
+        servidor->ssl_context(), TLimitesConexao{std::chrono::seconds(FConfig.PrazoHandshakeSegundos),
+                                                 std::chrono::seconds(FConfig.PrazoRequisicaoSegundos),
+                                                 FConfig.ConexoesPorEndereco});
+    servidor->new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
     FServidor = std::move(servidor);
     registrarRotas();
 }
@@ -177,8 +215,8 @@ bool TServico::autorizado(const httplib::Request& aRequisicao) const
 // One line per request: time, address, method, path (never the query or the body), status.
 void TServico::registrar(const httplib::Request& aRequisicao, const httplib::Response& aResposta)
 {
-    const std::string linha = agoraUtc() + " " + aRequisicao.remote_addr + " " + aRequisicao.method + " " +
-                              aRequisicao.path + " " + std::to_string(aResposta.status) + "\n";
+    const std::string linha = agoraUtc() + " " + aRequisicao.remote_addr + " " + escaparParaLog(aRequisicao.method) +
+                              " " + escaparParaLog(aRequisicao.path) + " " + std::to_string(aResposta.status) + "\n";
     std::lock_guard trava(travaLog());
     const int arquivo = ::open(FLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (arquivo >= 0) {
@@ -219,6 +257,7 @@ void TServico::registrarRotas()
     s.set_payload_max_length(kCorpoMaximo);
     s.set_logger([this](const httplib::Request& aRequisicao, const httplib::Response& aResposta) {
         registrar(aRequisicao, aResposta);
+        FVigia->respostaEnviada(aRequisicao.remote_addr, aRequisicao.remote_port);
     });
     s.set_pre_routing_handler([this](const httplib::Request& aRequisicao, httplib::Response& aResposta) {
         if (aRequisicao.path.rfind("/Api-Corvane/", 0) != 0 || autorizado(aRequisicao))
@@ -244,6 +283,7 @@ void TServico::registrarRotas()
     using TOperacaoGet = TEnvelope (TServico::*)(const httplib::Request&);
     const auto get = [this, &s](const std::string& aCaminho, TOperacaoGet aOperacao) {
         s.Get(aCaminho, [this, aOperacao](const httplib::Request& aRequisicao, httplib::Response& aResposta) {
+            FVigia->requisicaoRecebida(aRequisicao.remote_addr, aRequisicao.remote_port);
             try {
                 responder(aResposta, 200, (this->*aOperacao)(aRequisicao));
             } catch (const ERequisicao& erro) {
@@ -251,12 +291,13 @@ void TServico::registrarRotas()
             }
         });
     };
-    using TOperacaoPost = TEnvelope (TServico::*)(const json&);
+    using TOperacaoPost = TEnvelope (TServico::*)(const json&, const std::string&);
     const auto post = [this, &s](const std::string& aOperacao, TOperacaoPost aMetodo) {
         s.Post("/Api-Corvane/Clientes/" + aOperacao,
                [this, aMetodo](const httplib::Request& aRequisicao, httplib::Response& aResposta) {
+                   FVigia->requisicaoRecebida(aRequisicao.remote_addr, aRequisicao.remote_port);
                    try {
-                       responder(aResposta, 200, (this->*aMetodo)(lerCorpo(aRequisicao)));
+                       responder(aResposta, 200, (this->*aMetodo)(lerCorpo(aRequisicao), aRequisicao.remote_addr));
                    } catch (const ERequisicao& erro) {
                        responder(aResposta, erro.Status, recusa(erro.what()));
                    }
@@ -302,7 +343,37 @@ void TServico::registrarRotas()
         aResposta.set_content(R"({"erro":true})", "application/json; charset=utf-8");
     });
     // Release archives for the updater: files of DIR/releases, GET with their length, no login.
-    s.set_mount_point("/releases", (FPasta / "releases").string());
+    s.Get(R"(/releases/(.*))", [this](const httplib::Request& aRequisicao, httplib::Response& aResposta) {
+        FVigia->requisicaoRecebida(aRequisicao.remote_addr, aRequisicao.remote_port);
+        servirVersao(aRequisicao, aResposta);
+    });
+}
+
+void TServico::servirVersao(const httplib::Request& aRequisicao, httplib::Response& aResposta) const
+{
+    // The name as decoded: an encoded separator or NUL is no longer hidden in it.
+    const std::string nome = aRequisicao.matches[1].str();
+    const int pasta = nomeDeVersao(nome) ? ::open((FPasta / "releases").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    // Never through a link: only a regular file that lies in the folder itself.
+    const int arquivo = pasta < 0 ? -1 : ::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (pasta >= 0)
+        ::close(pasta);
+    struct stat dados {};
+    if (arquivo < 0 || ::fstat(arquivo, &dados) != 0 || !S_ISREG(dados.st_mode)) {
+        if (arquivo >= 0)
+            ::close(arquivo);
+        aResposta.status = 404;
+        return;
+    }
+    const bool zip = nome.size() > 4 && nome.compare(nome.size() - 4, 4, ".zip") == 0;
+    aResposta.set_content_provider(
+        static_cast<std::size_t>(dados.st_size), zip ? "application/zip" : "application/octet-stream",
+        [arquivo](std::size_t aInicio, std::size_t aTamanho, httplib::DataSink& aSaida) {
+            char bloco[65536];
+            const auto lidos = ::pread(arquivo, bloco, std::min(aTamanho, sizeof bloco), static_cast<off_t>(aInicio));
+            return lidos > 0 && aSaida.write(bloco, static_cast<std::size_t>(lidos));
+        },
+        [arquivo](bool) { ::close(arquivo); });
 }
 
 } // namespace corvane::servico

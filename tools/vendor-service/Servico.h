@@ -3,7 +3,9 @@
 // "/Api-Corvane" with Basic authentication, plus the postal-code lookup "/ws/<cep>/json/" and the
 // release archives "/releases/<file>" (both without authentication). HTTPS on 127.0.0.1 only.
 #include "Servico.Banco.h"
+#include "Servico.Conexoes.h"
 #include "Servico.Configuracao.h"
+#include "Servico.Eventos.h"
 
 #include <nlohmann/json.hpp>
 
@@ -60,16 +62,18 @@ private:
     bool autorizado(const httplib::Request& aRequisicao) const;
     void registrar(const httplib::Request& aRequisicao, const httplib::Response& aResposta);
 
-    // Customer operations (Servico.Clientes.cpp).
+    // Customer operations (Servico.Clientes.cpp); aEndereco is the client's address.
     TEnvelope getCliente(const httplib::Request& aRequisicao);
-    TEnvelope validarCadastro(const nlohmann::ordered_json& aCorpo);
-    TEnvelope solicitarCodigoValidacaoEmail(const nlohmann::ordered_json& aCorpo);
-    TEnvelope validarCodigoEmailECadastrar(const nlohmann::ordered_json& aCorpo);
-    TEnvelope solicitarCodigoRecuperacao(const nlohmann::ordered_json& aCorpo);
-    TEnvelope validarCodigoRecuperacao(const nlohmann::ordered_json& aCorpo);
-    TEnvelope redefinirSenha(const nlohmann::ordered_json& aCorpo);
-    TEnvelope atualizarEndereco(const nlohmann::ordered_json& aCorpo);
-    TEnvelope validarSenha(const nlohmann::ordered_json& aCorpo);
+    TEnvelope validarCadastro(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope solicitarCodigoValidacaoEmail(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope validarCodigoEmailECadastrar(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope solicitarCodigoRecuperacao(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope validarCodigoRecuperacao(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope redefinirSenha(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope atualizarEndereco(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    TEnvelope validarSenha(const nlohmann::ordered_json& aCorpo, const std::string& aEndereco);
+    // Release archives: regular files directly in releases/, nothing else.
+    void servirVersao(const httplib::Request& aRequisicao, httplib::Response& aResposta) const;
     // Configuration, product, CEP (Servico.Rotas.cpp).
     TEnvelope getConfiguracaoAtiva() const;
     TEnvelope getProdutoBySigla(const httplib::Request& aRequisicao) const;
@@ -85,11 +89,21 @@ private:
     // try is counted and the last allowed one spends the code.
     std::string conferirCodigo(TBanco::TTransacao& t, const std::string& aCpfCnpj, char aFinalidade,
                                const std::string& aCodigo, char aNovoEstado);
+    // ERequisicao 429 when aTipo ("codigo", "erro-codigo", "erro-senha") reached its bound for the
+    // CPF/CNPJ or the address; aContar counts this one too.
+    void limitar(const std::string& aTipo, const std::string& aCpfCnpj, const std::string& aEndereco, bool aContar);
+    void contar(const std::string& aTipo, const std::string& aCpfCnpj, const std::string& aEndereco);
+    // Logins remembered per customer and address.
+    void abrirSessao(const std::string& aCpfCnpj, const std::string& aEndereco);
+    bool sessaoAberta(const std::string& aCpfCnpj, const std::string& aEndereco);
 
     std::filesystem::path FPasta;
     std::filesystem::path FCaixa;
     TConfiguracaoServico FConfig;
     std::unique_ptr<TBanco> FBanco;
+    std::unique_ptr<TRegistroEventos> FEventos;
+    // Outlives the server: its connections end (and leave the watcher) when the server goes.
+    std::unique_ptr<TVigiaConexoes> FVigia;
     std::unique_ptr<httplib::Server> FServidor;
     std::string FConfigSelada;
     std::string FConfig2Selada;

@@ -194,7 +194,7 @@ void TesteJanelaAtualizar::acaoRunNaoIniciaOProgramaPrincipal()
 
 void TesteJanelaAtualizar::programaPrincipalAusenteDepoisDaAtualizacao()
 {
-    const auto mensagens = atualizar(criarZip({{"Leia-me.txt", "sem programa"}}));
+    const auto mensagens = atualizar(criarZip({{"Leia-me.txt", "sem programa"}, {"act.txt", R"({"Actions": []})"}}));
 
     QCOMPARE(mensagens.size(), std::size_t(1));
     QCOMPARE(mensagens[0].Tipo, TTipoMensagem::tmSimples);
