@@ -494,30 +494,13 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
             decisoesVersoes.CampoVersao = p[4];
             montagem->campo(p[3], p[4], origem);
         } else if (diretiva == "antes") {
+            exigirPalavras(linha, origem, 4, "antes VERSAO REG tabela.tsv");
             exigirMotivo(linha, origem);
-            if (p.size() < 4)
-                origem.falhar("forma esperada: antes VERSAO REG tabela.tsv, ou antes VERSAO REG campos NOME ...");
-            TDecisoesVersoes::TAntes antes;
-            antes.Versao = p[1];
-            antes.Forma.Nome = p[2];
-            if (p[3] == "campos") {
-                if (p.size() < 5 || p[4] != "REG")
-                    origem.falhar("a lista de campos começa por REG.");
-                antes.Campos.assign(p.begin() + 4, p.end());
-            } else {
-                exigirPalavras(linha, origem, 4, "antes VERSAO REG tabela.tsv");
-                const auto outros = lerTabela(pastaTabelas / p[3]);
-                const auto achado =
-                    std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
-                if (achado == outros.end())
-                    origem.falhar("a tabela " + p[3] + " não tem o registro " + p[2] + ".");
-                antes.Forma = *achado;
-            }
-            decisoesVersoes.Antes.push_back(std::move(antes));
-        } else if (diretiva == "versao-incerta") {
-            exigirPalavras(linha, origem, 3, "versao-incerta \"TEXTO\" VERSAO");
-            exigirMotivo(linha, origem);
-            decisoesVersoes.VersaoIncerta[p[1]] = p[2];
+            const auto outros = lerTabela(pastaTabelas / p[3]);
+            const auto achado = std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
+            if (achado == outros.end())
+                origem.falhar("a tabela " + p[3] + " não tem o registro " + p[2] + ".");
+            decisoesVersoes.Antes.push_back({p[1], *achado});
         } else if (diretiva == "opcional-em") {
             exigirPalavras(linha, origem, 4, "opcional-em VERSAO REG CAMPO");
             exigirMotivo(linha, origem);

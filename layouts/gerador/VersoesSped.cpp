@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -66,69 +67,99 @@ void renumerar(TBloco& aBloco)
         aBloco.Colunas[i].Numero = static_cast<int>(i) + 1;
 }
 
-// Undoes one change in aLayout (the version before the one that made it). False when the row does
-// not give what undoing it needs.
-bool desfazer(TLayout& aLayout, const TLinhaTabela& aMudanca)
+// The fields a record_removed row lists (positions "01-NN" and their names), or none.
+std::vector<std::string> camposListados(const TLinhaTabela& aMudanca)
 {
-    const std::string& tipo = aMudanca["change_kind"];
-    const std::string& nomeRegistro = aMudanca["record"];
-    if (tipo == "size_changed" || tipo == "type_changed" || tipo == "occurrence/level_changed")
-        return true; // the columns carry neither sizes nor the letter types
-    if (tipo == "record_added") {
-        const auto achado = std::find_if(aLayout.begin(), aLayout.end(), [&](const TBloco& b) { return b.Nome == nomeRegistro; });
-        if (achado == aLayout.end())
-            return false;
-        aLayout.erase(achado);
-        return true;
-    }
-    if (tipo == "record_removed")
-        return localizar(aLayout, nomeRegistro) != nullptr;
-
-    TBloco* bloco = localizar(aLayout, nomeRegistro);
     const auto nomes = nomesCampos(aMudanca["field_name"]);
-    if (!bloco || nomes.empty())
-        return false;
-    if (tipo == "field_appended" || tipo == "field_inserted") {
-        TBloco copia = *bloco;
-        for (const auto& nome : nomes) {
-            const int indice = indiceCampo(copia, nome);
+    return primeiraPosicao(aMudanca["field_no"]) == 1 && !nomes.empty() && nomes.front() == "REG" ? nomes
+                                                                                               : std::vector<std::string>();
+}
+
+// "child of J005" in a row's note; empty when the note does not say.
+std::string paiNaNota(const std::string& aNota)
+{
+    static const std::regex pai(R"(child of ([0-9A-Z]{4}))");
+    std::smatch partes;
+    return std::regex_search(aNota, partes, pai) ? partes[1].str() : std::string();
+}
+
+class TDesfazer {
+public:
+    TDesfazer(TLayout& aLayout, std::vector<const TLinhaTabela*>& aFalhas) : FLayout(aLayout), FFalhas(aFalhas)
+    {
+    }
+
+    // The changes one version made to one record, undone in the order the tables are written for:
+    // the record dropped if the version added it (its field rows then only document a draft), else
+    // renames, then additions from the highest position down, then removals from the lowest up;
+    // last, a removed record restored from the fields its row lists.
+    void registro(const std::string& aNome, const std::vector<const TLinhaTabela*>& aMudancas)
+    {
+        const auto doTipo = [&](const char* aTipo) {
+            std::vector<const TLinhaTabela*> linhas;
+            for (const TLinhaTabela* mudanca : aMudancas)
+                if ((*mudanca)["change_kind"] == aTipo)
+                    linhas.push_back(mudanca);
+            return linhas;
+        };
+        const auto adicionado = doTipo("record_added");
+        const auto removido = doTipo("record_removed");
+        std::size_t posicao = FLayout.size();
+        if (!adicionado.empty()) {
+            const auto achado = std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == aNome; });
+            if (achado == FLayout.end())
+                return falhar(adicionado);
+            posicao = static_cast<std::size_t>(achado - FLayout.begin());
+            FLayout.erase(achado);
+        } else if (TBloco* bloco = localizar(FLayout, aNome)) {
+            for (const TLinhaTabela* mudanca : doTipo("field_renamed"))
+                if (!renomear(*bloco, *mudanca))
+                    falhar({mudanca});
+            auto adicoes = doTipo("field_appended");
+            for (const TLinhaTabela* mudanca : doTipo("field_inserted"))
+                adicoes.push_back(mudanca);
+            std::stable_sort(adicoes.begin(), adicoes.end(), [](const TLinhaTabela* a, const TLinhaTabela* b) {
+                return primeiraPosicao((*a)["field_no"]) > primeiraPosicao((*b)["field_no"]);
+            });
+            for (const TLinhaTabela* mudanca : adicoes)
+                if (!retirar(*bloco, *mudanca))
+                    falhar({mudanca});
+            auto remocoes = doTipo("field_removed");
+            std::stable_sort(remocoes.begin(), remocoes.end(), [](const TLinhaTabela* a, const TLinhaTabela* b) {
+                return primeiraPosicao((*a)["field_no"]) < primeiraPosicao((*b)["field_no"]);
+            });
+            for (const TLinhaTabela* mudanca : remocoes)
+                if (!reinserir(*bloco, *mudanca))
+                    falhar({mudanca});
+            for (const TLinhaTabela* mudanca : doTipo("decimals_changed"))
+                if (!decimais(*bloco, *mudanca))
+                    falhar({mudanca});
+            // Present already: a record the project keeps in every version (0210, 1600).
+            return;
+        }
+        for (const TLinhaTabela* mudanca : removido)
+            if (!restaurar(aNome, *mudanca, posicao))
+                falhar({mudanca});
+    }
+
+private:
+    void falhar(const std::vector<const TLinhaTabela*>& aMudancas)
+    {
+        FFalhas.insert(FFalhas.end(), aMudancas.begin(), aMudancas.end());
+    }
+
+    static bool renomear(TBloco& aBloco, const TLinhaTabela& aMudanca)
+    {
+        const auto nomes = nomesCampos(aMudanca["field_name"]);
+        const auto antigos = nomesCampos(aMudanca["old_value"]);
+        if (nomes.empty() || antigos.size() != nomes.size())
+            return false;
+        TBloco copia = aBloco;
+        for (std::size_t k = 0; k < nomes.size(); ++k) {
+            const int indice = indiceCampo(copia, nomes[k]);
             if (indice < 0)
                 return false;
-            copia.Colunas.erase(copia.Colunas.begin() + indice);
-        }
-        renumerar(copia);
-        *bloco = std::move(copia);
-        return true;
-    }
-    if (tipo == "field_removed") {
-        const int posicao = primeiraPosicao(aMudanca["field_no"]);
-        if (posicao < 2 || posicao > static_cast<int>(bloco->Colunas.size()) + 1)
-            return false;
-        for (const auto& nome : nomes)
-            if (indiceCampo(*bloco, nome) >= 0)
-                return false;
-        for (std::size_t k = 0; k < nomes.size(); ++k) {
-            // The tables give no type for a removed field: its text comes back as it was.
-            TColuna coluna;
-            coluna.Nome = nomes[k];
-            coluna.Tipo = "STRING";
-            bloco->Colunas.insert(bloco->Colunas.begin() + posicao - 1 + static_cast<int>(k), std::move(coluna));
-        }
-        renumerar(*bloco);
-        return true;
-    }
-    if (tipo == "field_renamed") {
-        const auto antigos = nomesCampos(aMudanca["old_value"]);
-        if (antigos.size() != nomes.size())
-            return false;
-        TBloco copia = *bloco;
-        std::vector<int> indices;
-        for (const auto& nome : nomes)
-            indices.push_back(indiceCampo(copia, nome));
-        if (std::find(indices.begin(), indices.end(), -1) != indices.end())
-            return false;
-        for (std::size_t k = 0; k < nomes.size(); ++k) {
-            TColuna& coluna = copia.Colunas[static_cast<std::size_t>(indices[k])];
+            TColuna& coluna = copia.Colunas[static_cast<std::size_t>(indice)];
             if (coluna.NomeAtual.empty())
                 coluna.NomeAtual = coluna.Nome;
             coluna.Nome = antigos[k];
@@ -137,24 +168,98 @@ bool desfazer(TLayout& aLayout, const TLinhaTabela& aMudanca)
             for (std::size_t j = i + 1; j < copia.Colunas.size(); ++j)
                 if (copia.Colunas[i].Nome == copia.Colunas[j].Nome)
                     return false;
-        *bloco = std::move(copia);
+        aBloco = std::move(copia);
         return true;
     }
-    if (tipo == "decimals_changed") {
+
+    static bool retirar(TBloco& aBloco, const TLinhaTabela& aMudanca)
+    {
+        const auto nomes = nomesCampos(aMudanca["field_name"]);
+        if (nomes.empty())
+            return false;
+        TBloco copia = aBloco;
+        for (auto nome = nomes.rbegin(); nome != nomes.rend(); ++nome) {
+            const int indice = indiceCampo(copia, *nome);
+            if (indice < 0)
+                return false;
+            copia.Colunas.erase(copia.Colunas.begin() + indice);
+        }
+        renumerar(copia);
+        aBloco = std::move(copia);
+        return true;
+    }
+
+    static bool reinserir(TBloco& aBloco, const TLinhaTabela& aMudanca)
+    {
+        const auto nomes = nomesCampos(aMudanca["field_name"]);
+        const int posicao = primeiraPosicao(aMudanca["field_no"]);
+        if (nomes.empty() || posicao < 2 || posicao > static_cast<int>(aBloco.Colunas.size()) + 1)
+            return false;
+        for (const auto& nome : nomes)
+            if (indiceCampo(aBloco, nome) >= 0)
+                return false;
+        for (std::size_t k = 0; k < nomes.size(); ++k)
+            aBloco.Colunas.insert(aBloco.Colunas.begin() + posicao - 1 + static_cast<int>(k), campoTexto(nomes[k]));
+        renumerar(aBloco);
+        return true;
+    }
+
+    static bool decimais(TBloco& aBloco, const TLinhaTabela& aMudanca)
+    {
+        const auto nomes = nomesCampos(aMudanca["field_name"]);
         const std::string& antigo = aMudanca["old_value"];
         if (nomes.size() != 1 || antigo.empty() || !std::all_of(antigo.begin(), antigo.end(), ::isdigit))
             return false;
-        const int indice = indiceCampo(*bloco, nomes.front());
+        const int indice = indiceCampo(aBloco, nomes.front());
         if (indice < 0)
             return false;
-        TColuna& coluna = bloco->Colunas[static_cast<std::size_t>(indice)];
-        const int decimais = std::stoi(antigo);
-        coluna.Tipo = decimais > 0 ? "FLOAT" : "STRING";
-        coluna.Tamanho = decimais;
+        TColuna& coluna = aBloco.Colunas[static_cast<std::size_t>(indice)];
+        const int casas = std::stoi(antigo);
+        coluna.Tipo = casas > 0 ? "FLOAT" : "STRING";
+        coluna.Tamanho = casas;
         return true;
     }
-    return false;
-}
+
+    // A record of older versions only, at aPosicao (the place of the form it swaps with) or else
+    // after its parent; without a parent in the note it hangs from its block's opening.
+    bool restaurar(const std::string& aNome, const TLinhaTabela& aMudanca, std::size_t aPosicao)
+    {
+        const auto campos = camposListados(aMudanca);
+        if (campos.empty() || localizar(FLayout, aNome))
+            return false;
+        TBloco bloco;
+        bloco.Nome = aNome;
+        const std::string pai = paiNaNota(aMudanca.Celulas.count("note") ? aMudanca["note"] : std::string());
+        bloco.Pai = pai.empty() ? aNome.substr(0, 1) + "001" : pai;
+        const TBloco* registroPai = localizar(FLayout, bloco.Pai);
+        if (!registroPai)
+            return false;
+        bloco.Nivel = registroPai->Nivel + 1;
+        if (bloco.Nivel == 1)
+            bloco.Nivel = 2;
+        for (const auto& nome : campos)
+            bloco.Colunas.push_back(campoTexto(nome));
+        renumerar(bloco);
+        if (aPosicao >= FLayout.size()) {
+            const auto depoisDoPai = std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == bloco.Pai; });
+            aPosicao = static_cast<std::size_t>(depoisDoPai - FLayout.begin()) + 1;
+        }
+        FLayout.insert(FLayout.begin() + static_cast<std::ptrdiff_t>(aPosicao), std::move(bloco));
+        return true;
+    }
+
+    // The tables give no type for a field they restore: its text comes back as it was.
+    static TColuna campoTexto(const std::string& aNome)
+    {
+        TColuna coluna;
+        coluna.Nome = aNome;
+        coluna.Tipo = "STRING";
+        return coluna;
+    }
+
+    TLayout& FLayout;
+    std::vector<const TLinhaTabela*>& FFalhas;
+};
 
 // The record rebuilt before a version, whole from its table, in the place and hierarchy of the form
 // it replaces.
@@ -164,33 +269,9 @@ void substituir(TLayout& aLayout, const TDecisoesVersoes::TAntes& aAntes)
     if (!bloco)
         throw ECorvane("o registro " + aAntes.Forma.Nome + " não existe na versão " + aAntes.Versao +
                        " para ser substituído na anterior.");
-    std::vector<TColuna> colunas;
+    bloco->Colunas.clear();
     for (const auto& campo : aAntes.Forma.Campos)
-        colunas.push_back(colunaDoCampo(campo));
-    for (const auto& palavra : aAntes.Campos) {
-        const auto doisPontos = palavra.find(':');
-        const auto cerquilha = palavra.find('#');
-        const std::string nome = palavra.substr(0, std::min(doisPontos, cerquilha));
-        const std::string atual = doisPontos == std::string::npos ? nome : palavra.substr(doisPontos + 1);
-        TColuna coluna;
-        const int indice = indiceCampo(*bloco, atual);
-        if (indice >= 0) {
-            coluna = bloco->Colunas[static_cast<std::size_t>(indice)];
-            if (nome != coluna.Nome && coluna.NomeAtual.empty())
-                coluna.NomeAtual = coluna.Nome;
-        } else if (doisPontos != std::string::npos) {
-            throw ECorvane("o registro " + bloco->Nome + " da versão " + aAntes.Versao + " não tem o campo " + atual + ".");
-        } else if (cerquilha != std::string::npos) {
-            coluna.Tipo = "FLOAT";
-            coluna.Tamanho = std::stoi(palavra.substr(cerquilha + 1));
-        } else {
-            coluna.Tipo = "STRING";
-        }
-        coluna.Nome = nome;
-        colunas.push_back(std::move(coluna));
-    }
-    bloco->Colunas = std::move(colunas);
-    renumerar(*bloco);
+        bloco->Colunas.push_back(colunaDoCampo(campo));
 }
 
 std::string descricao(const TLinhaTabela& aMudanca)
@@ -233,17 +314,14 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
 
     const auto mudancas = lerTabelaLivre(aDecisoes.TabelaMudancas,
                                          {"version", "record", "change_kind", "field_no", "field_name", "old_value"});
-    const auto versaoDa = [&](const TLinhaTabela& aMudanca) {
-        const auto incerta = aDecisoes.VersaoIncerta.find(aMudanca["version"]);
-        return incerta == aDecisoes.VersaoIncerta.end() ? aMudanca["version"] : incerta->second;
-    };
-    for (const auto& mudanca : mudancas) {
-        const std::string versao = versaoDa(mudanca);
-        if (std::none_of(aTipo.Versoes.begin(), aTipo.Versoes.end(), [&](const TVersao& v) { return v.Codigo == versao; }))
+    for (const auto& mudanca : mudancas)
+        if (std::none_of(aTipo.Versoes.begin(), aTipo.Versoes.end(), [&](const TVersao& v) { return v.Codigo == mudanca["version"]; }))
             aNaoAplicadas.push_back(aTipo.Nome + ": versão desconhecida em " + descricao(mudanca));
-    }
 
-    // From the newest down: the layout of each version is the next one with its changes undone.
+    // From the newest down: the layout of each version is the next one with its changes undone. A
+    // change that cannot be undone is skipped alone: a file of that version then meets a field
+    // count its layout does not expect, and surplus fields stop the import rather than sit
+    // silently under another field's header.
     std::vector<TLayout> porVersao(aTipo.Versoes.size());
     porVersao.back() = aTipo.Blocos;
     for (std::size_t v = aTipo.Versoes.size() - 1; v > 0; --v) {
@@ -253,12 +331,22 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
         for (const auto& antes : aDecisoes.Antes)
             if (antes.Versao == codigo)
                 reconstruidos.insert(antes.Forma.Nome);
-        // A change that cannot be undone leaves the rest of its record's changes undone all the same:
-        // a file of that version then meets a field count the layout does not expect, and its
-        // surplus fields stop the import, rather than sit silently under another field's header.
-        for (const auto& mudanca : mudancas)
-            if (versaoDa(mudanca) == codigo && !reconstruidos.count(mudanca["record"]) && !desfazer(layout, mudanca))
-                aNaoAplicadas.push_back(aTipo.Nome + ": não desfeita, " + descricao(mudanca));
+        std::vector<std::string> ordem;
+        std::map<std::string, std::vector<const TLinhaTabela*>> porRegistro;
+        for (const auto& mudanca : mudancas) {
+            if (mudanca["version"] != codigo || reconstruidos.count(mudanca["record"]))
+                continue;
+            auto& lista = porRegistro[mudanca["record"]];
+            if (lista.empty())
+                ordem.push_back(mudanca["record"]);
+            lista.push_back(&mudanca);
+        }
+        std::vector<const TLinhaTabela*> falhas;
+        TDesfazer desfazer(layout, falhas);
+        for (const auto& registro : ordem)
+            desfazer.registro(registro, porRegistro[registro]);
+        for (const TLinhaTabela* mudanca : falhas)
+            aNaoAplicadas.push_back(aTipo.Nome + ": não desfeita, " + descricao(*mudanca));
         for (const auto& antes : aDecisoes.Antes)
             if (antes.Versao == codigo)
                 substituir(layout, antes);

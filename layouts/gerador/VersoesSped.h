@@ -5,7 +5,6 @@
 #include "ModeloSped.h"
 
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -17,17 +16,12 @@ struct TDecisoesVersoes {
     std::filesystem::path TabelaMudancas;
     std::string RegistroVersao;
     std::string CampoVersao;
-    // Before version Versao, the record is rebuilt rather than changed: whole from a table
-    // (Forma), or from a list of fields (Campos) each "NOME", "NOME:ATUAL" (the field ATUAL of
-    // the next version under another name) or "NOME#DECIMAIS" (an amount the next version lacks).
+    // Before version Versao, the record is Forma whole (a record rebuilt rather than changed).
     struct TAntes {
         std::string Versao;
         TRegistroFonte Forma;
-        std::vector<std::string> Campos;
     };
     std::vector<TAntes> Antes;
-    // A change dated only vaguely ("between 0005 and 0012") and the version it is applied at.
-    std::map<std::string, std::string> VersaoIncerta;
     // A field the guides disagree on in a version: accepted when a file leaves it out.
     struct TOpcional {
         std::string Versao, Registro, Campo;

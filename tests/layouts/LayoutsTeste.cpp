@@ -93,6 +93,16 @@ std::unique_ptr<TEfdConfiguracoes> layoutDoRepositorio(TTipoConfig aTipo)
     return layout;
 }
 
+std::vector<std::string> registrosDoDocumento(TTipoConfig aTipo)
+{
+    const auto layout = TSpedConfig::NewDeTexto(aTipo, lerBytes(pastaLayouts() / "sped-layouts.json"))->GetConfig();
+    std::vector<std::string> nomes;
+    for (const auto& bloco : layout->BLOCOS)
+        if (std::find(nomes.begin(), nomes.end(), bloco->NOME) == nomes.end())
+            nomes.push_back(bloco->NOME);
+    return nomes;
+}
+
 std::vector<TRegistroOficial> tabelaOficial(const std::string& aArquivo)
 {
     std::istringstream texto(lerBytes(pastaLayouts() / "tabelas" / aArquivo));

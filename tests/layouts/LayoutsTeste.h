@@ -18,6 +18,9 @@ std::filesystem::path pastaLayouts();
 // sped-layouts.json, read by the program's own model.
 std::unique_ptr<TEfdConfiguracoes> layoutDoRepositorio(TTipoConfig aTipo);
 
+// Every record type of the kind in the committed document, of any version, each once, in order.
+std::vector<std::string> registrosDoDocumento(TTipoConfig aTipo);
+
 // One field of an official table, as printed.
 struct TCampoOficial {
     std::string Nome;

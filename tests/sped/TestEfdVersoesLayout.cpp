@@ -90,11 +90,12 @@ TEST_F(EfdVersoesLayout, VersaoAntigaTemCadaValorSobSeuCabecalhoEVoltaIgual)
          {"IND_MOV_DIFAL"}},
         {"efd-icms-011-e310-c177.txt", kTipos[0], "C177", {{"COD_SELO_IPI", "SELO42"}, {"QT_SELO_IPI", "5"}}, {"COD_INF_ITEM"}},
         // ECD leiaute 6: J150 with the value of the last DRE, J210 with the final balance first.
+        // Fields of older versions only have no type in the tables: they stay text, as written.
         {"ecd-l6-j150-j210.txt", kTipos[3], "J150",
-         {{"VL_CTA", "n:1500"}, {"IND_VL", "C"}, {"VL_CTA_ULT_DRE", "n:1200"}, {"NOTA_EXP_REF", "NE1"}},
+         {{"VL_CTA", "n:1500"}, {"IND_VL", "C"}, {"VL_CTA_ULT_DRE", "1200,00"}, {"NOTA_EXP_REF", "NE1"}},
          {"NU_ORDEM", "VL_CTA_FIN", "VL_CTA_INI"}},
         {"ecd-l6-j150-j210.txt", kTipos[3], "J210",
-         {{"VL_CTA", "n:900"}, {"VL_CTA_INI", "n:800"}, {"NOTAS_EXP_REF", "NE2"}},
+         {{"VL_CTA", "900,00"}, {"VL_CTA_INI", "n:800"}, {"NOTAS_EXP_REF", "NE2"}},
          {"VL_CTA_FIN"}},
         // ECF leiaute 4: L100 before the debit and credit columns were inserted at 10-11.
         {"ecf-l4-l100.txt", kTipos[2], "L100",
