@@ -31,7 +31,13 @@ public:
     TGeradorSped(const TEfdConfiguracoes& aLayout, TOpcoesGerador aOpcoes)
         : FLayout(aLayout), FOpcoes(std::move(aOpcoes)), FECF(aLayout.NOME == "ECF")
     {
+        // A file of the newest layout version, which it states in its version field.
+        if (!FLayout.VERSOES.empty())
+            FVersao = FLayout.VERSOES.back().CODIGO;
         for (const auto& bloco : FLayout.BLOCOS) {
+            if (!FVersao.empty() && !bloco->validoNaVersao(FVersao))
+                continue;
+            FBlocos.push_back(bloco.get());
             if (bloco->BLOCOPAI.empty())
                 FRaizes.push_back(bloco.get());
             else
@@ -70,6 +76,8 @@ public:
 
     // Lines of the last file written, per record type.
     const std::map<std::string, int64_t>& contagem() const { return FContagem; }
+    // The record types of the version written.
+    std::size_t tiposRegistro() const { return FBlocos.size(); }
 
 private:
     struct TNo {
@@ -155,6 +163,8 @@ private:
         const std::string& nome = aColuna.NomeColuna;
         if (aIndice == 0)
             return aLayout.NOME;
+        if (aLayout.NOME == FLayout.VERSAOREGISTRO && nome == FLayout.VERSAOCAMPO && !FVersao.empty())
+            return FVersao;
         if (aLayout.NOME == FAbertura) {
             if (nome == "CNPJ")
                 return FOpcoes.Cnpj;
@@ -267,7 +277,7 @@ private:
                 if (filho->NOME != "9900")
                     emitirNo(*filho);
         std::vector<std::pair<std::string, int64_t>> linhas;
-        for (const auto& bloco : FLayout.BLOCOS) {
+        for (const TBLOCOS* bloco : FBlocos) {
             const auto achado = FContagem.find(bloco->NOME);
             if (achado != FContagem.end())
                 linhas.emplace_back(bloco->NOME, achado->second);
@@ -311,6 +321,9 @@ private:
     bool FECF;
     std::string FAbertura = "0000";
     std::string FFechamento = "9999";
+    std::string FVersao;
+    // The records of that version, in layout order.
+    std::vector<const TBLOCOS*> FBlocos;
     std::vector<const TBLOCOS*> FRaizes;
     std::unordered_map<std::string, std::vector<const TBLOCOS*>> FFilhos;
     std::ostream* FSaida = nullptr;

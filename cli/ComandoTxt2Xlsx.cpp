@@ -28,6 +28,7 @@ struct TOpcoesTxt2Xlsx {
     std::string Tipo;
     std::string Saida;
     std::string Layout;
+    std::string VersaoLayout;
     std::vector<std::string> Arquivos;
 };
 
@@ -59,6 +60,7 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
     TFontesImportacao fontes =
         aOpcoes.Layout.empty() ? TFontesImportacao{} : fontesComLayout(aOpcoes.Layout, tipoConfig);
     fontes.PastaSaida = aOpcoes.Saida;
+    fontes.VersaoLayout = aOpcoes.VersaoLayout;
     if (!aOpcoes.Saida.empty() && !std::filesystem::is_directory(aOpcoes.Saida))
         throw ECorvane("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
     // Files of another kind than the one named are refused too.
@@ -107,6 +109,9 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
                         "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
     comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
         ->check(CLI::ExistingFile);
+    comando->add_option("--versao-layout", opcoes->VersaoLayout,
+                        "Versão do layout com que todos os arquivos são lidos, como o arquivo a escreve (ex.: 011, "
+                        "9.00, 0012); padrão: a versão que cada arquivo informa ou, sem ela, a do seu período");
     comando->add_option("arquivos", opcoes->Arquivos, "Arquivos SPED (.txt) de um mesmo tipo")->required();
     adicionarOpcoesResposta(*comando, aContexto);
     adicionarOpcaoSilenciosa(*comando, aContexto);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 
@@ -135,6 +136,34 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
         registro.Campos.push_back(std::move(campo));
     }
     return registros;
+}
+
+std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, const std::vector<std::string>& aExigidas)
+{
+    const auto linhas = linhasDoArquivo(aArquivo);
+    if (linhas.empty())
+        throw ECorvane("Arquivo \"" + aArquivo.string() + "\": tabela vazia.");
+    const auto cabecalho = dividir(linhas[0], '\t');
+    for (const auto& nome : aExigidas)
+        if (std::find(cabecalho.begin(), cabecalho.end(), nome) == cabecalho.end())
+            throw ECorvane(erroFonte(aArquivo, 1, "falta a coluna \"" + nome + "\"."));
+    std::vector<TLinhaTabela> resultado;
+    for (std::size_t n = 1; n < linhas.size(); ++n) {
+        if (linhas[n].empty())
+            continue;
+        TLinhaTabela linha;
+        linha.Numero = static_cast<int>(n) + 1;
+        const auto celulas = dividir(linhas[n], '\t');
+        if (celulas.size() > cabecalho.size())
+            throw ECorvane(erroFonte(aArquivo, linha.Numero,
+                                     "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
+                                         std::to_string(cabecalho.size()) + "."));
+        // Trailing empty cells may be left out.
+        for (std::size_t i = 0; i < cabecalho.size(); ++i)
+            linha.Celulas[cabecalho[i]] = i < celulas.size() ? celulas[i] : std::string();
+        resultado.push_back(std::move(linha));
+    }
+    return resultado;
 }
 
 std::vector<TLinhaFonte> lerLinhas(const std::filesystem::path& aArquivo)

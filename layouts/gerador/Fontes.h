@@ -2,6 +2,7 @@
 // Reading the layout sources: the official fact tables (TSV, one row per field) and the small
 // line-oriented files of the project's own decisions.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct TRegistroFonte {
 
 // Records in table order. Raises ECorvane naming the file and line of a malformed row.
 std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo);
+
+// The rows of any tab-separated table with a header, each cell under its column's name; a
+// missing column among aExigidas raises ECorvane naming the file.
+struct TLinhaTabela {
+    int Numero = 0;
+    std::map<std::string, std::string> Celulas;
+    const std::string& operator[](const std::string& aColuna) const { return Celulas.at(aColuna); }
+};
+std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, const std::vector<std::string>& aExigidas);
 
 // One meaningful line of a decisions or outline file: its indentation, its words (a word in
 // double quotes may hold blanks) and the text after " -- ".

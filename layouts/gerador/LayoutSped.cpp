@@ -1,6 +1,8 @@
 #include "LayoutSped.h"
 
 #include "Fontes.h"
+#include "ModeloSped.h"
+#include "VersoesSped.h"
 
 #include "Comum.Erros.h"
 
@@ -12,36 +14,6 @@
 
 namespace corvane::layouts {
 namespace {
-
-struct TColuna {
-    std::string Nome;
-    int Numero = 0;
-    std::string Tipo;
-    int Tamanho = 0;
-    bool TotalizaNoFilho = false;
-    bool TotalizaPai = false;
-    std::string NomeColunaTotaliza;
-    bool Opcional = false;
-};
-
-struct TBloco {
-    std::string Nome;
-    std::string Pai;
-    int Nivel = 0;
-    bool Abertura = false;
-    bool AberturaChave = false;
-    bool Fechamento = false;
-    bool FechamentoChave = false;
-    bool ComAtualizacao = false;
-    std::string IndFimRtf;
-    std::vector<TColuna> Colunas;
-};
-
-struct TTipoSped {
-    std::string Nome;
-    std::vector<TColuna> Ids;
-    std::vector<TBloco> Blocos;
-};
 
 // Where a directive came from, for the error messages.
 struct TOrigem {
@@ -132,21 +104,6 @@ bool ehFechamentoDeBloco(const std::string& aNome) { return aNome.size() == 4 &&
 
 std::string vazioSeTraco(const std::string& aTexto) { return aTexto == "-" ? std::string() : aTexto; }
 
-TColuna colunaDoCampo(const TCampoFonte& aCampo)
-{
-    TColuna coluna;
-    coluna.Nome = aCampo.Nome;
-    coluna.Numero = aCampo.Numero;
-    if (aCampo.Data) {
-        coluna.Tipo = "DATE";
-    } else if ((aCampo.Tipo == "N" || aCampo.Tipo == "NS") && !aCampo.Decimais.empty()) {
-        coluna.Tipo = "FLOAT";
-        coluna.Tamanho = std::stoi(aCampo.Decimais);
-    } else {
-        coluna.Tipo = "STRING";
-    }
-    return coluna;
-}
 
 void exigirPalavras(const TLinhaFonte& aLinha, const TOrigem& aOrigem, std::size_t aQuantidade, const char* aForma)
 {
@@ -352,6 +309,8 @@ void escreverColuna(std::ostringstream& aSaida, const TColuna& aColuna)
         aSaida << ", \"TOTALIZA_PAI\": true, \"NOME_COLUNA_TOTALIZA\": " << textoJson(aColuna.NomeColunaTotaliza);
     if (aColuna.Opcional)
         aSaida << ", \"OPCIONAL\": true";
+    if (!aColuna.NomeAtual.empty())
+        aSaida << ", \"NOME_ATUAL\": " << textoJson(aColuna.NomeAtual);
     aSaida << "}";
 }
 
@@ -374,6 +333,15 @@ std::string escreverDocumento(const std::vector<TTipoSped>& aTipos)
         const auto& tipo = aTipos[t];
         saida << (t ? ",\n" : "\n") << "    {\n";
         saida << "      \"NOME\": " << textoJson(tipo.Nome) << ",\n";
+        if (!tipo.Versoes.empty()) {
+            saida << "      \"VERSAO_REGISTRO\": " << textoJson(tipo.RegistroVersao)
+                  << ", \"VERSAO_CAMPO\": " << textoJson(tipo.CampoVersao) << ",\n      \"VERSOES\": [";
+            for (std::size_t v = 0; v < tipo.Versoes.size(); ++v)
+                saida << (v ? ",\n" : "\n") << "        {\"CODIGO\": " << textoJson(tipo.Versoes[v].Codigo)
+                      << ", \"DT_INI\": " << textoJson(tipo.Versoes[v].Inicio)
+                      << ", \"DT_FIN\": " << textoJson(tipo.Versoes[v].Fim) << "}";
+            saida << "\n      ],\n";
+        }
         saida << "      \"IDS\": ";
         escreverColunas(saida, tipo.Ids, "      ");
         saida << ",\n      \"BLOCOS\": [";
@@ -382,6 +350,12 @@ std::string escreverDocumento(const std::vector<TTipoSped>& aTipos)
             saida << (b ? ",\n" : "\n") << "        {\n";
             saida << "          \"NOME\": " << textoJson(bloco.Nome) << ", \"BLOCO_PAI\": " << textoJson(bloco.Pai)
                   << ", \"NIVEL\": " << bloco.Nivel << ",\n";
+            if (!bloco.Versoes.empty()) {
+                saida << "          \"VERSOES\": [";
+                for (std::size_t v = 0; v < bloco.Versoes.size(); ++v)
+                    saida << (v ? ", " : "") << textoJson(bloco.Versoes[v]);
+                saida << "],\n";
+            }
             saida << "          \"BLOCO_ABERTURA\": " << textoBool(bloco.Abertura)
                   << ", \"BLOCO_ABERTURA_CHAVE\": " << textoBool(bloco.AberturaChave)
                   << ", \"BLOCO_FECHAMENTO\": " << textoBool(bloco.Fechamento)
@@ -400,7 +374,23 @@ std::string escreverDocumento(const std::vector<TTipoSped>& aTipos)
 
 } // namespace
 
-std::string gerarLayoutsSped(const std::filesystem::path& aPasta)
+TColuna colunaDoCampo(const TCampoFonte& aCampo)
+{
+    TColuna coluna;
+    coluna.Nome = aCampo.Nome;
+    coluna.Numero = aCampo.Numero;
+    if (aCampo.Data) {
+        coluna.Tipo = "DATE";
+    } else if ((aCampo.Tipo == "N" || aCampo.Tipo == "NS") && !aCampo.Decimais.empty()) {
+        coluna.Tipo = "FLOAT";
+        coluna.Tamanho = std::stoi(aCampo.Decimais);
+    } else {
+        coluna.Tipo = "STRING";
+    }
+    return coluna;
+}
+
+std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<std::string>& aNaoAplicadas)
 {
     const auto arquivo = aPasta / "decisoes.txt";
     const auto pastaTabelas = aPasta / "tabelas";
@@ -408,14 +398,22 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta)
     std::vector<TTipoSped> tipos;
     std::unique_ptr<TMontagem> montagem;
     TDecisoesColunas decisoes;
+    TDecisoesVersoes decisoesVersoes;
     TOrigem origemTipo;
     std::set<std::string> registrosNovos;
 
     const auto concluirTipo = [&] {
-        if (montagem)
+        if (montagem) {
             tipos.push_back(montarTipo(*montagem, decisoes, origemTipo));
+            try {
+                montarVersoes(tipos.back(), decisoesVersoes, aNaoAplicadas);
+            } catch (const std::exception& erro) {
+                origemTipo.falhar(erro.what());
+            }
+        }
         montagem.reset();
         decisoes = {};
+        decisoesVersoes = {};
         registrosNovos.clear();
     };
 
@@ -487,6 +485,26 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta)
         } else if (diretiva == "campos-adicionais") {
             exigirPalavras(linha, origem, 4, "campos-adicionais REG NOME ATE");
             decisoes.Opcionais.push_back({p[1], p[2], numeroDecisao(p[3], origem), origem, true});
+        } else if (diretiva == "versoes") {
+            exigirPalavras(linha, origem, 5, "versoes VERSOES.tsv MUDANCAS.tsv REG CAMPO");
+            decisoesVersoes.Definidas = true;
+            decisoesVersoes.TabelaVersoes = pastaTabelas / p[1];
+            decisoesVersoes.TabelaMudancas = pastaTabelas / p[2];
+            decisoesVersoes.RegistroVersao = p[3];
+            decisoesVersoes.CampoVersao = p[4];
+            montagem->campo(p[3], p[4], origem);
+        } else if (diretiva == "antes") {
+            exigirPalavras(linha, origem, 4, "antes VERSAO REG tabela.tsv");
+            exigirMotivo(linha, origem);
+            const auto outros = lerTabela(pastaTabelas / p[3]);
+            const auto achado = std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
+            if (achado == outros.end())
+                origem.falhar("a tabela " + p[3] + " não tem o registro " + p[2] + ".");
+            decisoesVersoes.Antes.push_back({p[1], *achado});
+        } else if (diretiva == "opcional-em") {
+            exigirPalavras(linha, origem, 4, "opcional-em VERSAO REG CAMPO");
+            exigirMotivo(linha, origem);
+            decisoesVersoes.Opcionais.push_back({p[1], p[2], p[3]});
         } else if (diretiva == "total") {
             exigirPalavras(linha, origem, 5, "total PAI CAMPO FILHO CAMPO");
             decisoes.Totais.push_back({p[1], p[2], p[3], p[4], origem});

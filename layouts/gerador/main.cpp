@@ -22,7 +22,10 @@ int main(int argc, char** argv)
     const std::filesystem::path saida = argv[2];
     try {
         // Both documents are made before either is written: a fault in one leaves both files as they were.
-        const std::string sped = layouts::gerarLayoutsSped(fontes);
+        std::vector<std::string> naoAplicadas;
+        const std::string sped = layouts::gerarLayoutsSped(fontes, naoAplicadas);
+        for (const auto& mudanca : naoAplicadas)
+            std::cerr << "Aviso: " << mudanca << "\n";
         const std::string xml = layouts::gerarLayoutsXml(fontes / "xml-layouts.txt");
         std::filesystem::create_directories(saida);
         gravarArquivoAtomico(saida / "sped-layouts.json", sped);

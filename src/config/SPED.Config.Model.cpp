@@ -74,6 +74,15 @@ void ler(const json* aValor, double& aCampo)
         aCampo = aValor->get<double>();
 }
 
+void ler(const json* aValor, std::vector<std::string>& aCampo)
+{
+    if (!aValor || !aValor->is_array())
+        return;
+    for (const auto& elemento : *aValor)
+        if (elemento.is_string())
+            aCampo.push_back(elemento.get<std::string>());
+}
+
 template <typename T>
 void lerLista(const json* aValor, std::vector<std::unique_ptr<T>>& aLista)
 {
@@ -110,6 +119,7 @@ void TCOLUNAS::lerJson(const json& aObjeto)
     ler(chaveExata(aObjeto, "NOME_COLUNA_TOTALIZA"), NomeColunaTotaliza);
     ler(chaveSemCaixa(aObjeto, "Total"), Total);
     ler(chaveExata(aObjeto, "OPCIONAL"), Opcional);
+    ler(chaveExata(aObjeto, "NOME_ATUAL"), NomeAtual);
 }
 
 void TBLOCOS::lerJson(const json& aObjeto)
@@ -125,6 +135,12 @@ void TBLOCOS::lerJson(const json& aObjeto)
     ler(chaveExata(aObjeto, "BLOCO_PAI"), BLOCOPAI);
     ler(chaveSemCaixa(aObjeto, "NIVEL"), NIVEL);
     ler(chaveExata(aObjeto, "IND_FIM_RTF"), INDFIMRTF);
+    ler(chaveExata(aObjeto, "VERSOES"), VERSOES);
+}
+
+bool TBLOCOS::validoNaVersao(const std::string& aCodigo) const
+{
+    return VERSOES.empty() || std::find(VERSOES.begin(), VERSOES.end(), aCodigo) != VERSOES.end();
 }
 
 std::unique_ptr<TBLOCOS> TBLOCOS::Clone() const
@@ -141,6 +157,7 @@ std::unique_ptr<TBLOCOS> TBLOCOS::Clone() const
     copia->BLOCOPAI = BLOCOPAI;
     copia->NIVEL = NIVEL;
     copia->INDFIMRTF = INDFIMRTF;
+    copia->VERSOES = VERSOES;
     return copia;
 }
 
@@ -149,6 +166,19 @@ void TEfdConfiguracoes::lerJson(const json& aObjeto)
     lerLista(chaveExata(aObjeto, "BLOCOS"), BLOCOS);
     lerLista(chaveExata(aObjeto, "IDS"), IDS);
     ler(chaveSemCaixa(aObjeto, "NOME"), NOME);
+    ler(chaveExata(aObjeto, "VERSAO_REGISTRO"), VERSAOREGISTRO);
+    ler(chaveExata(aObjeto, "VERSAO_CAMPO"), VERSAOCAMPO);
+    if (const json* versoes = chaveExata(aObjeto, "VERSOES"); versoes && versoes->is_array())
+        for (const auto& elemento : *versoes) {
+            if (!elemento.is_object())
+                continue;
+            TVersaoLayout versao;
+            ler(chaveExata(elemento, "CODIGO"), versao.CODIGO);
+            ler(chaveExata(elemento, "DT_INI"), versao.DTINI);
+            ler(chaveExata(elemento, "DT_FIN"), versao.DTFIN);
+            if (!versao.CODIGO.empty())
+                VERSOES.push_back(std::move(versao));
+        }
 }
 
 std::unique_ptr<TEfdConfiguracoes> TEfdConfiguracoes::Clone() const
@@ -159,6 +189,9 @@ std::unique_ptr<TEfdConfiguracoes> TEfdConfiguracoes::Clone() const
     for (const auto& bloco : BLOCOS)
         copia->BLOCOS.push_back(bloco->Clone());
     copia->IDS = clonarColunas(IDS);
+    copia->VERSOES = VERSOES;
+    copia->VERSAOREGISTRO = VERSAOREGISTRO;
+    copia->VERSAOCAMPO = VERSAOCAMPO;
     return copia;
 }
 

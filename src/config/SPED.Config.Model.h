@@ -25,6 +25,12 @@ public:
     std::string NomeColunaTotaliza;
     double Total = 0.0;
     bool Opcional = false;
+    // The field's name in the newest layout version, when this version calls it otherwise: the
+    // two names are one column of a workbook.
+    std::string NomeAtual;
+
+    // What makes columns of different versions one column: the newest name.
+    const std::string& chave() const { return NomeAtual.empty() ? NomeColuna : NomeAtual; }
 };
 
 using TListaColunas = std::vector<std::unique_ptr<TCOLUNAS>>;
@@ -52,9 +58,22 @@ public:
     std::string BLOCOPAI;
     int NIVEL = 0;
     std::string INDFIMRTF;
+    // The layout versions (codes as files write them) this form of the record is valid in;
+    // empty: every version.
+    std::vector<std::string> VERSOES;
+
+    bool validoNaVersao(const std::string& aCodigo) const;
 };
 
 using TListaBLOCOS = std::vector<std::unique_ptr<TBLOCOS>>;
+
+// One layout version of a kind: its code as a file writes it and the periods it applies to
+// (ISO dates; empty: open).
+struct TVersaoLayout {
+    std::string CODIGO;
+    std::string DTINI;
+    std::string DTFIN;
+};
 
 class TEfdConfiguracoes : public TJsonDTO {
 public:
@@ -64,6 +83,11 @@ public:
     TListaBLOCOS BLOCOS;
     TListaColunas IDS;
     std::string NOME;
+    // Oldest first; empty in a document without versions (every record valid in every file).
+    std::vector<TVersaoLayout> VERSOES;
+    // Where a file writes its version code (record and field).
+    std::string VERSAOREGISTRO;
+    std::string VERSAOCAMPO;
 };
 
 class TMainConfig : public TJsonDTO {

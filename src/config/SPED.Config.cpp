@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace corvane {
@@ -115,9 +116,11 @@ std::unique_ptr<TEfdConfiguracoes> TSpedConfig::GetConfig() const
 
 std::vector<std::string> TSpedConfig::GetListaBlocos() const
 {
+    // A record of several layout versions is named once.
     std::vector<std::string> nomes;
     for (const auto& bloco : GetListaObjetosBlocos())
-        nomes.push_back(bloco->NOME);
+        if (std::find(nomes.begin(), nomes.end(), bloco->NOME) == nomes.end())
+            nomes.push_back(bloco->NOME);
     return nomes;
 }
 

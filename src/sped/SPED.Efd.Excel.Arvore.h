@@ -137,6 +137,8 @@ public:
     std::string FId;
     // Output name without folder and extension.
     std::string FNomeArquivo;
+    // The layout version its records are written in (empty: a layout without versions).
+    std::string FVersao;
     // Top-level records (block openings), in order of first appearance; a handful per file.
     std::vector<TRegistroTopo> FBlocos;
 

@@ -89,7 +89,9 @@ TListaBlocos::TListaBlocos(const TEfdConfiguracoes& aConfig)
 {
     FBlocos.reserve(aConfig.BLOCOS.size());
     for (const auto& bloco : aConfig.BLOCOS) {
-        FIndice.emplace(bloco->NOME, FBlocos.size());
+        // A record of several layout versions is listed once, at its first form.
+        if (!FIndice.emplace(bloco->NOME, FBlocos.size()).second)
+            continue;
         FBlocos.push_back({bloco->NOME, bloco->BLOCOPAI, bloco->BLOCOABERTURACHAVE, bloco->BlocoFechamentoChave, 0});
     }
 }
@@ -130,7 +132,8 @@ std::string TEscritorSped::formatoLongo(const std::string& aTipo, int64_t aNumer
                                         const std::string& aTabela) const
 {
     const char d = FParametros.Delimitador;
-    const std::string separador = FECF ? std::string(1, d) : std::string();
+    // The ECF's 9900 has the version and table fields only from the layout version that added them.
+    const std::string separador = FECF && F9900Longo ? std::string(1, d) : std::string();
     return d + FParametros.BlocoTotais + d + aTipo + d + std::to_string(aNumero) + d + aVersao + separador + aTabela +
            separador;
 }
@@ -142,6 +145,8 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
     FArquivo = &aArquivo;
     FLista = std::make_unique<TListaBlocos>(*FParametros.Config);
     FContBloco = 0;
+    const TBLOCOS* totais = TVersoesLayout(*FParametros.Config).registro(FParametros.BlocoTotais, aArquivo.FVersao);
+    F9900Longo = !totais || totais->COLUNAS.size() > 3;
     FContTotal = 0;
 
     for (const TDadosBloco& dados : FLista->FBlocos) {

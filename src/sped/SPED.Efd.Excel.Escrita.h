@@ -101,6 +101,7 @@ private:
                              const std::string& aTabela) const;
 
     TParametrosEscrita FParametros;
+    bool F9900Longo = true;
     bool FECF = false;
     bool FECD = false;
     int64_t FProgresso = 0;

@@ -155,6 +155,7 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     FIdArquivo.FColunasID.clear();
     FCabecalhoLido = false;
     FPlanilhaAntesAbertura.clear();
+    FArquivoLinha = nullptr;
 
     auto arquivos = TFileUtils::New();
     arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
@@ -183,6 +184,7 @@ bool TEfdExcel::carregarConfiguracao()
     FBlocoFechamentoArquivo = "9999";
     FDelimitadorLinha = '|';
     FLayoutPorNome.clear();
+    FLayoutPorForma.clear();
     FLayouts.clear();
 
     const auto layouts = FFontes.CarregarLayout(tipoConfig(FTipoImportacao));
@@ -209,8 +211,11 @@ bool TEfdExcel::carregarConfiguracao()
                 layout.ColunasTotal.push_back(bloco->COLUNAS[i].get());
         }
         FLayouts.push_back(std::move(layout));
-        FLayoutPorNome.emplace(bloco->NOME, &FLayouts.back());
+        FLayoutPorForma.emplace(bloco.get(), &FLayouts.back());
     }
+    FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
+    for (const auto& bloco : FConfig->BLOCOS)
+        FLayoutPorNome.emplace(bloco->NOME, FLayoutPorForma.at(FVersoes->formas(bloco->NOME).front()));
     return true;
 }
 
@@ -254,6 +259,7 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
 {
     FPlanilhaAtual = aExcel.getWorkSheetName(aIndice);
     montarCadeiaPlanilha();
+    montarSegmentos(nullptr);
     FRegistrosLidos.assign(FCadeiaPlanilha.size() + 1, TRegistroLido{});
 
     FStatusPlanilha =
@@ -312,6 +318,7 @@ void TEfdExcel::linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t 
             lerCabecalho(cabecalho);
             FCabecalhoPlanilha = true;
         }
+        montarSegmentos(&linha);
         return;
     }
     if (FPlanilhaAbertura && !FCabecalhoPlanilha) {
@@ -372,9 +379,11 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
         }
         FCelulasId.guardar(aLinha, 0, ids.size());
         FIdValido = true;
+        FArquivoLinha = nullptr;
     }
     if (FIdValores.empty())
         return;
+    FVersaoLinha = versaoDaLinha(aLinha);
 
     std::size_t coluna = ids.size();
     std::size_t nivel = 0;
@@ -385,7 +394,11 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
     for (std::size_t profundidade = 0;; ++profundidade) {
         const std::size_t inicioRegistro = coluna;
         const TLayoutLido* layout = nullptr;
-        const uint32_t atual = lerRegistro(tipo, FIdLinha, aLinha, coluna, pai, layoutPai, profundidade, layout);
+        TSegmento* segmento = nivel < FSegmentos.size() && FSegmentos[nivel].Inicio == coluna &&
+                                      FCadeiaPlanilha[nivel]->Bloco->NOME == tipo
+                                  ? &FSegmentos[nivel]
+                                  : nullptr;
+        const uint32_t atual = lerRegistro(tipo, FIdLinha, aLinha, coluna, pai, layoutPai, profundidade, segmento, layout);
         ++nivel;
         pularAncestraisAusentes(aLinha, coluna, nivel);
         if (coluna >= aLinha.Quantidade)
@@ -410,7 +423,7 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
 void TEfdExcel::pularAncestraisAusentes(const TLinhaVista& aLinha, std::size_t& aColuna, std::size_t& aNivel) const
 {
     while (aNivel + 1 < FCadeiaPlanilha.size()) {
-        const std::size_t largura = FCadeiaPlanilha[aNivel]->Bloco->COLUNAS.size();
+        const std::size_t largura = FSegmentos[aNivel].Largura;
         for (std::size_t c = aColuna; c < aColuna + largura; ++c)
             if (!celulaEmBranco(aLinha[c]))
                 return;
@@ -457,13 +470,16 @@ bool TEfdExcel::temRegistroDepois(const TLinhaVista& aLinha, std::size_t aColuna
 
 uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const TLinhaVista& aLinha,
                                 std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, std::size_t aNivel,
-                                const TLayoutLido*& aLayout)
+                                TSegmento* aSegmento, const TLayoutLido*& aLayout)
 {
-    const TLayoutLido& layout = localizarBloco(aTipo, aColuna);
+    const TLayoutLido& layout = layoutDaVersao(localizarBloco(aTipo, aColuna));
     aLayout = &layout;
     const uint32_t aBlocoPai = aPai;
     const TBLOCOS& bloco = *layout.Bloco;
-    const std::size_t largura = bloco.COLUNAS.size();
+    const TSegmento::TMapa* mapa = aSegmento ? &mapaSegmento(*aSegmento, layout) : nullptr;
+    if (mapa && mapa->Identidade)
+        mapa = nullptr;
+    const std::size_t largura = aSegmento ? aSegmento->Largura : bloco.COLUNAS.size();
     // A record found by its line, under the same parent, from the same cells, is found again.
     const bool procura = aBlocoPai == SemRegistro || (bloco.BlocoComAtualizacao && (!bloco.ValidaSomenteComFilho ||
                                                                       temRegistroDepois(aLinha, aColuna + largura)));
@@ -477,7 +493,8 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     }
     const std::size_t inicio = aColuna;
     bool procurado = false;
-    const uint32_t registro = gravarRegistro(layout, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, procurado);
+    const uint32_t registro =
+        gravarRegistro(layout, mapa, largura, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, procurado);
     lido.Valido = procurado && registro != SemRegistro;
     if (lido.Valido) {
         lido.Layout = &layout;
@@ -490,10 +507,13 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     return registro;
 }
 
-uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string& aTipo, const std::string& aIdLinha,
-                                   const TLinhaVista& aLinha, std::size_t& aColuna, uint32_t aPai,
-                                   const TLayoutLido* aLayoutPai, bool& aProcurado)
+uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::TMapa* aMapa, std::size_t aLargura,
+                                   const std::string& aTipo, const std::string& aIdLinha, const TLinhaVista& aLinha,
+                                   std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, bool& aProcurado)
 {
+    const std::size_t inicio = aColuna;
+    const bool registroVersao = aTipo == FConfig->VERSAOREGISTRO && aTipo != FBlocoAberturaArquivo;
+    std::string versaoLida;
     const TBLOCOS& layout = *aLayout.Bloco;
     std::string linha(1, FDelimitadorLinha);
     std::size_t pendentes = 0;
@@ -505,10 +525,14 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string
     std::vector<std::pair<const TCOLUNAS*, double>> somasPai;
 
     const bool ehC100 = aTipo == "C100";
-    for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i, ++aColuna) {
+    for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const TCOLUNAS& coluna = *layout.COLUNAS[i];
         const TTipoCampo tipo = aLayout.Tipos[i];
-        const TCelulaVista& valor = aLinha[aColuna];
+        // A field without a column in the sheet (a version the workbook was not made from) is empty.
+        const std::size_t posicao = !aMapa ? inicio + i
+                                    : aMapa->Coluna[i] < 0 ? SIZE_MAX
+                                                           : inicio + static_cast<std::size_t>(aMapa->Coluna[i]);
+        const TCelulaVista& valor = aLinha[posicao];
         FCampo.clear();
         try {
             if (ehC100 && coluna.NomeColuna == "COD_SIT") {
@@ -555,9 +579,22 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string
                 todas = true;
             }
         }
+        if (registroVersao && coluna.NomeColuna == FConfig->VERSAOCAMPO)
+            versaoLida = FCampo;
         linha += FCampo;
         linha += FDelimitadorLinha;
     }
+    if (aMapa)
+        for (const auto& [c, campo] : aMapa->Sobra)
+            if (!celulaEmBranco(aLinha[inicio + c]))
+                throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + campo + kFimLinha + "Erro:Linha " +
+                               std::to_string(FLinhaAtual) + ": o registro \"" + aTipo + "\" da versão " + FVersaoLinha +
+                               " do layout não tem o campo " + campo + "; o valor não caberia no arquivo.");
+    aColuna = inicio + aLargura;
+    // The file's own version, where it is written after the opening record: the records after it follow it.
+    if (registroVersao && FArquivoLinha)
+        if (const TVersaoLayout* versao = FVersoes->porCodigo(versaoLida))
+            FArquivoLinha->FVersao = FVersaoLinha = versao->CODIGO;
 
     if (aTipo == FBlocoAberturaArquivo)
         criarArquivo(aIdLinha, linha);
@@ -568,7 +605,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string
             return SemRegistro;
         TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
-            throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "Nenhum registro \"" + FBlocoAberturaArquivo +
+            throw ECorvane(local(inicio) + "Nenhum registro \"" + FBlocoAberturaArquivo +
                            "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
         aProcurado = true;
         if (const auto* achado = arquivo->localizar(linha))
@@ -576,7 +613,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string
         // Only one record of each block opening is written per file: a second, different one
         // would take its descendants with it out of the file.
         if (arquivo->primeiroDoTipo(aTipo))
-            throw ECorvane(local(aColuna - layout.COLUNAS.size()) + "O registro \"" + aTipo +
+            throw ECorvane(local(inicio) + "O registro \"" + aTipo +
                            "\" desta linha difere do registro \"" + aTipo +
                            "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
                            "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
@@ -596,12 +633,12 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const std::string
     FArvore->adicionarFilho(aPai, atual);
     if (layout.BlocoComAtualizacao)
         FArvore->indexarFilho(aPai, atual, linha);
-    std::size_t inicio = 0;
-    const std::size_t totais = aLayoutPai ? FArvore->somas(aPai, inicio) : 0;
+    std::size_t primeiraSoma = 0;
+    const std::size_t totais = aLayoutPai ? FArvore->somas(aPai, primeiraSoma) : 0;
     for (const auto& [coluna, valor] : somasPai)
         for (std::size_t i = 0; i < totais; ++i)
             if (aLayoutPai->ColunasTotal[i]->NomeColuna == coluna->NomeColunaTotaliza)
-                FArvore->soma(inicio + i) += valor;
+                FArvore->soma(primeiraSoma + i) += valor;
     return atual;
 }
 
@@ -614,7 +651,7 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     separarPartes(aLinha, itens);
     const std::string identificador = gerarIdentificador();
     std::string documento, dtIni, dtFin, ie, codFin, indFinEsc;
-    const TBLOCOS& layout = *FLayoutPorNome.at(FBlocoAberturaArquivo)->Bloco;
+    const TBLOCOS& layout = *layoutDaVersao(*FLayoutPorNome.at(FBlocoAberturaArquivo)).Bloco;
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const std::string& nome = layout.COLUNAS[i]->NomeColuna;
         const std::string valor(i + 1 < itens.size() ? itens[i + 1] : std::string_view());
@@ -636,6 +673,7 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
 
     auto arquivo = std::make_unique<TArquivo>();
     arquivo->FId = aIdLinha;
+    arquivo->FVersao = FVersaoLinha;
     switch (FTipoImportacao) {
     case TTipoImportacaoEfdExcel::tEfdICMS:
         arquivo->FNomeArquivo = documento + ie + "-" + dtIni + "-" + dtFin + "-" + codFin + "-" + identificador;

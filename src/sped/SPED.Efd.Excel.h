@@ -5,6 +5,7 @@
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
+#include "SPED.Config.Versoes.h"
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
 
@@ -65,8 +66,31 @@ private:
         uint32_t Registro = efdexcel::SemRegistro;
     };
 
+    // The columns of one record of the current sheet's rows, as the sheet's header gives them: a
+    // workbook made from files of several versions has the union of their forms' columns.
+    struct TSegmento {
+        std::size_t Inicio = 0;
+        std::size_t Largura = 0;
+        // Per column, the field it holds (TCOLUNAS::chave).
+        std::vector<std::string> Chaves;
+        // Per form read here: the column of each of its fields (-1: none), and the columns that
+        // hold no field of it.
+        struct TMapa {
+            const TLayoutLido* Layout = nullptr;
+            bool Identidade = true;
+            std::vector<int> Coluna;
+            std::vector<std::pair<std::size_t, std::string>> Sobra;
+        };
+        std::vector<TMapa> Mapas;
+    };
+
     // Reading the workbook.
     bool carregarConfiguracao();
+    void montarSegmentos(const efdexcel::TLinhaVista* aCabecalho);
+    const TSegmento::TMapa& mapaSegmento(TSegmento& aSegmento, const TLayoutLido& aLayout);
+    // The form of the record in the version of the row's file.
+    const TLayoutLido& layoutDaVersao(const TLayoutLido& aMaisRecente) const;
+    std::string versaoDaLinha(const efdexcel::TLinhaVista& aLinha);
     void lerPlanilhas(const std::string& aArquivo);
     void lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal);
     void totalLinhas(int64_t aLinhas) override;
@@ -78,10 +102,10 @@ private:
     // layout into aLayout. SemRegistro when the record is not stored.
     uint32_t lerRegistro(const std::string& aTipo, const std::string& aIdLinha, const efdexcel::TLinhaVista& aLinha,
                          std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, std::size_t aNivel,
-                         const TLayoutLido*& aLayout);
-    uint32_t gravarRegistro(const TLayoutLido& aLayout, const std::string& aTipo, const std::string& aIdLinha,
-                            const efdexcel::TLinhaVista& aLinha, std::size_t& aColuna, uint32_t aPai,
-                            const TLayoutLido* aLayoutPai, bool& aProcurado);
+                         TSegmento* aSegmento, const TLayoutLido*& aLayout);
+    uint32_t gravarRegistro(const TLayoutLido& aLayout, const TSegmento::TMapa* aMapa, std::size_t aLargura,
+                            const std::string& aTipo, const std::string& aIdLinha, const efdexcel::TLinhaVista& aLinha,
+                            std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, bool& aProcurado);
     const TLayoutLido& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);
@@ -112,7 +136,14 @@ private:
     std::unique_ptr<efdexcel::TArvoreRegistros> FArvore;
 
     std::vector<TLayoutLido> FLayouts;
+    // The newest form of each record.
     std::unordered_map<std::string, const TLayoutLido*> FLayoutPorNome;
+    std::unordered_map<const TBLOCOS*, const TLayoutLido*> FLayoutPorForma;
+    std::unique_ptr<TVersoesLayout> FVersoes;
+    std::vector<TSegmento> FSegmentos;
+    // The version of the current row's file, and that file once it exists.
+    std::string FVersaoLinha;
+    efdexcel::TArquivo* FArquivoLinha = nullptr;
     std::string FPastaSaida;
     std::chrono::milliseconds FPausaPorArquivo{500};
     std::vector<std::string> FArquivosGerados;

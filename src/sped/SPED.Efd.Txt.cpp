@@ -6,6 +6,7 @@
 #include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
 #include "Planilha.Arquivo.h"
+#include "SPED.Efd.Txt.Versao.h"
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ struct TEfdTXT::TEstadoLeitura {
     std::string FCabecalhoRun;
     std::string FPrefixoRun;
     std::string FCabecaTexto;
+    const TMapaForma* FMapa = nullptr;
 };
 
 std::shared_ptr<IEfdTXT> TEfdTXT::New(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes,
@@ -140,6 +142,7 @@ bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtSt
         return false;
     if (!gerarExcel())
         return false;
+    avisarVersoes();
     avisarValoresComoTexto();
     return true;
 }
@@ -166,8 +169,17 @@ bool TEfdTXT::prepararImportacao()
 
     FLayoutPorNome.clear();
     FFormas.clear();
+    FAvisosVersao.clear();
+    FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
+    if (!FFontes.VersaoLayout.empty() && !FVersoes->porCodigo(FFontes.VersaoLayout)) {
+        std::string conhecidas;
+        for (const auto& versao : FConfig->VERSOES)
+            conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
+        mensagemErro("A versão de layout \"" + FFontes.VersaoLayout + "\" não existe no layout \"" + FConfig->NOME +
+                     "\"" + (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + "."));
+        return false;
+    }
     for (const auto& bloco : FConfig->BLOCOS) {
-        FLayoutPorNome.emplace(bloco->NOME, bloco.get());
         if (bloco->BLOCOABERTURA)
             FBlocoAberturaArquivo = bloco->NOME;
         if (bloco->BLOCOFECHAMENTO)
@@ -189,10 +201,14 @@ bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
     FtxtStatusImportacao->setVisivel(true);
     FProgressoImportacao->setVisivel(true);
     FListaBlocosPai = std::make_unique<TListaBlocosPai>();
+    escolherVersoes(aArquivos);
+    montarUnioes();
 
     for (int64_t k = 1; k <= total; ++k) {
         FtxtStatusImportacao->setTexto("Importando " + std::to_string(k) + " de " + std::to_string(total) + " arquivos...");
         interfaceUsuario().processarEventos();
+        FVersaoAtual = FVersaoPorArquivo[static_cast<std::size_t>(k - 1)];
+        FMapas.clear();
         lerArquivo(aArquivos[static_cast<std::size_t>(k - 1)]);
         FListaBlocosPai = std::make_unique<TListaBlocosPai>();
         FProgressoImportacao->setValor(k);
@@ -246,10 +262,13 @@ void TEfdTXT::lerLinhas(TArquivoTextoSped& aArquivo)
             estado.FEmRun = true;
             estado.FTipoAtual = std::string(tipo);
             estado.FCabecalhoRun.clear();
-            if (tipo == FBlocoAberturaArquivo)
-                montarIdArquivo();
             layout = estado.FLayout = localizarLayoutBloco(tipo);
+            estado.FMapa = layout ? &mapaForma(*layout) : nullptr;
         }
+        if (estado.FMapa && !estado.FMapa->Identidade)
+            ordenarNaUniao(fisica, *estado.FMapa, *layout);
+        if (novoRun && tipo == FBlocoAberturaArquivo)
+            montarIdArquivo();
         // Closing-key records are regenerated on the way back; they are not collected.
         if (layout && layout->BlocoFechamentoChave)
             continue;
@@ -388,14 +407,21 @@ void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TArquivoTextoSped& aArquivo,
 void TEfdTXT::montarIdArquivo()
 {
     FIdArquivo = std::make_unique<TIdArquivo>();
+    const TBLOCOS* abertura = localizarLayoutBloco(FBlocoAberturaArquivo);
     for (const auto& coluna : FConfig->IDS) {
-        if (coluna->Numero < 0 || static_cast<std::size_t>(coluna->Numero) >= FTxtlinha.size())
+        // The field is found by name: its position may differ between layout versions.
+        int numero = coluna->Numero;
+        if (abertura && coluna->NomeColuna.rfind("ID_", 0) == 0)
+            for (const auto& campo : abertura->COLUNAS)
+                if (campo->chave() == coluna->NomeColuna.substr(3))
+                    numero = campo->Numero;
+        if (numero < 0 || static_cast<std::size_t>(numero) >= FTxtlinha.size())
             erroLinha("a coluna de identificação \"" + coluna->NomeColuna + "\" pede o campo " +
-                      std::to_string(coluna->Numero) + ", que o registro \"" + std::string(FTxtlinha[1]) + "\" não tem");
+                      std::to_string(numero) + ", que o registro \"" + std::string(FTxtlinha[1]) + "\" não tem");
         // An empty value stays an empty cell: every file keeps the same identification columns.
         FIdArquivo->FColunasID.push_back(coluna->Clone());
         FIdArquivo->FIdCabecalho += "|" + coluna->NomeColuna;
-        FIdArquivo->FIdTxt += "|" + std::string(FTxtlinha[static_cast<std::size_t>(coluna->Numero)]);
+        FIdArquivo->FIdTxt += "|" + std::string(FTxtlinha[static_cast<std::size_t>(numero)]);
     }
 }
 
@@ -431,14 +457,19 @@ std::string TEfdTXT::completarColunas(std::string_view aLinha, const TBLOCOS& aL
             if (proximo == std::string_view::npos)
                 proximo = sobra.size();
             if (!vazioOuBrancos(sobra.substr(inicio, proximo - inicio)))
-                erroLinha("o registro \"" + aLayout.NOME + "\" tem " + std::to_string(campos) +
-                          " campos, mas o layout prevê " + std::to_string(colunas) +
-                          ", e os campos a mais não estão vazios (arquivo de outra versão do layout?)");
+                erroCamposAMais(aLayout, campos, static_cast<std::size_t>(colunas));
             inicio = proximo + 1;
         }
         linha.resize(fim + 1);
     }
     return linha;
+}
+
+void TEfdTXT::erroCamposAMais(const TBLOCOS& aLayout, int64_t aCampos, std::size_t aColunas) const
+{
+    erroLinha("o registro \"" + aLayout.NOME + "\" tem " + std::to_string(aCampos) + " campos, mas o layout" +
+              (FVersaoAtual.empty() ? std::string() : " da versão " + FVersaoAtual) + " prevê " +
+              std::to_string(aColunas) + ", e os campos a mais não estão vazios (arquivo de outra versão do layout?)");
 }
 
 TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho)

@@ -4,6 +4,7 @@
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Txt.Arquivo.h"
 #include "SPED.Efd.Txt.Blocos.h"
+#include "SPED.Config.Versoes.h"
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
 
@@ -69,6 +70,7 @@ private:
     void montarIdArquivo();
     std::string montarCabecalho(const TBLOCOS& aLayout) const;
     std::string completarColunas(std::string_view aLinha, const TBLOCOS& aLayout) const;
+    [[noreturn]] void erroCamposAMais(const TBLOCOS& aLayout, int64_t aCampos, std::size_t aColunas) const;
     TDadosBloco& obterIndiceBloco(std::string_view aTipo, const std::string& aCabecalho);
     TDadosBloco& adicionarBloco(std::string_view aTipo, const std::string& aCabecalho);
     // The layouts of a record's ancestors, from the top down.
@@ -81,6 +83,21 @@ private:
     };
     const TForma& formaLinha(const TBLOCOS& aLayout);
     const TBLOCOS* localizarLayoutBloco(std::string_view aTipo) const;
+
+    // Layout versions: each file is read with its own, and a record's sheet has the union of the
+    // columns of its forms in the versions present.
+    struct TMapaForma {
+        bool Identidade = true;
+        const TBLOCOS* Forma = nullptr;
+        // Per column of the union, the field of the file's form that fills it, or -1.
+        std::vector<int> Campo;
+    };
+    void escolherVersoes(const std::vector<std::string>& aArquivos);
+    void montarUnioes();
+    const TMapaForma& mapaForma(const TBLOCOS& aUniao);
+    // Rewrites the line just split in the union's column order (aLinha and FTxtlinha then view it).
+    void ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, const TBLOCOS& aUniao);
+    void avisarVersoes() const;
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
     void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
     [[noreturn]] void erroLinha(const std::string& aDetalhe) const;
@@ -110,6 +127,13 @@ private:
     char FDelimitadorLinha = '|';
     std::unique_ptr<TEfdConfiguracoes> FConfig;
     std::unordered_map<std::string, const TBLOCOS*> FLayoutPorNome;
+    std::unique_ptr<TVersoesLayout> FVersoes;
+    std::vector<std::unique_ptr<TBLOCOS>> FUnioes;
+    std::vector<std::string> FVersaoPorArquivo;
+    std::string FVersaoAtual;
+    std::unordered_map<const TBLOCOS*, TMapaForma> FMapas;
+    std::string FLinhaVersao;
+    std::vector<std::string> FAvisosVersao;
     std::unordered_map<const TBLOCOS*, TForma> FFormas;
     std::vector<std::string_view> FTxtlinha;
     std::unique_ptr<TListaBlocos> FListaBlocos;

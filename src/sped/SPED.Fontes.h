@@ -16,6 +16,8 @@ struct TFontesImportacao {
     std::function<std::shared_ptr<IExcelUtils>()> CriarExcel = &TExcelUtils::New;
     // A folder chosen in advance for the output, in place of the first input file's folder.
     std::string PastaSaida;
+    // A layout version code every file is read with, in place of the version each file states.
+    std::string VersaoLayout;
 };
 
 } // namespace corvane

@@ -73,6 +73,7 @@ std::vector<TTipoEsperado> montarEsperados()
     for (const char* nome : {"L100", "P100", "S100", "U100"})
         registro(ecf.Registros, nome).Campos[11].Tipo = "N";
     inserirDepois(ecf.Registros, "S700", TRegistroOficial{"S990", 1, "", {{"REG", "C", "", false}, {"QTD_LIN", "N", "", false}}});
+    ecf.CamposEmConflito.insert("0000.EVENTO_SCP");
     tipos.push_back(std::move(ecf));
     return tipos;
 }
@@ -84,7 +85,22 @@ std::filesystem::path pastaLayouts() { return std::filesystem::path(CORVANE_SOUR
 std::unique_ptr<TEfdConfiguracoes> layoutDoRepositorio(TTipoConfig aTipo)
 {
     static const std::string documento = lerBytes(pastaLayouts() / "sped-layouts.json");
-    return TSpedConfig::NewDeTexto(aTipo, documento)->GetConfig();
+    auto layout = TSpedConfig::NewDeTexto(aTipo, documento)->GetConfig();
+    if (layout && !layout->VERSOES.empty()) {
+        const std::string atual = layout->VERSOES.back().CODIGO;
+        std::erase_if(layout->BLOCOS, [&](const auto& bloco) { return !bloco->validoNaVersao(atual); });
+    }
+    return layout;
+}
+
+std::vector<std::string> registrosDoDocumento(TTipoConfig aTipo)
+{
+    const auto layout = TSpedConfig::NewDeTexto(aTipo, lerBytes(pastaLayouts() / "sped-layouts.json"))->GetConfig();
+    std::vector<std::string> nomes;
+    for (const auto& bloco : layout->BLOCOS)
+        if (std::find(nomes.begin(), nomes.end(), bloco->NOME) == nomes.end())
+            nomes.push_back(bloco->NOME);
+    return nomes;
 }
 
 std::vector<TRegistroOficial> tabelaOficial(const std::string& aArquivo)

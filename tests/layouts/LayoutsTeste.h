@@ -14,8 +14,12 @@ namespace corvane::teste {
 
 std::filesystem::path pastaLayouts();
 
-// The kind's layout from the committed sped-layouts.json, read by the program's own model.
+// The kind's layout of the newest version (the one the official tables describe) from the committed
+// sped-layouts.json, read by the program's own model.
 std::unique_ptr<TEfdConfiguracoes> layoutDoRepositorio(TTipoConfig aTipo);
+
+// Every record type of the kind in the committed document, of any version, each once, in order.
+std::vector<std::string> registrosDoDocumento(TTipoConfig aTipo);
 
 // One field of an official table, as printed.
 struct TCampoOficial {
@@ -49,6 +53,8 @@ struct TTipoEsperado {
     std::vector<std::string> Ids;
     // Records whose generic columns are named CAMPO_ADICIONAL_01 .. rather than after their last field.
     std::set<std::string> CamposAdicionais;
+    // "REG.CAMPO": a last field the guides disagree on, optional so that a file comes back with or without it.
+    std::set<std::string> CamposEmConflito;
 };
 
 const std::vector<TTipoEsperado>& tiposEsperados();

@@ -35,11 +35,10 @@ TExecucao gerar(const std::filesystem::path& aFontes, const std::filesystem::pat
 std::filesystem::path copiarFontes(const TPastaTemporaria& aPasta)
 {
     const auto destino = aPasta / "fontes";
-    std::filesystem::create_directories(destino / "tabelas");
+    std::filesystem::create_directories(destino);
     for (const char* arquivo : {"decisoes.txt", "xml-layouts.txt"})
         std::filesystem::copy_file(pastaLayouts() / arquivo, destino / arquivo);
-    for (const auto& tabela : std::filesystem::directory_iterator(pastaLayouts() / "tabelas"))
-        std::filesystem::copy_file(tabela.path(), destino / "tabelas" / tabela.path().filename());
+    std::filesystem::copy(pastaLayouts() / "tabelas", destino / "tabelas", std::filesystem::copy_options::recursive);
     return destino;
 }
 

@@ -47,7 +47,7 @@ TEST_F(LayoutsSelados, CarregamPeloTSpedConfig)
         const auto layout = config->GetConfig();
         ASSERT_NE(layout, nullptr);
         EXPECT_EQ(layout->NOME, esperado.Nome);
-        EXPECT_EQ(config->GetListaBlocos().size(), esperado.Registros.size());
+        EXPECT_EQ(config->GetListaBlocos(), registrosDoDocumento(esperado.Tipo));
     }
     EXPECT_TRUE(FInterface->Mensagens.empty());
 }
@@ -85,9 +85,8 @@ TEST_F(LayoutsSelados, LinhaDeComandoListaOsRegistrosDeCadaTipo)
             texto.append(bloco, lidos);
 
         std::string esperado;
-        const auto layout = layoutDoRepositorio(tipo);
-        for (const auto& bloco : layout->BLOCOS)
-            esperado += bloco->NOME + "\n";
+        for (const auto& nome : registrosDoDocumento(tipo))
+            esperado += nome + "\n";
         EXPECT_EQ(texto, esperado);
     }
 }

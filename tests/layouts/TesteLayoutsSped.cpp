@@ -161,7 +161,8 @@ TEST(LayoutsSped, RichTextEColunasOpcionaisSoOndeOLayoutVaria)
             for (std::size_t i = 0; i < b->COLUNAS.size(); ++i) {
                 const TCOLUNAS& coluna = *b->COLUNAS[i];
                 // A regular field is never optional: the way back would drop it when empty.
-                EXPECT_EQ(coluna.Opcional, i >= oficiais) << coluna.NomeColuna;
+                const bool conflito = esperado.CamposEmConflito.count(b->NOME + "." + coluna.NomeColuna) > 0;
+                EXPECT_EQ(coluna.Opcional, i >= oficiais || conflito) << coluna.NomeColuna;
                 if (i >= oficiais) {
                     const bool adicionais = esperado.CamposAdicionais.count(b->NOME) > 0;
                     const std::string base = adicionais ? "CAMPO_ADICIONAL" : b->COLUNAS[oficiais - 1]->NomeColuna;

@@ -9,6 +9,7 @@
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
+#include "TestEfdIdaEVoltaApoio.h"
 #include "TestEfdTxtApoio.h"
 
 #include <gtest/gtest.h>
@@ -24,71 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-struct TTipoSped {
-    const char* Pasta; // folder of its samples
-    TTipoImportacaoEfdTXT Txt;
-    TTipoImportacaoEfdExcel Excel;
-    TTipoConfig Config;
-};
-
-const TTipoSped kTipos[]{
-    {"efd-icms-ipi", TTipoImportacaoEfdTXT::EfdICMS, TTipoImportacaoEfdExcel::tEfdICMS, TTipoConfig::configEfdICMS},
-    {"efd-contribuicoes", TTipoImportacaoEfdTXT::EFDContribuicoes, TTipoImportacaoEfdExcel::tEFDContribuicoes,
-     TTipoConfig::configEFDContribuicoes},
-    {"ecf", TTipoImportacaoEfdTXT::ECF, TTipoImportacaoEfdExcel::tECF, TTipoConfig::configECF},
-    {"ecd", TTipoImportacaoEfdTXT::ECD, TTipoImportacaoEfdExcel::tECD, TTipoConfig::configECD},
-};
-
-const std::string& documentoLayouts()
-{
-    static const std::string texto = lerArquivoTexto(CORVANE_SOURCE_DIR "/layouts/sped-layouts.json");
-    return texto;
-}
-
-TFontesImportacao fontes()
-{
-    TFontesImportacao fontes;
-    fontes.CarregarLayout = [](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, documentoLayouts()); };
-    return fontes;
-}
-
-// aMensagens, when given, receives what the import showed.
-fs::path paraPlanilha(const TTipoSped& aTipo, const fs::path& aTexto,
-                      std::vector<TMensagemMostrada>* aMensagens = nullptr)
-{
-    TInterfaceInstalada interface;
-    interface->Arquivos.push_back({aTexto.string()});
-    const auto importador = TEfdTXT::New(aTipo.Txt, fontes());
-    if (!importador->importarTxt(nullptr, nullptr))
-        throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
-    if (aMensagens)
-        *aMensagens = interface->Mensagens;
-    return importador->arquivoExcelGerado();
-}
-
-std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPlanilha, const fs::path& aSaida,
-                                    std::vector<TMensagemMostrada>* aMensagens = nullptr)
-{
-    TInterfaceInstalada interface;
-    interface->Arquivos.push_back({aPlanilha.string()});
-    const auto importador = TEfdExcel::New(aTipo.Excel, fontes());
-    importador->setPausaPorArquivo(0ms).setPastaSaida(aSaida.string());
-    if (!importador->importarExcel(nullptr, nullptr))
-        throw std::runtime_error("nenhum texto gerado de " + aPlanilha.string());
-    if (aMensagens)
-        *aMensagens = interface->Mensagens;
-    return importador->getArquivosGerados();
-}
-
-std::vector<std::string> alertas(const std::vector<TMensagemMostrada>& aMensagens)
-{
-    std::vector<std::string> textos;
-    for (const auto& mensagem : aMensagens)
-        if (mensagem.Tipo == TTipoMensagem::tmAlerta)
-            textos.push_back(mensagem.Texto.substr(0, mensagem.Texto.find_last_not_of("\r\n") + 1));
-    return textos;
-}
 
 std::vector<std::string> dividir(const std::string& aLinha)
 {
@@ -280,7 +216,7 @@ protected:
         fs::create_directories(pasta / "volta");
         const fs::path copia = pasta / aEntrada.filename();
         fs::copy_file(aEntrada, copia);
-        const fs::path planilha = paraPlanilha(aTipo, copia, aIda);
+        const fs::path planilha = paraPlanilha(aTipo, {copia}, aIda);
         FPlanilha = planilha;
         const auto textos = paraTextos(aTipo, planilha, pasta / "volta", aVolta);
         EXPECT_EQ(textos.size(), 1u);
@@ -321,7 +257,7 @@ TEST_F(EfdExcelIdaEVolta, ArquivosSinteticosDoLayoutAtualVoltamIguais)
             gerador.gerar(arquivo);
         }
         // Every record type of the layout is in the file.
-        EXPECT_EQ(gerador.contagem().size(), layout->BLOCOS.size());
+        EXPECT_EQ(gerador.contagem().size(), gerador.tiposRegistro());
         const std::string texto = lerBytes(entrada);
         const TArquivoSped sintetico(texto, *layout);
         ASSERT_TRUE(sintetico.contagensCorretas());
@@ -429,7 +365,7 @@ TEST_F(EfdExcelIdaEVolta, PlanilhaSalvaPeloLibreOfficeVoltaAoMesmoTexto)
         const fs::path pasta = FPasta / ("lo_" + std::string(tipo->Pasta));
         fs::create_directories(pasta);
         fs::copy_file(entrada, pasta / entrada.filename());
-        planilhas.push_back(paraPlanilha(*tipo, pasta / entrada.filename()));
+        planilhas.push_back(paraPlanilha(*tipo, {pasta / entrada.filename()}));
         comando += " '" + planilhas.back().string() + "'";
     }
     ASSERT_EQ(std::system((comando + " >/dev/null 2>&1").c_str()), 0) << comando;

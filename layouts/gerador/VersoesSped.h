@@ -1,0 +1,37 @@
+#pragma once
+// Every layout version of a kind, from its current layout and the table of changes between
+// versions: each change is undone from the newest version down, and the forms a record takes
+// across the versions become the kind's record layouts, each with the versions it is valid in.
+#include "ModeloSped.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace corvane::layouts {
+
+struct TDecisoesVersoes {
+    bool Definidas = false;
+    std::filesystem::path TabelaVersoes;
+    std::filesystem::path TabelaMudancas;
+    std::string RegistroVersao;
+    std::string CampoVersao;
+    // Before version Versao, the record is Forma whole (a record rebuilt rather than changed).
+    struct TAntes {
+        std::string Versao;
+        TRegistroFonte Forma;
+    };
+    std::vector<TAntes> Antes;
+    // A field the guides disagree on in a version: accepted when a file leaves it out.
+    struct TOpcional {
+        std::string Versao, Registro, Campo;
+    };
+    std::vector<TOpcional> Opcionais;
+};
+
+// Lays the versions over aTipo, whose records are the newest version's. The changes that cannot be
+// undone (fields or positions the tables do not give) are skipped and described in aNaoAplicadas.
+// Raises ECorvane for a decision the layouts contradict.
+void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vector<std::string>& aNaoAplicadas);
+
+} // namespace corvane::layouts

@@ -1,0 +1,28 @@
+#pragma once
+// What the first records of a SPED text file say about its layout version, read before the file
+// itself: the code the file writes and the start of its period.
+#include <string>
+
+namespace corvane {
+
+struct TIdentificacaoVersao {
+    // Where the code and the period start are: record type and field number (REG is 1).
+    std::string RegistroVersao;
+    int CampoVersao = 0;
+    std::string RegistroPeriodo;
+    int CampoPeriodo = 0;
+    // Reading stops here at the latest.
+    std::string RegistroFechamento;
+};
+
+struct TVersaoLida {
+    std::string Codigo;
+    std::string DataInicial;
+};
+
+// Reads aCaminho only as far as it needs: both fields found, or the closing record, or the end.
+// Codes and dates are ASCII, so the file's encoding does not matter (a UTF-16 file gives nothing).
+// Raises ECorvane naming the file when it cannot be read.
+TVersaoLida lerVersaoArquivo(const std::string& aCaminho, const TIdentificacaoVersao& aOnde);
+
+} // namespace corvane
