@@ -100,7 +100,7 @@ void TBrevantor::AtualizarVersao(bool& aAbrirSistema)
     aAbrirSistema = true;
     if (!baixarArquivo(FUrlDownload, pasta))
         return;
-    mostrar("Atualizando..");
+    mostrar("Atualizando...");
     descompactarArquivo(pasta / "Corvane.zip");
     executarAcoes(pasta);
     // A failure stays on the label instead of being covered by the closing text.
