@@ -91,7 +91,7 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
         aContexto.CodigoSaida = 1;
         return;
     }
-    mensagemSucesso("Importação concluida com sucesso.");
+    mensagemSucesso("Importação concluída com sucesso.");
     const std::string planilha = importador->arquivoExcelGerado();
     std::cout << (planilha.empty() ? aOpcoes.Saida : planilha) << "\n";
     std::cout.flush();

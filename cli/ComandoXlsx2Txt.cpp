@@ -82,7 +82,7 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         aContexto.CodigoSaida = 1;
         return;
     }
-    mensagemSucesso("Importação concluida com sucesso.");
+    mensagemSucesso("Importação concluída com sucesso.");
     for (const auto& arquivo : importador->getArquivosGerados())
         std::cout << arquivo << "\n";
     std::cout.flush();

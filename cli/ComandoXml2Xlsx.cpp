@@ -97,7 +97,7 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
         aContexto.CodigoSaida = 1;
         return;
     }
-    mensagemSucesso("Importação concluida com sucesso.");
+    mensagemSucesso("Importação concluída com sucesso.");
     std::cout << importador->getExcelFileName() << std::endl;
 }
 

@@ -1,5 +1,6 @@
 #include "Aplicacao.h"
 
+#include "Comum.Idioma.h"
 #include "Comum.Mensagens.h"
 #include "Comum.ThreadUtils.h"
 
@@ -9,6 +10,7 @@ TAplicacao::TAplicacao(int& argc, char** argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Corvane"));
     setDesktopFileName(QStringLiteral("corvane"));
+    instalarTraducaoQt(*this);
 }
 
 bool TAplicacao::notify(QObject* aReceptor, QEvent* aEvento)

@@ -5,6 +5,7 @@
 #include "Comum.InterfaceQt.h"
 #include "Comum.Plataforma.h"
 #include "Config.Model.h"
+#include "Importacao.Resultado.h"
 #include "Loading.h"
 #include "MenuLateral.h"
 #include "uFuncoesUteis.h"
@@ -62,16 +63,18 @@ int main(int argc, char** argv)
 {
     TAplicacao aplicacao(argc, argv);
     // Never the record of a real installation: only a program folder given for the pictures.
-    if (argc != 2 || qEnvironmentVariableIsEmpty("CORVANE_HOME")) {
-        std::cerr << "Uso: CORVANE_HOME=PASTA_DO_PROGRAMA corvane-capturas PASTA_DAS_IMAGENS\n";
+    if (argc < 2 || argc > 3 || qEnvironmentVariableIsEmpty("CORVANE_HOME")) {
+        std::cerr << "Uso: CORVANE_HOME=PASTA_DO_PROGRAMA corvane-capturas PASTA_DAS_IMAGENS [SUFIXO]\n";
         return 2;
     }
     const QDir pasta(QString::fromLocal8Bit(argv[1]));
+    // Pictures of a second screen size keep those of the first.
+    const QString sufixo = argc == 3 ? QString::fromLocal8Bit(argv[2]) : QString();
     corvane::instalarInterfaceUsuario(std::make_shared<TInterfaceQt>());
     gravarClienteExemplo();
 
     TfrmMenuPrincipal janela;
-    janela.move(aplicacao.primaryScreen()->geometry().center() - janela.rect().center());
+    janela.ajustarATela(aplicacao.primaryScreen()->availableGeometry());
     janela.show();
     if (!QTest::qWaitForWindowExposed(&janela))
         return 1;
@@ -93,7 +96,22 @@ int main(int argc, char** argv)
              texto.setTexto("Importando 2 de 2 arquivos...");
              janela.statusTxt.Layout->show();
          }},
-        {QStringLiteral("importar-excel"), [&] { janela.tcPrincipal->setCurrentWidget(janela.tabImportarExcel); }},
+        {QStringLiteral("importacao-concluida"),
+         [&] {
+             janela.statusTxt.Layout->hide();
+             auto* dialogo = new TDialogoResultado(
+                 {{QDir(qEnvironmentVariable("CORVANE_HOME")).filePath("EFD_ICMS_11222333000181_20230101.xlsx").toStdString()},
+                  true},
+                 &janela);
+             dialogo->setAttribute(Qt::WA_DeleteOnClose);
+             dialogo->open();
+         }},
+        {QStringLiteral("importar-excel"),
+         [&] {
+             if (janela.findChild<TDialogoResultado*>())
+                 janela.findChild<TDialogoResultado*>()->close();
+             janela.tcPrincipal->setCurrentWidget(janela.tabImportarExcel);
+         }},
         {QStringLiteral("importar-xml"), [&] { janela.tcPrincipal->setCurrentWidget(janela.tabImportarXml); }},
         {QStringLiteral("dados-cadastrais"),
          [&] {
@@ -105,7 +123,7 @@ int main(int argc, char** argv)
     };
     for (const auto& [nome, preparar] : cenas) {
         preparar();
-        if (!capturar(janela, pasta, nome))
+        if (!capturar(janela, pasta, nome + sufixo))
             return 1;
     }
     TLoading::Hide();

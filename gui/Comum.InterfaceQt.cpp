@@ -1,5 +1,7 @@
 #include "Comum.InterfaceQt.h"
 
+#include "Comum.PastasLembradas.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -78,19 +80,28 @@ bool TInterfaceQt::perguntar(const std::string& aTitulo, const std::string& aTex
 
 std::string TInterfaceQt::selecionarPasta(const std::string& aTitulo)
 {
-    return QFileDialog::getExistingDirectory(janelaAtiva(), qt(aTitulo)).toStdString();
+    // Each question (its title) keeps its own folder.
+    const QString chave = QStringLiteral("pasta:") + qt(aTitulo);
+    const QString pasta = QFileDialog::getExistingDirectory(janelaAtiva(), qt(aTitulo), pastaInicial(chave));
+    lembrarPasta(chave, pasta, true);
+    return pasta.toStdString();
 }
 
 std::vector<std::string> TInterfaceQt::selecionarArquivos(const std::string& aFiltro, bool aMultiplos)
 {
+    // Each page asks for its own kind of file: its filter keeps the page's folder.
+    const QString chave = QStringLiteral("arquivos:") + qt(aFiltro);
+    const QString pasta = pastaInicial(chave);
     QStringList escolhidos;
     if (aMultiplos) {
-        escolhidos = QFileDialog::getOpenFileNames(janelaAtiva(), QStringLiteral("Abrir"), {}, filtroQt(aFiltro));
+        escolhidos = QFileDialog::getOpenFileNames(janelaAtiva(), QStringLiteral("Abrir"), pasta, filtroQt(aFiltro));
     } else if (const QString arquivo =
-                   QFileDialog::getOpenFileName(janelaAtiva(), QStringLiteral("Abrir"), {}, filtroQt(aFiltro));
+                   QFileDialog::getOpenFileName(janelaAtiva(), QStringLiteral("Abrir"), pasta, filtroQt(aFiltro));
                !arquivo.isEmpty()) {
         escolhidos << arquivo;
     }
+    if (!escolhidos.isEmpty())
+        lembrarPasta(chave, escolhidos.front());
     std::vector<std::string> caminhos;
     for (const QString& caminho : escolhidos)
         caminhos.push_back(caminho.toStdString());

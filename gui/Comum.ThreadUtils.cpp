@@ -1,6 +1,7 @@
 #include "Comum.ThreadUtils.h"
 
 #include "Comum.Mensagens.h"
+#include "Comum.RestUtils.h"
 #include "uFuncoesUteis.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,21 @@ std::string mensagemDoErro(const std::exception_ptr& aErro)
         return "Erro desconhecido.";
     }
 }
+
+namespace {
+
+bool semConexao(const std::exception_ptr& aErro)
+{
+    try {
+        std::rethrow_exception(aErro);
+    } catch (const ERestUtils&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
 
 std::shared_ptr<IThreadUtils> TThreadUtils::New()
 {
@@ -117,10 +133,12 @@ void TThreadUtils::concluir()
         FLoad.reset();
     }
     if (FErro) {
-        const std::string mensagem = mensagemDoErro(FErro);
-        FErro = nullptr;
+        const std::exception_ptr erro = std::exchange(FErro, nullptr);
+        const std::string mensagem = mensagemDoErro(erro);
         gravarLog(mensagem);
-        if (!FMensagemExcecao.empty())
+        if (semConexao(erro))
+            mensagemAlerta(kMensagemSemConexao);
+        else if (!FMensagemExcecao.empty())
             mensagemAlerta(FMensagemExcecao);
         else
             mensagemErro(mensagem);

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 
 namespace corvane::gui {
 
@@ -45,6 +46,16 @@ QGroupBox* criarGrupo(const QString& aTitulo, QWidget* aPai)
     return new QGroupBox(aTitulo, aPai);
 }
 
+QScrollArea* criarRolagem(QWidget* aConteudo, QWidget* aPai)
+{
+    auto* rolagem = new QScrollArea(aPai);
+    rolagem->setProperty("rolagem", true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setWidgetResizable(true);
+    rolagem->setWidget(aConteudo);
+    return rolagem;
+}
+
 QString folhaEstilo()
 {
     return QStringLiteral(R"(
@@ -75,10 +86,13 @@ QToolButton[menu="true"] {
     padding-left: 8px;
 }
 QToolButton[menu="true"]:hover { background: rgba(255, 255, 255, 60); }
-QToolButton#btnHome, QToolButton#SpeedButton1 {
+QToolButton#btnHome, QToolButton#SpeedButton1, QToolButton#btnFechar {
     border: none; background: transparent; font-size: 16px; color: #007028;
 }
-QToolButton#btnHome:hover, QToolButton#SpeedButton1:hover { background: rgba(255, 255, 255, 70); }
+QToolButton#btnHome:hover, QToolButton#SpeedButton1:hover, QToolButton#btnFechar:hover {
+    background: rgba(255, 255, 255, 70);
+}
+QScrollArea[rolagem="true"], QScrollArea[rolagem="true"] > QWidget > QWidget { background: transparent; }
 )");
 }
 

@@ -9,6 +9,7 @@
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QScrollArea;
 class QWidget;
 
 namespace corvane::gui {
@@ -20,8 +21,12 @@ inline const QColor corTexto{0x00, 0x70, 0x28};
 inline const QColor corPainel{0x7C, 0xB1, 0x9F};
 inline const QColor corMenuAberto{0x9B, 0xC8, 0xB9};
 
+// The window opens at this size when the screen has room, and shrinks down to the minimum on small
+// laptop screens (its pages then scroll).
 constexpr int larguraJanela = 1052;
 constexpr int alturaJanela = 716;
+constexpr int larguraMinimaJanela = 760;
+constexpr int alturaMinimaJanela = 520;
 constexpr int alturaBarraTopo = 42;
 
 // A rounded panel filled with the panel colour.
@@ -39,6 +44,10 @@ QPushButton* criarBotaoPainel(const QString& aTexto, const QString& aNome, QWidg
 QLabel* criarRotulo(const QString& aTexto, int aTamanhoFonte, QWidget* aPai, bool aNegrito = false);
 // A titled group on a panel.
 QGroupBox* criarGrupo(const QString& aTitulo, QWidget* aPai);
+
+// aConteudo in a frameless, see-through scroll area that scrolls only when the window is too small
+// for it.
+QScrollArea* criarRolagem(QWidget* aConteudo, QWidget* aPai);
 
 // The style sheet of the whole program.
 QString folhaEstilo();

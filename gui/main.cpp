@@ -11,7 +11,7 @@ int main(int argc, char** argv)
     corvane::instalarInterfaceUsuario(std::make_shared<corvane::gui::TInterfaceQt>());
     corvane::gui::TfrmMenuPrincipal janela;
     if (const QScreen* tela = aplicacao.primaryScreen())
-        janela.move(tela->availableGeometry().center() - janela.rect().center());
+        janela.ajustarATela(tela->availableGeometry());
     janela.show();
     return aplicacao.exec();
 }

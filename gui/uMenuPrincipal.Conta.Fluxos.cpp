@@ -33,7 +33,7 @@ void TPaginasConta::cadastrar()
     const auto runner = TThreadUtils::New();
     runner->SetLoad(tcControleCliente->window(), "Validando dados...")
         .SetMensagemExcecao("Falha ao cadastrar Cliente.")
-        .SetMensagemSucesso("Para seguir com o cadastro informe o código recebido por email.");
+        .SetMensagemSucesso("Para seguir com o cadastro informe o código recebido por e-mail.");
     IThreadUtils* const executor = runner.get();
     QPointer<TPaginasConta> paginas(this);
     runner->ExecutarThread([=] {
@@ -51,6 +51,22 @@ void TPaginasConta::cadastrar()
             });
         else
             executor->SetMensagemAlerta(mensagem);
+    });
+}
+
+void TPaginasConta::reenviarCodigo()
+{
+    if (!FControlCadastro)
+        return;
+    auto controle = FControlCadastro;
+    const auto runner = TThreadUtils::New();
+    runner->SetLoad(tcControleCliente->window(), "Enviando novo código...")
+        .SetMensagemExcecao("Falha ao reenviar o código.")
+        .SetMensagemSucesso("Um novo código foi enviado para o seu e-mail. Apenas o último código enviado é válido.");
+    IThreadUtils* const executor = runner.get();
+    runner->ExecutarThread([=] {
+        if (!controle->ReenviarCodigoEmail())
+            executor->SetMensagemAlerta("Não foi possível reenviar o código. Tente novamente em instantes.");
     });
 }
 

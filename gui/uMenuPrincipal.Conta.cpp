@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,17 +22,22 @@ namespace {
 const char* const kObservacoes =
     "- O recebimento do código pode demorar até 1 minuto.\r\n"
     "- Caso não receba o código:\r\n"
-    "  - Verifique se não esta na lista de spam.\r\n"
-    "  - Revise seu cadastro e veja se digitou seu email corretamente.\r\n"
+    "  - Verifique se não está na lista de spam.\r\n"
+    "  - Revise seu cadastro e veja se digitou seu e-mail corretamente.\r\n"
     "- Caso tenha revisado o seu cadastro o sistema irá enviar um novo\r\n"
     "código.\r\n"
-    "  - Neste caso apenas o ultimo código enviado será valido.";
+    "  - Neste caso apenas o último código enviado será válido.";
 
-// A sub-page: its rounded panel centred on the page, with the header on top.
+// A sub-page: its rounded panel centred on the page, with the header on top; the page scrolls when
+// the window is too small for the panel.
 QVBoxLayout* criarPainel(QWidget* aPagina, const QString& aCabecalho, int aLargura)
 {
-    auto* externo = new QVBoxLayout(aPagina);
-    auto* painel = new TPainel(aPagina);
+    auto* conteudo = new QWidget;
+    auto* pagina = new QVBoxLayout(aPagina);
+    pagina->setContentsMargins(0, 0, 0, 0);
+    pagina->addWidget(criarRolagem(conteudo, aPagina));
+    auto* externo = new QVBoxLayout(conteudo);
+    auto* painel = new TPainel(conteudo);
     painel->setFixedWidth(aLargura);
     externo->addStretch();
     externo->addWidget(painel, 0, Qt::AlignHCenter);
@@ -82,7 +88,7 @@ void TPaginasConta::criarDadosCadastro()
 
     auto* dados = grupo(painel, "Dados Cadastrais");
     edtNome = criarCampo(dados, "edtNome", "Nome");
-    edtEmail = criarCampo(dados, "edtEmail", "Email");
+    edtEmail = criarCampo(dados, "edtEmail", "E-mail");
     edtCpfCnpj = criarCampo(dados, "edtCpfCnpj", "CPF/CNPJ");
     mascararAoEditar(edtCpfCnpj, TTipoFormato::tfCPFCNPJ);
     edtTelefone = criarCampo(dados, "edtTelefone", "Telefone");
@@ -116,18 +122,21 @@ void TPaginasConta::criarDadosCadastro()
 
 void TPaginasConta::criarValidarEmail()
 {
-    auto* painel = criarPainel(tabValidarEmail, "Validar Email", 620);
+    auto* painel = criarPainel(tabValidarEmail, "Validar E-mail", 620);
 
     edtCodigoValidarEmail =
-        criarCampo(painel, "edtCodigoValidarEmail", "Código de validação ( Enviado para seu email )", 50);
+        criarCampo(painel, "edtCodigoValidarEmail", "Código de validação (enviado para seu e-mail)", 50);
 
     auto* botoes = linhaBotoes(painel);
     btnRevisarCadastro = criarBotao(tabValidarEmail, "btnRevisarCadastro", "Revisar Cadastro");
     btnOkValidarEmail = criarBotao(tabValidarEmail, "btnOkValidarEmail", "Ok");
     btnCancelarValidarEmail = criarBotao(tabValidarEmail, "btnCancelarValidarEmail", "Cancelar");
+    btnReenviarCodigo = criarLink(tabValidarEmail, "btnReenviarCodigo", "Reenviar código");
     botoes->addWidget(btnRevisarCadastro);
     botoes->addWidget(btnOkValidarEmail);
     botoes->addWidget(btnCancelarValidarEmail);
+
+    painel->addWidget(btnReenviarCodigo, 0, Qt::AlignHCenter);
 
     auto* observacoes = grupo(painel, "Observações");
     memoObservacoes = new QPlainTextEdit;
@@ -140,12 +149,14 @@ void TPaginasConta::criarValidarEmail()
 
     enterAciona(edtCodigoValidarEmail, btnOkValidarEmail);
     connect(btnCancelarValidarEmail, &QPushButton::clicked, this,
-            [this] { cancelar("Confirma cancelamento? seu dados não serão salvos."); });
+            [this] { cancelar("Confirma cancelamento? Seus dados não serão salvos."); });
     connect(btnRevisarCadastro, &QPushButton::clicked, this, &TPaginasConta::mostrarDadosCadastro);
+    connect(btnReenviarCodigo, &QPushButton::clicked, this, &TPaginasConta::reenviarCodigo);
 
     QWidget::setTabOrder(edtCodigoValidarEmail, btnRevisarCadastro);
     QWidget::setTabOrder(btnRevisarCadastro, btnOkValidarEmail);
     QWidget::setTabOrder(btnOkValidarEmail, btnCancelarValidarEmail);
+    QWidget::setTabOrder(btnCancelarValidarEmail, btnReenviarCodigo);
 }
 
 void TPaginasConta::criarLogin()

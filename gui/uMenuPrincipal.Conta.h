@@ -53,6 +53,7 @@ public:
     QPushButton* btnOkValidarEmail;
     QPushButton* btnCancelarValidarEmail;
     QPushButton* btnRevisarCadastro;
+    QPushButton* btnReenviarCodigo;
     QPlainTextEdit* memoObservacoes;
 
     QWidget* tabLogin;
@@ -78,6 +79,7 @@ private:
     // The "Ok" buttons and the recovery link (uMenuPrincipal.Conta.Fluxos.cpp).
     void cadastrar();
     void validarEmail();
+    void reenviarCodigo();
     void logar();
     void esqueciMinhaSenha();
 

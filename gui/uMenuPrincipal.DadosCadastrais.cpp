@@ -4,8 +4,11 @@
 
 #include "Comum.Ambiente.h"
 #include "Comum.FormatQt.h"
+#include "Comum.Mensagens.h"
+#include "Config.RegistroConfig.h"
 #include "Control.Principal.h"
 #include "uFuncoesUteis.h"
+#include "uMenuPrincipal.Conta.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -19,6 +22,16 @@ namespace corvane::gui {
 void TfrmMenuPrincipal::ligarDadosCadastrais()
 {
     connect(btnDadosAtualizarConfig, &QPushButton::clicked, this, &TfrmMenuPrincipal::AtualizarConfiguracao);
+    connect(btnSairConta, &QPushButton::clicked, this, &TfrmMenuPrincipal::SairDaConta);
+}
+
+void TfrmMenuPrincipal::SairDaConta()
+{
+    if (!confirmar("Deseja sair da conta?", "Para voltar a usar o sistema, entre de novo com CPF/CNPJ e senha."))
+        return;
+    TRegistroConfig::New()->RemoverDadosConfiguracao();
+    MostrarCadastro();
+    paginasConta->mostrarLogin();
 }
 
 void TfrmMenuPrincipal::CarregarDadosCadastrais()
@@ -64,6 +77,26 @@ void TfrmMenuPrincipal::AtualizarConfiguracao()
 bool TfrmMenuPrincipal::VerificarVersao()
 {
     return TControlPrincipal::New()->ValidarVersaoSistema();
+}
+
+void TfrmMenuPrincipal::verificarVersaoAoIniciar()
+{
+    // No overlay and no dialog of its own: only a new version is worth a question.
+    const auto runner = TThreadUtils::New();
+    IThreadUtils* const executor = runner.get();
+    runner->ExecutarThread([executor] {
+        TVersaoDisponivel disponivel;
+        try {
+            disponivel = versaoDisponivel();
+        } catch (const std::exception& erro) {
+            gravarLog(std::string("Verificação de versão ao iniciar: ") + erro.what());
+            return;
+        }
+        executor->Synchronize([disponivel] {
+            if (oferecerAtualizacao(disponivel))
+                QApplication::quit();
+        });
+    });
 }
 
 void TfrmMenuPrincipal::abrirSite()

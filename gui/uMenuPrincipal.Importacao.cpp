@@ -1,10 +1,13 @@
 // The import pages: each button runs one importer of one kind on the
-// user-interface thread, with the page's progress bar and status text.
+// user-interface thread, with the page's progress bar and status text; the files
+// are checked to be of the button's kind before the importer reads them.
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
 #include "Comum.InterfaceQt.h"
 #include "Comum.Mensagens.h"
+#include "Importacao.Porta.h"
+#include "SPED.Efd.Tipo.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -31,39 +34,52 @@ void TfrmMenuPrincipal::ligarImportacoes()
                 [this, tipo = tiposXml[i]] { ExecutarImportacaoXml(tipo); });
 }
 
-void TfrmMenuPrincipal::ExecutarImportacaoTxt(TTipoImportacaoEfdTXT aTipo)
+void TfrmMenuPrincipal::ExecutarImportacaoTxt(TTipoImportacaoEfdTXT aTipo, std::vector<std::string> aSoltos)
 {
     executarImportacao(
         statusTxt,
-        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) {
-            return TEfdTXT::New(aTipo)->importarTxt(aBarra, aTexto);
+        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) -> std::optional<TResultadoImportacao> {
+            const auto importador = TEfdTXT::New(aTipo);
+            if (!importador->importarTxt(aBarra, aTexto))
+                return std::nullopt;
+            TResultadoImportacao resultado;
+            if (!importador->arquivoExcelGerado().empty())
+                resultado.Arquivos.push_back(importador->arquivoExcelGerado());
+            return resultado;
         },
-        "Importação concluida com sucesso.");
+        [aTipo](const std::vector<std::string>& aArquivos) { exigirTipoSped(tipoConfig(aTipo), aArquivos, false); },
+        std::move(aSoltos));
 }
 
-void TfrmMenuPrincipal::ExecutarImportacaoExcel(TTipoImportacaoEfdExcel aTipo)
+void TfrmMenuPrincipal::ExecutarImportacaoExcel(TTipoImportacaoEfdExcel aTipo, std::vector<std::string> aSoltos)
 {
     executarImportacao(
         statusExcel,
-        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) {
-            return TEfdExcel::New(aTipo)->importarExcel(aBarra, aTexto);
+        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) -> std::optional<TResultadoImportacao> {
+            const auto importador = TEfdExcel::New(aTipo);
+            if (!importador->importarExcel(aBarra, aTexto))
+                return std::nullopt;
+            return TResultadoImportacao{importador->getArquivosGerados(), false};
         },
-        "Importação concluida com sucesso. ");
+        [aTipo](const std::vector<std::string>& aArquivos) { exigirTipoSped(tipoConfig(aTipo), aArquivos, true); },
+        std::move(aSoltos));
 }
 
 void TfrmMenuPrincipal::ExecutarImportacaoXml(TTipoXML aTipo)
 {
     executarImportacao(
         statusXml,
-        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) {
-            return TXmlToExel::New(aTipo)->importarXML(aBarra, aTexto);
+        [aTipo](IBarraProgresso* aBarra, ITextoStatus* aTexto) -> std::optional<TResultadoImportacao> {
+            const auto importador = TXmlToExel::New(aTipo);
+            if (!importador->importarXML(aBarra, aTexto))
+                return std::nullopt;
+            return TResultadoImportacao{{importador->getExcelFileName()}, true};
         },
-        "Importação concluida com sucesso.");
+        {}, {});
 }
 
-void TfrmMenuPrincipal::executarImportacao(TAreaStatus& aStatus,
-                                           const std::function<bool(IBarraProgresso*, ITextoStatus*)>& aImportar,
-                                           const std::string& aMensagemSucesso)
+void TfrmMenuPrincipal::executarImportacao(TAreaStatus& aStatus, const TImportacao& aImportar,
+                                           const TVerificacaoArquivos& aVerificar, std::vector<std::string> aSoltos)
 {
     // The event pump lets the window take clicks during an import; one import at
     // a time.
@@ -75,20 +91,30 @@ void TfrmMenuPrincipal::executarImportacao(TAreaStatus& aStatus,
     TBarraProgressoQt barra(aStatus.Progresso);
     TTextoStatusQt texto(aStatus.Texto);
     setImportando(true);
-    bool concluida = false;
+    std::optional<TResultadoImportacao> resultado;
     try {
-        concluida = aImportar(&barra, &texto);
+        TImportacaoVerificada porta(aVerificar, std::move(aSoltos));
+        resultado = aImportar(&barra, &texto);
     } catch (...) {
-        // The status area keeps its last text and progress for the user to see
-        // where it stopped.
+        // The error dialog says where it stopped; the status area is cleared for the next run.
         setImportando(false);
+        aStatus.Layout->hide();
         tratarErroAplicacao(std::current_exception());
         return;
     }
     setImportando(false);
-    if (concluida)
-        mensagemSucesso(aMensagemSucesso);
     aStatus.Layout->hide();
+    if (resultado)
+        mostrarResultado(*resultado);
+}
+
+void TfrmMenuPrincipal::mostrarResultado(const TResultadoImportacao& aResultado)
+{
+    if (dlgResultado)
+        dlgResultado->deleteLater();
+    dlgResultado = new TDialogoResultado(aResultado, this);
+    dlgResultado->setAttribute(Qt::WA_DeleteOnClose);
+    dlgResultado->open();
 }
 
 void TfrmMenuPrincipal::setImportando(bool aImportando)

@@ -13,17 +13,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::gui {
 namespace {
 
 constexpr int tamanhoLogo = 650;
-// Panels keep clear of the top bar and of the window's edges.
-const QRect geometriaPainel{40, alturaBarraTopo + 8, larguraJanela - 80, alturaJanela - alturaBarraTopo - 38};
+constexpr int margemLogo = 20;
 
 QWidget* novaPagina(QStackedWidget* aPilha, const QString& aNome)
 {
@@ -33,10 +35,20 @@ QWidget* novaPagina(QStackedWidget* aPilha, const QString& aNome)
     return pagina;
 }
 
+// A panel clear of the top bar and of the window's edges, scrolling when the window is too small
+// for it.
+TPainel* novoPainelPagina(QWidget* aPagina)
+{
+    auto* painel = new TPainel;
+    auto* layout = new QVBoxLayout(aPagina);
+    layout->setContentsMargins(40, alturaBarraTopo + 8, 40, 30);
+    layout->addWidget(criarRolagem(painel, aPagina));
+    return painel;
+}
+
 TPainel* novoPainel(QWidget* aPagina, const QString& aTitulo)
 {
-    auto* painel = new TPainel(aPagina);
-    painel->setGeometry(geometriaPainel);
+    auto* painel = novoPainelPagina(aPagina);
     auto* layout = new QVBoxLayout(painel);
     layout->setContentsMargins(40, 24, 40, 24);
     layout->setSpacing(18);
@@ -51,14 +63,20 @@ TPainel* novoPainel(QWidget* aPagina, const QString& aTitulo)
 void TfrmMenuPrincipal::montarPaginaHome()
 {
     tabHome = novaPagina(tcPrincipal, QStringLiteral("tabHome"));
-    auto* logo = new TLogo(tabHome);
-    logo->setGeometry((larguraJanela - tamanhoLogo) / 2, (alturaJanela - tamanhoLogo) / 2, tamanhoLogo, tamanhoLogo);
+    imgLogo = new TLogo(tabHome);
 
     mvMenuPrincipal = new TMenuLateral(tabHome);
-    mvMenuPrincipal->setGeometry(0, 0, TMenuLateral::larguraFechado, alturaJanela);
     // The XML import is kept out of the menu unless the installation asks for it.
     mvMenuPrincipal->btnImportarXML->setVisible(configuracaoAmbiente("MostrarImportarXML") == "1");
     mvMenuPrincipal->raise();
+}
+
+void TfrmMenuPrincipal::disporHome()
+{
+    // The logo shrinks with the window, never past its drawn size.
+    const int lado = std::max(0, std::min({tamanhoLogo, width() - 2 * margemLogo, height() - 2 * margemLogo}));
+    imgLogo->setGeometry((width() - lado) / 2, (height() - lado) / 2, lado, lado);
+    mvMenuPrincipal->setGeometry(0, 0, mvMenuPrincipal->width(), height());
 }
 
 QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const QString& aTitulo,
@@ -142,7 +160,9 @@ void TfrmMenuPrincipal::montarPaginaCadastro()
     tabCadastro = novaPagina(tcPrincipal, QStringLiteral("tabCadastro"));
     tcControleCliente = new QStackedWidget(tabCadastro);
     tcControleCliente->setObjectName(QStringLiteral("tcControleCliente"));
-    tcControleCliente->setGeometry(0, 0, larguraJanela, alturaJanela);
+    auto* layoutCadastro = new QVBoxLayout(tabCadastro);
+    layoutCadastro->setContentsMargins(0, 0, 0, 0);
+    layoutCadastro->addWidget(tcControleCliente);
     tabDadosCadastro = novaPagina(tcControleCliente, QStringLiteral("tabDadosCadastro"));
     tabValidarEmail = novaPagina(tcControleCliente, QStringLiteral("tabValidarEmail"));
     tabLogin = novaPagina(tcControleCliente, QStringLiteral("tabLogin"));
@@ -155,8 +175,7 @@ void TfrmMenuPrincipal::montarPaginaCadastro()
 void TfrmMenuPrincipal::montarPaginaDadosCadastrais()
 {
     tabDadosCadastrais = novaPagina(tcPrincipal, QStringLiteral("tabDadosCadastrais"));
-    auto* painel = new TPainel(tabDadosCadastrais);
-    painel->setGeometry(geometriaPainel);
+    auto* painel = novoPainelPagina(tabDadosCadastrais);
     auto* layoutPainel = new QVBoxLayout(painel);
     layoutPainel->setContentsMargins(0, 0, 0, 0);
     tcDadosCadastrais = new QStackedWidget(painel);
@@ -187,7 +206,7 @@ void TfrmMenuPrincipal::montarPaginaDadosCadastrais()
     gradeCliente->setHorizontalSpacing(24);
     gradeCliente->setVerticalSpacing(6);
     edtDadosCpfCnpj = campo(gradeCliente, 0, 0, QStringLiteral("CPF/CNPJ"), QStringLiteral("edtDadosCpfCnpj"), cliente);
-    edtDadosEmail = campo(gradeCliente, 0, 1, QStringLiteral("Email"), QStringLiteral("edtDadosEmail"), cliente);
+    edtDadosEmail = campo(gradeCliente, 0, 1, QStringLiteral("E-mail"), QStringLiteral("edtDadosEmail"), cliente);
     edtDadosNome = campo(gradeCliente, 2, 0, QStringLiteral("Nome"), QStringLiteral("edtDadosNome"), cliente);
     edtDadosTelefone =
         campo(gradeCliente, 2, 1, QStringLiteral("Telefone"), QStringLiteral("edtDadosTelefone"), cliente);
@@ -202,6 +221,8 @@ void TfrmMenuPrincipal::montarPaginaDadosCadastrais()
     btnDadosAtualizarConfig =
         criarBotaoPainel(QStringLiteral("Atualizar"), QStringLiteral("btnDadosAtualizarConfig"), sistema);
     gradeSistema->addWidget(btnDadosAtualizarConfig, 1, 1, Qt::AlignLeft);
+    btnSairConta = criarBotaoPainel(QStringLiteral("Sair da conta"), QStringLiteral("btnSairConta"), sistema);
+    gradeSistema->addWidget(btnSairConta, 1, 1, Qt::AlignRight);
     gradeSistema->setColumnStretch(0, 1);
     gradeSistema->setColumnStretch(1, 1);
     layout->addWidget(sistema);

@@ -10,9 +10,12 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSizeGrip>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace corvane::gui {
 
@@ -21,7 +24,9 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
     setObjectName(QStringLiteral("frmMenuPrincipal"));
     setWindowTitle(QStringLiteral("Corvane"));
     setWindowIcon(icone(QStringLiteral("corvane")));
-    setFixedSize(larguraJanela, alturaJanela);
+    setMinimumSize(larguraMinimaJanela, alturaMinimaJanela);
+    setAcceptDrops(true);
+    resize(larguraJanela, alturaJanela);
     setStyleSheet(folhaEstilo());
     QFont fonte = font();
     fonte.setPixelSize(16);
@@ -29,7 +34,6 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
 
     tcPrincipal = new QStackedWidget(this);
     tcPrincipal->setObjectName(QStringLiteral("tcPrincipal"));
-    tcPrincipal->setGeometry(rect());
 
     montarPaginaHome();
     montarPaginasImportacao();
@@ -39,6 +43,7 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
     ligarNavegacao();
     ligarImportacoes();
     ligarDadosCadastrais();
+    dispor();
     iniciar();
 }
 
@@ -48,7 +53,7 @@ void TfrmMenuPrincipal::montarBarraTopo()
 {
     layoutHome = new QWidget(this);
     layoutHome->setObjectName(QStringLiteral("layoutHome"));
-    layoutHome->setGeometry(0, 0, larguraJanela, alturaBarraTopo);
+
     auto* layout = new QHBoxLayout(layoutHome);
     layout->setContentsMargins(4, 0, 0, 0);
     btnHome = new QToolButton(layoutHome);
@@ -62,14 +67,46 @@ void TfrmMenuPrincipal::montarBarraTopo()
     layout->addWidget(btnHome);
     layout->addStretch(1);
 
-    // The minimise button stays in the corner on every page, over the top bar.
-    SpeedButton1 = new QToolButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setIcon(icone(QStringLiteral("minimizar")));
-    SpeedButton1->setIconSize(QSize(22, 22));
-    SpeedButton1->setToolTip(QStringLiteral("Minimizar"));
-    SpeedButton1->setGeometry(larguraJanela - 33, 0, 33, 37);
-    SpeedButton1->raise();
+    // Minimise and close stay in the corner on every page, over the top bar.
+    const auto botaoCanto = [this](const QString& aNome, const QString& aIcone, const QString& aDica) {
+        auto* botao = new QToolButton(this);
+        botao->setObjectName(aNome);
+        botao->setIcon(icone(aIcone));
+        botao->setIconSize(QSize(22, 22));
+        botao->setToolTip(aDica);
+        botao->raise();
+        return botao;
+    };
+    SpeedButton1 = botaoCanto(QStringLiteral("SpeedButton1"), QStringLiteral("minimizar"), QStringLiteral("Minimizar"));
+    btnFechar = botaoCanto(QStringLiteral("btnFechar"), QStringLiteral("fechar"), QStringLiteral("Fechar"));
+
+    gripTamanho = new QSizeGrip(this);
+    gripTamanho->setObjectName(QStringLiteral("gripTamanho"));
+    gripTamanho->resize(gripTamanho->sizeHint());
+    gripTamanho->raise();
+}
+
+void TfrmMenuPrincipal::dispor()
+{
+    tcPrincipal->setGeometry(rect());
+    layoutHome->setGeometry(0, 0, width(), alturaBarraTopo);
+    btnFechar->setGeometry(width() - 33, 0, 33, 37);
+    SpeedButton1->setGeometry(width() - 66, 0, 33, 37);
+    gripTamanho->move(width() - gripTamanho->width(), height() - gripTamanho->height());
+    disporHome();
+}
+
+void TfrmMenuPrincipal::ajustarATela(const QRect& aDisponivel)
+{
+    resize(std::max(minimumWidth(), std::min(larguraJanela, aDisponivel.width())),
+           std::max(minimumHeight(), std::min(alturaJanela, aDisponivel.height())));
+    move(aDisponivel.center() - rect().center());
+}
+
+void TfrmMenuPrincipal::resizeEvent(QResizeEvent* aEvento)
+{
+    QWidget::resizeEvent(aEvento);
+    dispor();
 }
 
 void TfrmMenuPrincipal::ligarNavegacao()
@@ -89,6 +126,7 @@ void TfrmMenuPrincipal::ligarNavegacao()
     connect(mvMenuPrincipal->btnSair, &QToolButton::clicked, qApp, &QApplication::quit);
     connect(btnHome, &QToolButton::clicked, this, &TfrmMenuPrincipal::MostrarHome);
     connect(SpeedButton1, &QToolButton::clicked, this, &QWidget::showMinimized);
+    connect(btnFechar, &QToolButton::clicked, this, &QWidget::close);
 }
 
 void TfrmMenuPrincipal::iniciar()
@@ -98,9 +136,10 @@ void TfrmMenuPrincipal::iniciar()
     for (auto* status : {&statusTxt, &statusExcel, &statusXml})
         status->Layout->hide();
     layoutHome->hide();
-    if (TControlPrincipal::New()->ValidarClienteLocal())
+    if (TControlPrincipal::New()->ValidarClienteLocal()) {
         MostrarHome();
-    else
+        verificarVersaoAoIniciar();
+    } else
         MostrarCadastro();
 }
 
@@ -126,6 +165,8 @@ void TfrmMenuPrincipal::paginaAlterada(int)
         layoutHome->show();
         layoutHome->raise();
         SpeedButton1->raise();
+        btnFechar->raise();
+        gripTamanho->raise();
     }
 }
 

@@ -26,7 +26,8 @@ TfrmRedefinirSenha::TfrmRedefinirSenha(QWidget* aOwner) : QDialog(aOwner), FCont
 {
     setObjectName("frmRedefinirSenha");
     setWindowTitle("Recuperar Senha");
-    setFixedSize(501, 317);
+    // At least as wide as it always was; as high as its fields need, so nothing is squashed.
+    setMinimumWidth(501);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -37,8 +38,10 @@ TfrmRedefinirSenha::TfrmRedefinirSenha(QWidget* aOwner) : QDialog(aOwner), FCont
     tcRecuperarSenha->setCurrentWidget(tabRecuperarSenha);
     layout->addWidget(tcRecuperarSenha);
 
+    // The one way back, on both pages.
     btnSair = criarBotao(this, "btnSair", "Voltar");
     layout->addWidget(btnSair, 0, Qt::AlignLeft);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     connect(btnSair, &QPushButton::clicked, this, &QDialog::close);
 
     TimerFecharTela = new QTimer(this);
@@ -65,16 +68,12 @@ QWidget* TfrmRedefinirSenha::criarRecuperarSenha()
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     btnOkLogin = criarBotao(tabRecuperarSenha, "btnOkLogin", "Ok");
-    btnCancelarLogin = criarBotao(tabRecuperarSenha, "btnCancelarLogin", "Cancelar");
     botoes->addWidget(btnOkLogin);
-    botoes->addWidget(btnCancelarLogin);
     layout->addLayout(botoes);
 
     enterAciona(edtCpfCnpjLogin, btnOkLogin);
     connect(btnOkLogin, &QPushButton::clicked, this, &TfrmRedefinirSenha::solicitarCodigo);
-    connect(btnCancelarLogin, &QPushButton::clicked, this, &QDialog::close);
     setTabOrder(edtCpfCnpjLogin, btnOkLogin);
-    setTabOrder(btnOkLogin, btnCancelarLogin);
     return tabRecuperarSenha;
 }
 
@@ -89,7 +88,7 @@ QWidget* TfrmRedefinirSenha::criarNovaSenha()
     auto* campoCodigo = new QVBoxLayout;
     edtCodigoRecuperacao = criarCampo(campoCodigo, "edtCodigoRecuperacao", "Código de Recuperação");
     codigo->addLayout(campoCodigo, 1);
-    btnValidarCodigo = criarBotao(tabNovaSenha, "btnValidarCodigo", "Ok");
+    btnValidarCodigo = criarBotao(tabNovaSenha, "btnValidarCodigo", "Validar Código");
     codigo->addWidget(btnValidarCodigo, 0, Qt::AlignBottom);
     layout->addLayout(codigo);
 
@@ -99,21 +98,17 @@ QWidget* TfrmRedefinirSenha::criarNovaSenha()
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
     btnOk = criarBotao(tabNovaSenha, "btnOk", "Ok");
-    btnCancelar = criarBotao(tabNovaSenha, "btnCancelar", "Cancelar");
     botoes->addWidget(btnOk);
-    botoes->addWidget(btnCancelar);
     layout->addLayout(botoes);
 
     enterAciona(edtCodigoRecuperacao, btnValidarCodigo);
     enterAciona(edtSenhaRepete, btnOk);
     connect(btnValidarCodigo, &QPushButton::clicked, this, &TfrmRedefinirSenha::validarCodigo);
     connect(btnOk, &QPushButton::clicked, this, &TfrmRedefinirSenha::redefinirSenha);
-    connect(btnCancelar, &QPushButton::clicked, this, &QDialog::close);
     setTabOrder(edtCodigoRecuperacao, btnValidarCodigo);
     setTabOrder(btnValidarCodigo, edtSenha);
     setTabOrder(edtSenha, edtSenhaRepete);
     setTabOrder(edtSenhaRepete, btnOk);
-    setTabOrder(btnOk, btnCancelar);
     liberarNovaSenha(false);
     return tabNovaSenha;
 }

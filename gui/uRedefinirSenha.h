@@ -28,7 +28,6 @@ public:
     QWidget* tabRecuperarSenha;
     QLineEdit* edtCpfCnpjLogin;
     QPushButton* btnOkLogin;
-    QPushButton* btnCancelarLogin;
 
     QWidget* tabNovaSenha;
     QLineEdit* edtCodigoRecuperacao;
@@ -36,7 +35,6 @@ public:
     QLineEdit* edtSenha;
     QLineEdit* edtSenhaRepete;
     QPushButton* btnOk;
-    QPushButton* btnCancelar;
 
     QPushButton* btnSair;
     QTimer* TimerFecharTela;

@@ -12,9 +12,16 @@ trap 'rm -rf "$casa"; [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null || true' EX
 cp "$build_dir/bin/Corvane.ini" "$casa/"
 cp -r "$build_dir/bin/Data" "$casa/"
 
-# Xvfb picks a free display and tells its number.
-exec 3< <(exec Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp 2>/dev/null)
-xvfb=$!
-read -r tela <&3
 mkdir -p docs
-CORVANE_HOME="$casa" DISPLAY=":$tela" QT_QPA_PLATFORM=xcb "$build_dir/gui/corvane-capturas" docs
+# A desktop screen, then a small laptop's (its pictures end in -1024x600).
+for tamanho in 1280x800 1024x600; do
+  # Xvfb picks a free display and tells its number.
+  exec 3< <(exec Xvfb -displayfd 1 -screen 0 "${tamanho}x24" -nolisten tcp 2>/dev/null)
+  xvfb=$!
+  read -r tela <&3
+  sufixo=""
+  [ "$tamanho" = 1280x800 ] || sufixo="-$tamanho"
+  CORVANE_HOME="$casa" DISPLAY=":$tela" QT_QPA_PLATFORM=xcb "$build_dir/gui/corvane-capturas" docs "$sufixo"
+  kill "$xvfb" 2>/dev/null || true
+  xvfb=""
+done

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-svg-dev fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-dejavu-core
   libxlsxwriter-dev libzip-dev libexpat1-dev libfreexl-dev zlib1g-dev libisal-dev
   libpugixml-dev nlohmann-json3-dev
   libcurl4-openssl-dev libssl-dev openssl libpcre2-dev

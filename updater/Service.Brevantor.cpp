@@ -81,7 +81,7 @@ void TBrevantor::AtualizarVersao(bool& aAbrirSistema)
     if (!prepararPasta(pasta))
         return;
     if (baixarArquivo(FUrlDownload, pasta)) {
-        mostrar("Atualizando..");
+        mostrar("Atualizando...");
         try {
             descompactarArquivo(pasta / "Corvane.zip");
         } catch (...) {

@@ -103,4 +103,9 @@ bool TControlCadastro::ValidarCodigoEmailECadastrar(const std::string& aCodigo, 
     return cadastrado;
 }
 
+bool TControlCadastro::ReenviarCodigoEmail()
+{
+    return TDaoClienteApi::New()->SolicitarCodigoValidacaoEmail(*FCliente);
+}
+
 } // namespace corvane

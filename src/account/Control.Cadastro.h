@@ -25,6 +25,9 @@ public:
     virtual TCliente& GetCliente() = 0;
     virtual bool ValidarCadastro(std::string& aMensagem) = 0;
     virtual bool ValidarCodigoEmailECadastrar(const std::string& aCodigo, std::string& aMensagem) = 0;
+    // Mails a new validation code for the pending sign-up (the earlier ones stop counting); false
+    // when the service refuses or cannot be reached.
+    virtual bool ReenviarCodigoEmail() = 0;
 };
 
 class TControlCadastro final : public IControlCadastro {
@@ -43,6 +46,7 @@ public:
     TCliente& GetCliente() override;
     bool ValidarCadastro(std::string& aMensagem) override;
     bool ValidarCodigoEmailECadastrar(const std::string& aCodigo, std::string& aMensagem) override;
+    bool ReenviarCodigoEmail() override;
 
 private:
     std::unique_ptr<TCliente> FCliente;

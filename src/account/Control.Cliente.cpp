@@ -74,7 +74,7 @@ bool TControlCliente::Validar(int aOperacao, std::string& aMensagem)
         return true;
     std::string faltantes;
     exigir(FCliente->NomeCliente, " - Nome ", faltantes);
-    exigir(FCliente->Email, " - Email ", faltantes);
+    exigir(FCliente->Email, " - E-mail ", faltantes);
     exigir(FCliente->Telefone, " - Telefone ", faltantes);
     exigir(FCliente->Cpf_Cnpj, " - Cpf / Cnpj ", faltantes);
     if (!faltantes.empty()) {
@@ -83,12 +83,12 @@ bool TControlCliente::Validar(int aOperacao, std::string& aMensagem)
     }
     if (!validarTamanhoSenha(FCliente->Senha, aMensagem))
         return false;
-    if (!verificarCelular(FCliente->Telefone)) {
+    if (!verificarTelefone(FCliente->Telefone)) {
         aMensagem = "Telefone inválido.";
         return false;
     }
     if (!verificarEmail(FCliente->Email)) {
-        aMensagem = "Email inválido.";
+        aMensagem = "E-mail inválido.";
         return false;
     }
     if (!verificarCpfCnpj(FCliente->Cpf_Cnpj, aMensagem))
@@ -101,7 +101,7 @@ bool TControlCliente::Validar(int aOperacao, std::string& aMensagem)
         return false;
     }
     if (TDaoClienteApi::New()->GetClienteByEmail(FCliente->Email)->IdCliente > 0) {
-        aMensagem = "Email já cadastrado.";
+        aMensagem = "E-mail já cadastrado.";
         return false;
     }
     if (TDaoClienteApi::New()->GetClienteByTelefone(FCliente->Telefone)->IdCliente > 0) {
@@ -149,7 +149,7 @@ bool TControlCliente::ValidarUsuario(const std::string& aSenha, std::string& aMe
     }
     std::string resposta;
     if (!TDaoClienteApi::New()->ValidarSenha(FCliente->Cpf_Cnpj, gerarMD5(aSenha), resposta)) {
-        aMensagem = "senha inválida.";
+        aMensagem = "Senha inválida.";
         return false;
     }
     if (FCliente->Ativo != "S") {

@@ -169,7 +169,8 @@ void formatar(ITextoEditavel* aControle, int aTipo, const std::string& aExtra)
         resultado = aplicarMascara("(##) ####-####", d);
         break;
     case static_cast<int>(TTipoFormato::tfCelular):
-        resultado = aplicarMascara("(##) #####-####", d);
+        // One box takes both: ten digits are a landline, which has one digit fewer.
+        resultado = aplicarMascara(d.size() == 10 ? "(##) ####-####" : "(##) #####-####", d);
         break;
     case static_cast<int>(TTipoFormato::tfPersonalizado):
         resultado = aplicarMascara(aExtra, d);

@@ -66,4 +66,13 @@ bool TRegistroConfig::GravarDadosConfiguracao(const TCliente& aCliente, const TP
     return true;
 }
 
+void TRegistroConfig::RemoverDadosConfiguracao()
+{
+    std::error_code erro;
+    std::filesystem::remove(FCaminhoArquivo, erro);
+    if (erro)
+        throw ECorvane("Não foi possível remover o arquivo \"" + FCaminhoArquivo.string() + "\": " + erro.message());
+    FArquivoConfig = TArquivoConfig();
+}
+
 } // namespace corvane

@@ -24,6 +24,9 @@ public:
     // three change together or none does; raises ECorvane on a failure. Returns true.
     virtual bool GravarDadosConfiguracao(const TCliente& aCliente, const TProduto& aProduto,
                                          const TConfiguracoes& aConfiguracoes) = 0;
+    // Logging out: Data.ini goes (the layouts stay for the next login); raises ECorvane when the
+    // file exists and cannot be removed.
+    virtual void RemoverDadosConfiguracao() = 0;
 };
 
 class TRegistroConfig final : public IRegistroConfig {
@@ -33,6 +36,7 @@ public:
     std::unique_ptr<TArquivoConfig> GetDadosConfiguracao() override;
     bool GravarDadosConfiguracao(const TCliente& aCliente, const TProduto& aProduto,
                                  const TConfiguracoes& aConfiguracoes) override;
+    void RemoverDadosConfiguracao() override;
 
 private:
     TRegistroConfig();

@@ -6,6 +6,7 @@
 #include "Comum.Json.h"
 #include "Comum.Mensagens.h"
 #include "Comum.Plataforma.h"
+#include "Comum.RestUtils.h"
 #include "Config.RegistroConfig.h"
 #include "Control.Cliente.h"
 #include "Dao.ClienteApi.h"
@@ -61,8 +62,11 @@ bool TControlPrincipal::AtualizarConfig(const std::string& aCpfCnpj, std::string
     try {
         FCliente = TDaoClienteApi::New()->GetClienteByCpfCnpj(removerMascara(aCpfCnpj));
         return gravarConfiguracao();
+    } catch (const ERestUtils&) {
+        aMensagem = kMensagemSemConexao;
+        return false;
     } catch (const std::exception&) {
-        aMensagem = "Falha ao carragar os dados.";
+        aMensagem = "Falha ao carregar os dados.";
         return false;
     }
 }
@@ -75,12 +79,26 @@ bool TControlPrincipal::AtualizarConfig(std::unique_ptr<TCliente> aCliente, std:
 
 bool TControlPrincipal::ValidarVersaoSistema()
 {
+    return oferecerAtualizacao(versaoDisponivel());
+}
+
+TVersaoDisponivel versaoDisponivel()
+{
     const auto configuracoes = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();
+    return {configuracoes->VersaoSistema, configuracoes->LinkDownloadSistema};
+}
+
+bool oferecerAtualizacao(const TVersaoDisponivel& aDisponivel)
+{
+    const std::string nova = apararTexto(aDisponivel.Versao);
+    const std::string instalada = apararTexto(versaoSistema());
     // Any difference counts, an older or an empty declared version too.
-    if (apararTexto(configuracoes->VersaoSistema) == apararTexto(versaoSistema()) ||
-        !confirmar("Existe uma nova versão do sistema, deseja atualizar?"))
+    if (nova == instalada)
         return false;
-    return iniciarAtualizador(configuracoes->LinkDownloadSistema);
+    const std::string versoes = "Versão instalada: " + instalada + "\r\nNova versão: " + (nova.empty() ? "(sem número)" : nova);
+    if (!confirmar("Existe uma nova versão do sistema, deseja atualizar?", versoes))
+        return false;
+    return iniciarAtualizador(aDisponivel.Link);
 }
 
 bool iniciarAtualizador(const std::string& aLink)

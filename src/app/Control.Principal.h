@@ -23,7 +23,8 @@ public:
     virtual bool ValidarClienteLocal() = 0;
     // Refresh for the customer with this CPF or CNPJ (mask allowed): reads the customer, the
     // active configuration and the product "CORVANE" and writes Data.ini, Config.ini and
-    // Config2.ini. Any failure: false, "Falha ao carragar os dados." in aMensagem, files untouched.
+    // Config2.ini. Any failure: false with its message in aMensagem (kMensagemSemConexao when the
+    // service cannot be reached, else "Falha ao carregar os dados."), files untouched.
     virtual bool AtualizarConfig(const std::string& aCpfCnpj, std::string& aMensagem) = 0;
     // The same for a customer record at hand, which the controller takes; errors propagate.
     virtual bool AtualizarConfig(std::unique_ptr<TCliente> aCliente, std::string& aMensagem) = 0;
@@ -36,6 +37,17 @@ public:
     // the program then ends. A service failure raises.
     virtual bool ValidarVersaoSistema() = 0;
 };
+
+// The system version the service declares current, and where its release is.
+struct TVersaoDisponivel {
+    std::string Versao;
+    std::string Link;
+};
+// Asks the service (a worker may call it); a service failure raises.
+TVersaoDisponivel versaoDisponivel();
+// When aDisponivel differs from the running version (as texts), asks the user, naming both
+// versions, and on yes starts the updater: true when it was started (the program then ends).
+bool oferecerAtualizacao(const TVersaoDisponivel& aDisponivel);
 
 // Starts Brevantor from the program's folder with aLink as its one argument and returns without
 // waiting. False, with the reason shown and logged, when it cannot be started.

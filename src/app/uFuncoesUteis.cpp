@@ -224,6 +224,16 @@ bool verificarCelular(const std::string& aTexto)
     return padrao.casa(aTexto);
 }
 
+bool verificarTelefone(const std::string& aTexto)
+{
+    if (aTexto.find_first_not_of("0123456789()- ") != std::string::npos)
+        return false;
+    const std::string d = somenteNumeros(aTexto);
+    if ((d.size() != 10 && d.size() != 11) || d[0] == '0' || d[1] == '0')
+        return false;
+    return d.size() == 11 ? d[2] == '9' : d[2] >= '2' && d[2] <= '5';
+}
+
 bool verificarCep(const std::string& aTexto)
 {
     return somenteNumeros(aTexto).size() == 8;

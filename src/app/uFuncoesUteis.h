@@ -33,6 +33,9 @@ std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPri
 // Validators and identifiers.
 bool verificarEmail(const std::string& aTexto);
 bool verificarCelular(const std::string& aTexto);
+// A Brazilian phone with area code, masked or not: a landline of 10 digits (the number starting
+// 2 to 5) or a mobile of 11 (starting 9); area codes have no 0.
+bool verificarTelefone(const std::string& aTexto);
 bool verificarCep(const std::string& aTexto);
 bool verificarCpf(const std::string& aTexto);
 bool verificarCnpj(const std::string& aTexto);

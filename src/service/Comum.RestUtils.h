@@ -15,6 +15,11 @@
 
 namespace corvane {
 
+// What the user reads when the service cannot be reached at all (no network, server down, TLS
+// refused), in place of the operation's own failure text.
+inline constexpr const char* kMensagemSemConexao =
+    "Não foi possível conectar ao servidor. Verifique a sua conexão com a internet e tente novamente.";
+
 enum class TRESTRequestMethod { rmPOST, rmPUT, rmGET, rmDELETE, rmPATCH };
 
 // Where a parameter travels: a cookie; the query string of a GET (DELETE) or the form body of a

@@ -4,6 +4,7 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
+#include "SPED.Efd.Tipo.h"
 #include "SPED.Linha.h"
 #include "uFuncoesUteis.h"
 
@@ -103,21 +104,6 @@ void verificarCodificacao(std::string_view aCampo)
 std::string anoMesDia(const std::string& aData)
 {
     return aData.size() == 8 ? aData.substr(4, 4) + aData.substr(2, 2) + aData.substr(0, 2) : aData;
-}
-
-TTipoConfig tipoConfig(TTipoImportacaoEfdExcel aTipo)
-{
-    switch (aTipo) {
-    case TTipoImportacaoEfdExcel::tEfdICMS:
-        return TTipoConfig::configEfdICMS;
-    case TTipoImportacaoEfdExcel::tEFDContribuicoes:
-        return TTipoConfig::configEFDContribuicoes;
-    case TTipoImportacaoEfdExcel::tECF:
-        return TTipoConfig::configECF;
-    case TTipoImportacaoEfdExcel::tECD:
-        return TTipoConfig::configECD;
-    }
-    return TTipoConfig::configEfdICMS;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "SPED.Linha.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 namespace corvane {
@@ -81,6 +82,99 @@ std::optional<TTipoConfig> detectarTipoPlanilha(const std::string& aCaminho)
         return tipoSpedDoRegistroAbertura(campos);
     }
     return std::nullopt;
+}
+
+TTipoConfig tipoConfig(TTipoImportacaoEfdTXT aTipo)
+{
+    switch (aTipo) {
+    case TTipoImportacaoEfdTXT::EfdICMS:
+        return TTipoConfig::configEfdICMS;
+    case TTipoImportacaoEfdTXT::EFDContribuicoes:
+        return TTipoConfig::configEFDContribuicoes;
+    case TTipoImportacaoEfdTXT::ECF:
+        return TTipoConfig::configECF;
+    case TTipoImportacaoEfdTXT::ECD:
+        return TTipoConfig::configECD;
+    }
+    return TTipoConfig::configEfdICMS;
+}
+
+TTipoConfig tipoConfig(TTipoImportacaoEfdExcel aTipo)
+{
+    switch (aTipo) {
+    case TTipoImportacaoEfdExcel::tEfdICMS:
+        return TTipoConfig::configEfdICMS;
+    case TTipoImportacaoEfdExcel::tEFDContribuicoes:
+        return TTipoConfig::configEFDContribuicoes;
+    case TTipoImportacaoEfdExcel::tECF:
+        return TTipoConfig::configECF;
+    case TTipoImportacaoEfdExcel::tECD:
+        return TTipoConfig::configECD;
+    }
+    return TTipoConfig::configEfdICMS;
+}
+
+TTipoImportacaoEfdTXT tipoImportacaoTxt(TTipoConfig aTipo)
+{
+    switch (aTipo) {
+    case TTipoConfig::configEfdICMS:
+        return TTipoImportacaoEfdTXT::EfdICMS;
+    case TTipoConfig::configEFDContribuicoes:
+        return TTipoImportacaoEfdTXT::EFDContribuicoes;
+    case TTipoConfig::configECF:
+        return TTipoImportacaoEfdTXT::ECF;
+    case TTipoConfig::configECD:
+        break;
+    }
+    return TTipoImportacaoEfdTXT::ECD;
+}
+
+TTipoImportacaoEfdExcel tipoImportacaoExcel(TTipoConfig aTipo)
+{
+    switch (aTipo) {
+    case TTipoConfig::configEfdICMS:
+        return TTipoImportacaoEfdExcel::tEfdICMS;
+    case TTipoConfig::configEFDContribuicoes:
+        return TTipoImportacaoEfdExcel::tEFDContribuicoes;
+    case TTipoConfig::configECF:
+        return TTipoImportacaoEfdExcel::tECF;
+    case TTipoConfig::configECD:
+        break;
+    }
+    return TTipoImportacaoEfdExcel::tECD;
+}
+
+std::string nomeTipoSped(TTipoConfig aTipo)
+{
+    switch (aTipo) {
+    case TTipoConfig::configEfdICMS:
+        return "EFD ICMS-IPI";
+    case TTipoConfig::configEFDContribuicoes:
+        return "EFD Contribuições";
+    case TTipoConfig::configECF:
+        return "ECF";
+    case TTipoConfig::configECD:
+        break;
+    }
+    return "ECD";
+}
+
+void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArquivos, bool aPlanilhas)
+{
+    std::string recusa;
+    for (const auto& arquivo : aArquivos) {
+        const auto tipo = aPlanilhas ? detectarTipoPlanilha(arquivo) : detectarTipoTexto(arquivo);
+        if (!tipo || *tipo == aEsperado)
+            continue;
+        if (!recusa.empty())
+            recusa += "\r\n";
+        recusa += std::string(aPlanilhas ? "A planilha \"" : "O arquivo \"") +
+                  std::filesystem::path(arquivo).filename().string() + "\" é " +
+                  (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(*tipo) + ", não " +
+                  (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(aEsperado) + ".";
+    }
+    if (!recusa.empty())
+        throw ECorvane(recusa);
 }
 
 } // namespace corvane

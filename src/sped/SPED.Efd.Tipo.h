@@ -3,6 +3,8 @@
 // "0000": ECD and ECF name themselves ("LECD", "LECF" in the second field); the two EFD kinds differ
 // in where the period's dates stand (fields 4 and 5 of EFD ICMS-IPI, 6 and 7 of EFD Contribuições).
 #include "SPED.Config.h"
+#include "SPED.Efd.Excel.h"
+#include "SPED.Efd.Txt.h"
 
 #include <optional>
 #include <string>
@@ -21,5 +23,20 @@ std::optional<TTipoConfig> detectarTipoTexto(const std::string& aCaminho);
 // The kind of a workbook of the SPED import, from the first data row of its opening sheet ("0000");
 // none when it has no such sheet or row. Raises when the workbook cannot be read.
 std::optional<TTipoConfig> detectarTipoPlanilha(const std::string& aCaminho);
+
+// The same kinds as each import direction numbers them.
+TTipoConfig tipoConfig(TTipoImportacaoEfdTXT aTipo);
+TTipoConfig tipoConfig(TTipoImportacaoEfdExcel aTipo);
+TTipoImportacaoEfdTXT tipoImportacaoTxt(TTipoConfig aTipo);
+TTipoImportacaoEfdExcel tipoImportacaoExcel(TTipoConfig aTipo);
+
+// The kind as accountants call it: "EFD ICMS-IPI", "EFD Contribuições", "ECF", "ECD".
+std::string nomeTipoSped(TTipoConfig aTipo);
+
+// Refuses, before any conversion starts, files whose opening record tells another kind than
+// aEsperado (text files, or workbooks when aPlanilhas), one line per file: 'O arquivo "…" é uma EFD
+// Contribuições, não uma EFD ICMS-IPI.' Files whose kind cannot be told pass: the conversion reports
+// what it finds in them.
+void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArquivos, bool aPlanilhas);
 
 } // namespace corvane

@@ -6,6 +6,7 @@
 #include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
 #include "Planilha.Arquivo.h"
+#include "SPED.Efd.Tipo.h"
 #include "SPED.Efd.Txt.Versao.h"
 #include "uFuncoesUteis.h"
 
@@ -61,21 +62,6 @@ std::string cabecaTextoRico(std::string_view aLinha, const TBLOCOS& aLayout)
 bool vazioOuBrancos(std::string_view aCampo)
 {
     return std::all_of(aCampo.begin(), aCampo.end(), [](char c) { return c == ' ' || c == '\t'; });
-}
-
-TTipoConfig tipoConfig(TTipoImportacaoEfdTXT aTipo)
-{
-    switch (aTipo) {
-    case TTipoImportacaoEfdTXT::EfdICMS:
-        return TTipoConfig::configEfdICMS;
-    case TTipoImportacaoEfdTXT::EFDContribuicoes:
-        return TTipoConfig::configEFDContribuicoes;
-    case TTipoImportacaoEfdTXT::ECF:
-        return TTipoConfig::configECF;
-    case TTipoImportacaoEfdTXT::ECD:
-        return TTipoConfig::configECD;
-    }
-    return TTipoConfig::configEfdICMS;
 }
 
 } // namespace

@@ -76,12 +76,12 @@ private slots:
             bool oculto;
         } casos[] = {
             {p.tabDadosCadastro, p.edtNome, "Nome", 32767, false},
-            {p.tabDadosCadastro, p.edtEmail, "Email", 32767, false},
+            {p.tabDadosCadastro, p.edtEmail, "E-mail", 32767, false},
             {p.tabDadosCadastro, p.edtCpfCnpj, "CPF/CNPJ", 32767, false},
             {p.tabDadosCadastro, p.edtTelefone, "Telefone", 32767, false},
             {p.tabDadosCadastro, p.edtSenha, "Senha", 32767, true},
             {p.tabDadosCadastro, p.edtSenhaRepete, "Repita a Senha", 32767, true},
-            {p.tabValidarEmail, p.edtCodigoValidarEmail, "Código de validação ( Enviado para seu email )", 50, false},
+            {p.tabValidarEmail, p.edtCodigoValidarEmail, "Código de validação (enviado para seu e-mail)", 50, false},
             {p.tabLogin, p.edtCpfCnpjLogin, "CPF/CNPJ", 50, false},
             {p.tabLogin, p.edtSenhaLogin, "Senha", 50, true},
         };
@@ -110,11 +110,11 @@ private slots:
         QCOMPARE(p.memoObservacoes->toPlainText(),
                  QString("- O recebimento do código pode demorar até 1 minuto.\n"
                          "- Caso não receba o código:\n"
-                         "  - Verifique se não esta na lista de spam.\n"
-                         "  - Revise seu cadastro e veja se digitou seu email corretamente.\n"
+                         "  - Verifique se não está na lista de spam.\n"
+                         "  - Revise seu cadastro e veja se digitou seu e-mail corretamente.\n"
                          "- Caso tenha revisado o seu cadastro o sistema irá enviar um novo\n"
                          "código.\n"
-                         "  - Neste caso apenas o ultimo código enviado será valido."));
+                         "  - Neste caso apenas o último código enviado será válido."));
         QVERIFY(p.memoObservacoes->isReadOnly());
 
         // A code longer than 50 characters is cut at 50 as it is typed.
@@ -220,7 +220,7 @@ private slots:
         } casos[] = {
             {p.btnCancelar, [&p] { p.mostrarDadosCadastro(); }, "Confirma cancelamento?\r\n"},
             {p.btnCancelarValidarEmail, [&p] { p.mostrarValidarEmail(); },
-             "Confirma cancelamento? seu dados não serão salvos.\r\n"},
+             "Confirma cancelamento? Seus dados não serão salvos.\r\n"},
             {p.btnCancelarLogin, [&p] { p.mostrarLogin(); }, "Confirma cancelamento?\r\n"},
         };
         for (const auto& caso : casos)
@@ -242,7 +242,6 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QCOMPARE(frm.windowTitle(), QString("Recuperar Senha"));
-        QCOMPARE(frm.size(), QSize(501, 317));
         QCOMPARE(frm.tcRecuperarSenha->currentWidget(), frm.tabRecuperarSenha);
         QCOMPARE(frm.edtCpfCnpjLogin->maxLength(), 50);
         QCOMPARE(legenda(frm.tabRecuperarSenha, frm.edtCpfCnpjLogin), QString("CPF/CNPJ"));
@@ -267,18 +266,45 @@ private slots:
         QCOMPARE(frm.edtCpfCnpjLogin->text(), QString("11.222.333/0001-81"));
     }
 
-    void botoesFechamJanelaRecuperarSenha()
+    // "Voltar" closes the window from either page.
+    void voltarFechaJanelaRecuperarSenha()
     {
-        for (const char* nome : {"btnCancelarLogin", "btnCancelar", "btnSair"}) {
+        for (const bool novaSenha : {false, true}) {
             TfrmRedefinirSenha frm(FControle.get());
             frm.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frm));
-            if (QByteArray(nome) == "btnCancelar")
+            if (novaSenha)
                 frm.tcRecuperarSenha->setCurrentWidget(frm.tabNovaSenha);
-            auto* botao = frm.findChild<QPushButton*>(nome);
-            QVERIFY(botao);
-            QTest::mouseClick(botao, Qt::LeftButton);
-            QVERIFY2(!frm.isVisible(), nome);
+            QTest::mouseClick(frm.btnSair, Qt::LeftButton);
+            QVERIFY(!frm.isVisible());
+        }
+    }
+
+    // Each page shows every control whole, the fields at their natural height, no caption twice
+    // and one way back.
+    void geometriaJanelaRecuperarSenha()
+    {
+        TfrmRedefinirSenha frm(FControle.get());
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QVERIFY(frm.width() >= 501);
+        for (QWidget* pagina : {frm.tabRecuperarSenha, frm.tabNovaSenha}) {
+            frm.tcRecuperarSenha->setCurrentWidget(pagina);
+            QApplication::processEvents();
+            QStringList legendas;
+            for (auto* botao : frm.findChildren<QPushButton*>()) {
+                if (!botao->isVisible())
+                    continue;
+                QVERIFY2(botao->visibleRegion().boundingRect() == botao->rect(), qPrintable(botao->objectName()));
+                QVERIFY2(botao->height() >= botao->sizeHint().height(), qPrintable(botao->objectName()));
+                QVERIFY2(!legendas.contains(botao->text()), qPrintable(botao->text()));
+                legendas << botao->text();
+            }
+            QCOMPARE(legendas.count(QString("Voltar")), 1);
+            for (auto* campo : pagina->findChildren<QLineEdit*>()) {
+                QVERIFY2(campo->visibleRegion().boundingRect() == campo->rect(), qPrintable(campo->objectName()));
+                QVERIFY2(campo->height() >= campo->sizeHint().height(), qPrintable(campo->objectName()));
+            }
         }
     }
 

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -111,8 +112,8 @@ private slots:
         QCOMPARE(janela->tcPrincipal->currentWidget(), janela->tabHome);
     }
 
-    // "Revisar Cadastro" goes back with the fields as typed; "Ok" asks again and only the newest
-    // code counts.
+    // "Revisar Cadastro" goes back with the fields as typed; "Ok" asks again, "Reenviar código" too,
+    // and only the newest code counts.
     void revisarCadastroPedeNovoCodigo()
     {
         limparDados();
@@ -128,9 +129,18 @@ private slots:
         QCOMPARE(p.edtSenha->text(), kContaCnpj.senha);
         executar(p.btnOk);
         QCOMPARE(p.tcControleCliente->currentWidget(), p.tabValidarEmail);
+        QVERIFY(!FServico->ultimoCodigo(kContaCnpj.email.toStdString()).empty());
+        QVERIFY(FServico->emails().size() >= 3);
+
+        // "Reenviar código" mails another one, which alone counts from then on.
+        const auto enviados = FServico->emails().size();
+        executar(p.btnReenviarCodigo);
+        QCOMPARE(ultimaMensagem(),
+                 QString("Um novo código foi enviado para o seu e-mail. Apenas o último código enviado é válido."));
+        QCOMPARE(FServico->emails().size(), enviados + 1);
+        QCOMPARE(p.tcControleCliente->currentWidget(), p.tabValidarEmail);
         const std::string segundo = FServico->ultimoCodigo(kContaCnpj.email.toStdString());
         QVERIFY(!segundo.empty());
-        QVERIFY(FServico->emails().size() >= 3);
 
         // An empty code is refused here; an old one by the service.
         executar(p.btnOkValidarEmail);
@@ -203,8 +213,8 @@ private slots:
         QTest::addColumn<QString>("cpfCnpj");
         QTest::addColumn<QString>("senha");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("senha errada") << kContaCpf.cpfCnpjMascarado << kSenhaErrada << "senha inválida.";
-        QTest::newRow("senha de outro cliente") << kContaCnpj.cpfCnpj << kContaCpf.senha << "senha inválida.";
+        QTest::newRow("senha errada") << kContaCpf.cpfCnpjMascarado << kSenhaErrada << "Senha inválida.";
+        QTest::newRow("senha de outro cliente") << kContaCnpj.cpfCnpj << kContaCpf.senha << "Senha inválida.";
         QTest::newRow("CPF desconhecido") << "390.533.447-05" << kContaCpf.senha << "CPF/CNPJ não cadastrado.";
         QTest::newRow("CNPJ desconhecido") << "11444777000161" << kContaCpf.senha << "CPF/CNPJ não cadastrado.";
         QTest::newRow("13 dígitos") << "5299822472512" << kContaCpf.senha << "Cpf/Cnpj inválido.";
@@ -330,13 +340,61 @@ private slots:
         auto nova = abrirJanela();
         auto& p = irParaLogin(*nova);
         entrar(p, kContaCpf.cpfCnpj, kContaCpf.senha);
-        QCOMPARE(ultimaMensagem(), QString("senha inválida."));
+        QCOMPARE(ultimaMensagem(), QString("Senha inválida."));
         entrar(p, kContaCpf.cpfCnpj, kSenhaNova);
         QCOMPARE(nova->tcPrincipal->currentWidget(), nova->tabHome);
     }
 
     // After every flow above: no typed password in clear text in the program's files (the log and
     // the customer record unsealed as well) or anywhere in the stand-in's folder.
+    // A customer on record: start-up asks the service for the current version without a word, and
+    // only a different one makes a question, naming both versions.
+    void versaoVerificadaAoIniciar()
+    {
+        limparDados();
+        const std::string registro =
+            R"({"IdCliente":1,"NomeCliente":"Maria da Silva","Email":"maria.silva@exemplo.com.br",)"
+            R"("Telefone":"11987654321","Cpf_Cnpj":"52998224725","Status":"A","IdProduto":1,)"
+            R"("DescricaoProduto":"Corvane","IdConfiguracao":1,"VersaoConfiguracao":1})";
+        std::ofstream(pastaDados() / "Data.ini", std::ios::binary) << Criptografar(registro);
+        const auto log = pastaDados() / "log.txt";
+        fs::remove(log);
+        (*FUi)->Perguntas.clear();
+        (*FUi)->Mensagens.clear();
+
+        // The service declares this very version: nothing to ask.
+        {
+            auto janela = abrirJanela();
+            QTest::qWait(1500);
+            QVERIFY((*FUi)->Perguntas.empty());
+        }
+
+        // A newer one: the question; declined, the program goes on.
+        teste::TOpcoesServico opcoes;
+        opcoes.VersaoSistema = "9.9.9.9";
+        teste::TServicoTeste novo(opcoes);
+        {
+            const auto apontamento = novo.apontarPrograma();
+            (*FUi)->Respostas = {false};
+            auto janela = abrirJanela();
+            QTRY_COMPARE_WITH_TIMEOUT((*FUi)->Perguntas.size(), size_t(1), 30000);
+            QCOMPARE((*FUi)->Perguntas[0], std::string("Existe uma nova versão do sistema, deseja atualizar?\r\n"
+                                                       "Versão instalada: ") +
+                                               versaoSistema() + "\r\nNova versão: 9.9.9.9");
+            QCOMPARE(janela->tcPrincipal->currentWidget(), janela->tabHome);
+        }
+
+        // No service at all: no dialog, only a line in the log.
+        {
+            teste::TVariavelAmbiente fora("CORVANE_HOSTSERVICO", "https://127.0.0.1:9");
+            auto janela = abrirJanela();
+            QTRY_VERIFY_WITH_TIMEOUT(fs::exists(log), 30000);
+        }
+        QCOMPARE((*FUi)->Perguntas.size(), size_t(1));
+        QVERIFY((*FUi)->Mensagens.empty());
+        limparDados();
+    }
+
     void nenhumaSenhaEmTextoClaro()
     {
         std::vector<std::string> procurados;
@@ -423,7 +481,7 @@ private:
         auto& p = paginas(aJanela);
         preencherCadastro(p, aConta);
         executar(p.btnOk);
-        QCOMPARE(ultimaMensagem(), QString("Para seguir com o cadastro informe o código recebido por email."));
+        QCOMPARE(ultimaMensagem(), QString("Para seguir com o cadastro informe o código recebido por e-mail."));
         QCOMPARE(p.tcControleCliente->currentWidget(), p.tabValidarEmail);
         QTRY_COMPARE(aJanela.focusWidget(), p.edtCodigoValidarEmail);
         const std::string codigo = FServico->ultimoCodigo(aConta.email.toStdString());

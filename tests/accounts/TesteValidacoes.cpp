@@ -46,7 +46,7 @@ TEST_F(ServicoFechado, ValidarConfereCamposNaOrdem)
              c.Email.clear();
              c.Telefone.clear();
          },
-         false, obrigatorios + " - Email \r\n - Telefone \r\n"},
+         false, obrigatorios + " - E-mail \r\n - Telefone \r\n"},
         {"vazio",
          [](TCliente& c) {
              c.NomeCliente.clear();
@@ -54,7 +54,7 @@ TEST_F(ServicoFechado, ValidarConfereCamposNaOrdem)
              c.Telefone.clear();
              c.Cpf_Cnpj.clear();
          },
-         false, obrigatorios + " - Nome \r\n - Email \r\n - Telefone \r\n - Cpf / Cnpj \r\n"},
+         false, obrigatorios + " - Nome \r\n - E-mail \r\n - Telefone \r\n - Cpf / Cnpj \r\n"},
         {"senha de 5", [](TCliente& c) { c.Senha = "12345"; }, false,
          "A senha não tem o tamanho minimo de 6 caracteres."},
         {"senha de 6", [](TCliente& c) { c.Senha = "123456"; }, true, ""},
@@ -62,8 +62,9 @@ TEST_F(ServicoFechado, ValidarConfereCamposNaOrdem)
         {"senha de 51", [](TCliente& c) { c.Senha = std::string(51, 'x'); }, false, "A senha excede o tamanho máximo."},
         // Characters, not bytes: six accented letters are six.
         {"senha de 6 acentuadas", [](TCliente& c) { c.Senha = "áéíóúç"; }, true, ""},
-        {"telefone fixo", [](TCliente& c) { c.Telefone = "(11) 3456-7890"; }, false, "Telefone inválido."},
-        {"email sem domínio", [](TCliente& c) { c.Email = "maria@exemplo.c"; }, false, "Email inválido."},
+        {"telefone fixo", [](TCliente& c) { c.Telefone = "(11) 3456-7890"; }, true, ""},
+        {"telefone incompleto", [](TCliente& c) { c.Telefone = "(11) 9"; }, false, "Telefone inválido."},
+        {"email sem domínio", [](TCliente& c) { c.Email = "maria@exemplo.c"; }, false, "E-mail inválido."},
         {"13 dígitos", [](TCliente& c) { c.Cpf_Cnpj = "5299822472512"; }, false, "Cpf/Cnpj inválido."},
         {"CPF errado", [](TCliente& c) { c.Cpf_Cnpj = "52998224726"; }, false, "CPF inválido."},
         {"CNPJ errado", [](TCliente& c) { c.Cpf_Cnpj = "11222333000182"; }, false, "CNPJ inválido."},

@@ -108,6 +108,23 @@ TEST(Validadores, Celular)
         EXPECT_FALSE(verificarCelular(invalido)) << invalido;
 }
 
+TEST(Validadores, Telefone)
+{
+    struct TCaso {
+        const char* texto;
+        bool valido;
+    };
+    const TCaso casos[] = {
+        {"(11) 98765-4321", true},  {"11987654321", true},     {"(31) 3214-5678", true},
+        {"3132145678", true},       {"(61) 5432-1098", true},  {"(11) 9", false},
+        {"", false},                {"(11) 8765-4321", false}, {"(11) 88765-4321", false},
+        {"(01) 98765-4321", false}, {"(10) 3214-5678", false}, {"98765-4321", false},
+        {"(11) 98765-43210", false}, {"+55 11 98765-4321", false}, {"(31) 3214-5678 r.2", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(verificarTelefone(caso.texto), caso.valido) << caso.texto;
+}
+
 TEST(Validadores, Cep)
 {
     EXPECT_TRUE(verificarCep("01310-100"));

@@ -66,5 +66,5 @@ recusar "informe --tipo" txt2xlsx --saida "$tmp/recusa" "$tmp/sem-abertura.txt"
 "$cli" txt2xlsx --saida "$tmp/recusa" "$tmp/efd-icms/entrada.txt" >/dev/null 2>"$tmp/progresso"
 linhas=$(wc -l <"$tmp/progresso")
 [ "$linhas" -le 5 ] || falha "progresso sem terminal em $linhas linhas: $(head -20 "$tmp/progresso")"
-grep -q "Importação concluida com sucesso." "$tmp/progresso" || falha "sem mensagem de sucesso: $(cat "$tmp/progresso")"
+grep -q "Importação concluída com sucesso." "$tmp/progresso" || falha "sem mensagem de sucesso: $(cat "$tmp/progresso")"
 echo ok

@@ -31,7 +31,7 @@ verificar() {
 
 mkdir -p "$tmp/ok" "$tmp/ruim"
 printf '|0000|01012024|EMPRESA|11111111000191|\r\n|C001|0|\r\n|C100|1|05012024|10,50|\r\n|9999|4|\r\n' >"$tmp/ok/efd.txt"
-verificar "layout próprio" 0 "Importação concluida com sucesso." -- txt2xlsx --tipo efd-icms --layout "$layout" "$tmp/ok/efd.txt"
+verificar "layout próprio" 0 "Importação concluída com sucesso." -- txt2xlsx --tipo efd-icms --layout "$layout" "$tmp/ok/efd.txt"
 planilha=$(tail -n 1 "$tmp/saida")
 case "$planilha" in
   "$tmp/ok/EFD_ICMS_"*.xlsx) [ -s "$planilha" ] || falhar "a planilha $planilha não existe" ;;

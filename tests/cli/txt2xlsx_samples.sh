@@ -42,7 +42,7 @@ for arquivo in "$fonte"/samples/sped/*/*; do
     falhar "$nome: txt2xlsx --tipo $tipo terminou com $status: $(tail -n 3 "$trabalho/erros")"
     continue
   fi
-  grep -q "Importação concluida com sucesso." "$trabalho/erros" || falhar "$nome: sem a mensagem de sucesso"
+  grep -q "Importação concluída com sucesso." "$trabalho/erros" || falhar "$nome: sem a mensagem de sucesso"
   planilha=$(tail -n 1 "$trabalho/saida")
   case "$planilha" in
     "$trabalho"/*.xlsx) ;;

@@ -37,7 +37,7 @@ planilha=$(cat "$tmp/out")
 [[ "$(basename "$planilha")" =~ ^XML_NFE_[0-9]{14}\.xlsx$ ]] || falhar "nome da planilha inesperado: $planilha"
 [ "$(dirname "$planilha")" = "$tmp/notas" ] || falhar "planilha fora da pasta do primeiro arquivo: $planilha"
 [ -s "$planilha" ] || falhar "planilha não gravada"
-grep -q "Importação concluida com sucesso." "$tmp/err" || falhar "sem a mensagem de sucesso: $(cat "$tmp/err")"
+grep -q "Importação concluída com sucesso." "$tmp/err" || falhar "sem a mensagem de sucesso: $(cat "$tmp/err")"
 if [ -s "$planilha" ]; then
   /usr/bin/python3 - "$planilha" <<'EOF' || falhar "conteúdo da planilha"
 import sys, openpyxl

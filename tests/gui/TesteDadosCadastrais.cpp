@@ -1,7 +1,9 @@
-// The customer-data page: the stored record shown with its masks, and "Atualizar" through the
-// runner under the overlay.
+// The customer-data page: the stored record shown with its masks, "Atualizar" through the
+// runner under the overlay, and "Sair da conta".
+#include "Comum.RestUtils.h"
 #include "Loading.h"
 #include "TesteGui.h"
+#include "uMenuPrincipal.Conta.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,9 +46,39 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
-        QCOMPARE(ui().Mensagens[0].Texto, std::string("Falha ao carragar os dados.\r\n"));
+        QCOMPARE(ui().Mensagens[0].Texto, std::string(kMensagemSemConexao) + "\r\n");
         QCOMPARE(F->Janela.edtDadosCpfCnpj->text(), QStringLiteral("11.222.333/0001-81"));
         QCOMPARE(F->Janela.edtDadosVersaoConfig->text(), QStringLiteral("7"));
+    }
+
+    // Logging out asks first; once confirmed the record goes (the layouts stay) and the login opens,
+    // and the next start opens on the sign-up page.
+    void sairDaConta()
+    {
+        const auto registro = F->Casa.dados() / "Data.ini";
+        F->Janela.CarregarDadosCadastrais();
+        F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabDadosCadastrais);
+        QCOMPARE(F->Janela.btnSairConta->text(), QStringLiteral("Sair da conta"));
+
+        ui().Respostas = {false};
+        F->Janela.btnSairConta->click();
+        QCOMPARE(ui().Perguntas.size(), size_t(1));
+        QCOMPARE(ui().Perguntas[0], std::string("Deseja sair da conta?\r\nPara voltar a usar o sistema, entre de novo "
+                                                "com CPF/CNPJ e senha."));
+        QVERIFY(std::filesystem::exists(registro));
+        QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabDadosCadastrais);
+
+        ui().Respostas = {true};
+        F->Janela.btnSairConta->click();
+        QVERIFY(!std::filesystem::exists(registro));
+        QVERIFY(std::filesystem::exists(F->Casa.dados() / "Config.ini"));
+        QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabCadastro);
+        QCOMPARE(F->Janela.tcControleCliente->currentWidget(), F->Janela.tabLogin);
+        QVERIFY(F->Janela.layoutHome->isHidden());
+        QVERIFY(ui().Mensagens.empty());
+
+        TfrmMenuPrincipal seguinte;
+        QCOMPARE(seguinte.tcPrincipal->currentWidget(), seguinte.tabCadastro);
     }
 
 private:

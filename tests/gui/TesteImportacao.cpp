@@ -1,11 +1,16 @@
 // The import pages: a cancelled file choice leaves no trace, a completed import
-// says so once and leaves its output beside the input, a failed one shows its
-// error and keeps the status area.
+// names what it wrote and opens it on request, a failed one shows its error and
+// clears the status area, a file of another kind is refused before any
+// conversion, and files dropped on the window are converted by their kind.
 #include "Comum.InterfaceQt.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.h"
 
+#include <QDesktopServices>
+#include <QDropEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -29,14 +34,43 @@ std::vector<std::filesystem::path> arquivosCom(const std::filesystem::path& aPas
     return achados;
 }
 
+// Opening records of each kind, enough for the kind to be told.
+const char* const kAberturaIcms = "|0000|017|0|01012023|31012023|EMPRESA ALFA|11222333000181||SP|123|3550308||A|1|\r\n";
+const char* const kAberturaContrib = "|0000|006|0|||01012023|31012023|EMPRESA ALFA|11222333000181|SP|3550308||00|0|\r\n";
+const char* const kAberturaEcd = "|0000|LECD|01012023|31122023|EMPRESA ALFA|11222333000181|SP||3550308||0|0|0||0|0||N|N|0|0|1|\r\n";
+const char* const kAberturaEcf = "|0000|LECF|0010|11222333000181|EMPRESA ALFA|0||||01012023|31122023|N|||\r\n";
+
+// A real file each of the window's samples converts.
+std::filesystem::path copiarAmostraIcms(const std::filesystem::path& aPasta)
+{
+    std::filesystem::create_directories(aPasta);
+    const auto destino = aPasta / "efd.txt";
+    std::filesystem::copy_file(std::filesystem::path(CORVANE_SOURCE_DIR) /
+                                   "samples/sped/efd-icms-ipi/samueloliveira__efd_020_generated.txt",
+                               destino);
+    return destino;
+}
+
 } // namespace
 
 class TesteImportacao : public QObject {
     Q_OBJECT
 
+public slots:
+    void abrirUrl(const QUrl& aUrl) { FUrls << aUrl; }
+
 private slots:
-    void init() { F = std::make_unique<TJanelaDeTeste>(); }
-    void cleanup() { F.reset(); }
+    void init()
+    {
+        F = std::make_unique<TJanelaDeTeste>();
+        FUrls.clear();
+        QDesktopServices::setUrlHandler("file", this, "abrirUrl");
+    }
+    void cleanup()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        F.reset();
+    }
 
     void paginasComOsBotoesDaTabela()
     {
@@ -84,22 +118,17 @@ private slots:
         QVERIFY(areas[pagina]->Layout->isHidden());
     }
 
+    // The success dialog names the workbook by its full path and opens it, or its folder, with the
+    // system's programs; the way back names the text file.
     void txtConcluidoNumArquivoDeAmostra()
     {
         const auto entrada = F->Casa.pasta() / "entrada";
-        std::filesystem::create_directories(entrada);
-        const auto sped = entrada / "efd.txt";
-        std::filesystem::copy_file(std::filesystem::path(CORVANE_SOURCE_DIR) /
-                                       "samples/sped/efd-icms-ipi/samueloliveira__efd_020_generated.txt",
-                                   sped);
+        const auto sped = copiarAmostraIcms(entrada);
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
         ui().Arquivos.push_back({sped.string()});
 
         F->Janela.botoesImportacaoTxt[0]->click();
-        QCOMPARE(ui().Mensagens.size(), size_t(1));
-        QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmSucesso);
-        QCOMPARE(ui().Mensagens[0].Titulo, std::string("Sucesso"));
-        QCOMPARE(ui().Mensagens[0].Texto, std::string("Importação concluida com sucesso.\r\n"));
+        QVERIFY(ui().Mensagens.empty());
         QVERIFY(F->Janela.statusTxt.Layout->isHidden());
         QVERIFY(ui().EventosProcessados > 0);
         const auto planilhas = arquivosCom(entrada, ".xlsx");
@@ -109,19 +138,47 @@ private slots:
         for (auto* botao : F->Janela.botoesImportacaoTxt)
             QVERIFY(botao->isEnabled());
 
-        // The way back on the Excel page; its success text ends with a blank.
-        ui().Mensagens.clear();
+        QVERIFY(F->Janela.dlgResultado);
+        QVERIFY(F->Janela.dlgResultado->isVisible());
+        QCOMPARE(F->Janela.dlgResultado->text(),
+                 QString("Importação concluída com sucesso.\n\nArquivo gerado:\n") +
+                     QString::fromStdString(planilhas[0].string()));
+        QCOMPARE(F->Janela.dlgResultado->btnAbrirArquivo->text(), QString("Abrir planilha"));
+        QVERIFY(F->Janela.dlgResultado->btnAbrirPasta->isVisible());
+        F->Janela.dlgResultado->btnAbrirPasta->click();
+        QCOMPARE(FUrls, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(entrada.string()))});
+        QTRY_VERIFY(!F->Janela.dlgResultado);
+
+        // A workbook of another kind is refused before it is read.
         ui().Arquivos.push_back({planilhas[0].string()});
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarExcel);
-        F->Janela.botoesImportacaoExcel[0]->click();
+        F->Janela.botoesImportacaoExcel[1]->click();
         QCOMPARE(ui().Mensagens.size(), size_t(1));
-        QCOMPARE(ui().Mensagens[0].Texto, std::string("Importação concluida com sucesso. \r\n"));
+        QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
+        QCOMPARE(ui().Mensagens[0].Texto, "A planilha \"" + planilhas[0].filename().string() +
+                                              "\" é de uma EFD ICMS-IPI, não de uma EFD Contribuições.\r\n");
+        QCOMPARE(arquivosCom(entrada, ".txt").size(), size_t(1));
+        QVERIFY(F->Janela.statusExcel.Layout->isHidden());
+        QVERIFY(!F->Janela.dlgResultado);
+
+        // Its own kind goes back to text.
+        ui().Mensagens.clear();
+        ui().Arquivos.push_back({planilhas[0].string()});
+        F->Janela.botoesImportacaoExcel[0]->click();
+        QVERIFY(ui().Mensagens.empty());
         QCOMPARE(arquivosCom(entrada, ".txt").size(), size_t(2));
         QVERIFY(F->Janela.statusExcel.Layout->isHidden());
+        QVERIFY(F->Janela.dlgResultado);
+        QVERIFY(F->Janela.dlgResultado->text().startsWith("Importação concluída com sucesso.\n\nArquivo gerado:\n"));
+        QCOMPARE(F->Janela.dlgResultado->btnAbrirArquivo->text(), QString("Abrir arquivo"));
+        const QString gerado = F->Janela.dlgResultado->text().section('\n', 3, 3);
+        QVERIFY(QFileInfo(gerado).isFile());
+        F->Janela.dlgResultado->btnAbrirArquivo->click();
+        QCOMPARE(FUrls.last(), QUrl::fromLocalFile(gerado));
     }
 
     // An error ends the import: one error dialog with its message, no success,
-    // the status area stays with what it showed last.
+    // and the status area cleared for the next run.
     void erroNaImportacao()
     {
         const auto planilha = F->Casa.escrever("quebrada.xlsx", "não é uma planilha");
@@ -131,9 +188,97 @@ private slots:
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
         QVERIFY(ui().Mensagens[0].Texto.find("quebrada.xlsx") != std::string::npos);
-        QVERIFY(!F->Janela.statusExcel.Layout->isHidden());
+        QVERIFY(F->Janela.statusExcel.Layout->isHidden());
+        QVERIFY(!F->Janela.dlgResultado);
         for (auto* botao : F->Janela.botoesImportacaoExcel)
             QVERIFY(botao->isEnabled());
+    }
+
+    // Each text button refuses a file of another kind by name, before any conversion.
+    void tipoErradoRecusado_data()
+    {
+        QTest::addColumn<int>("botao");
+        QTest::addColumn<QString>("abertura");
+        QTest::addColumn<QString>("esperado");
+        QTest::newRow("Contribuições no botão ICMS-IPI")
+            << 0 << kAberturaContrib << "é uma EFD Contribuições, não uma EFD ICMS-IPI.";
+        QTest::newRow("ICMS-IPI no botão Contribuições")
+            << 1 << kAberturaIcms << "é uma EFD ICMS-IPI, não uma EFD Contribuições.";
+        QTest::newRow("ECF no botão ECD") << 2 << kAberturaEcf << "é uma ECF, não uma ECD.";
+        QTest::newRow("ECD no botão ECF") << 3 << kAberturaEcd << "é uma ECD, não uma ECF.";
+    }
+
+    void tipoErradoRecusado()
+    {
+        QFETCH(int, botao);
+        QFETCH(QString, abertura);
+        QFETCH(QString, esperado);
+        const auto arquivo = F->Casa.escrever("entrada/outro.txt", abertura.toStdString());
+        F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
+        ui().Arquivos.push_back({arquivo.string()});
+        F->Janela.botoesImportacaoTxt[static_cast<size_t>(botao)]->click();
+        QCOMPARE(ui().Mensagens.size(), size_t(1));
+        QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
+        QCOMPARE(QString::fromStdString(ui().Mensagens[0].Texto), "O arquivo \"outro.txt\" " + esperado + "\r\n");
+        QVERIFY(arquivosCom(arquivo.parent_path(), ".xlsx").empty());
+        QVERIFY(F->Janela.statusTxt.Layout->isHidden());
+        QVERIFY(!F->Janela.dlgResultado);
+    }
+
+    // Files dropped on home or on an import page are converted by their kind; mixed kinds and the
+    // other direction are refused with each file named.
+    void soltarArquivos()
+    {
+        const auto entrada = F->Casa.pasta() / "entrada";
+        const auto sped = copiarAmostraIcms(entrada);
+        const auto contrib = F->Casa.escrever("entrada/contrib.txt", kAberturaContrib);
+
+        // Mixed kinds on home: nothing converted, each file with its kind.
+        F->Janela.soltarArquivos({sped.string(), contrib.string()});
+        QCOMPARE(ui().Mensagens.size(), size_t(1));
+        QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
+        QCOMPARE(ui().Mensagens[0].Texto, std::string("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de "
+                                                      "cada vez:\r\n  efd.txt: EFD ICMS-IPI\r\n  contrib.txt: EFD "
+                                                      "Contribuições\r\n"));
+        QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabHome);
+        QVERIFY(ui().FiltrosArquivo.empty());
+
+        // One kind on home, through a real drop: the TXT page converts it without a file dialog.
+        ui().Mensagens.clear();
+        QMimeData dados;
+        dados.setUrls({QUrl::fromLocalFile(QString::fromStdString(sped.string()))});
+        QDragEnterEvent entrar(QPoint(500, 300), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F->Janela, &entrar);
+        QVERIFY(entrar.isAccepted());
+        QDropEvent soltar(QPointF(500, 300), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F->Janela, &soltar);
+        QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabImportarTXT);
+        QVERIFY(ui().Mensagens.empty());
+        QVERIFY(ui().FiltrosArquivo.empty());
+        const auto planilhas = arquivosCom(entrada, ".xlsx");
+        QCOMPARE(planilhas.size(), size_t(1));
+        QVERIFY(F->Janela.dlgResultado);
+        F->Janela.dlgResultado->close();
+
+        // A workbook on the TXT page is the other direction.
+        F->Janela.soltarArquivos({planilhas[0].string()});
+        QCOMPARE(ui().Mensagens.size(), size_t(1));
+        QVERIFY(ui().Mensagens[0].Texto.starts_with("Esta página converte arquivos texto do SPED em planilha; \"" +
+                                                    planilhas[0].filename().string() + "\" é uma planilha."));
+
+        // On the Excel page the workbook goes back to text.
+        ui().Mensagens.clear();
+        F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarExcel);
+        F->Janela.soltarArquivos({planilhas[0].string()});
+        QVERIFY(ui().Mensagens.empty());
+        QCOMPARE(arquivosCom(entrada, ".txt").size(), size_t(3));
+        QVERIFY(F->Janela.dlgResultado);
+
+        // Other pages take no drop.
+        F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabDadosCadastrais);
+        QDragEnterEvent recusado(QPoint(500, 300), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&F->Janela, &recusado);
+        QVERIFY(!recusado.isAccepted());
     }
 
     // However often the core asks, the window repaints a few dozen times a second
@@ -160,6 +305,7 @@ private:
     TInterfaceRoteirizada& ui() { return *F->Ui; }
 
     std::unique_ptr<TJanelaDeTeste> F;
+    QList<QUrl> FUrls;
 };
 
 CORVANE_TESTE_GUI(TesteImportacao);

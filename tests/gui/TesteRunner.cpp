@@ -2,6 +2,7 @@
 // dialog (or none), the overlay goes, errors reach the log, and the runner
 // outlives its caller's reference.
 #include "Comum.Erros.h"
+#include "Comum.RestUtils.h"
 #include "Comum.ThreadUtils.h"
 #include "TesteGui.h"
 #include "uFuncoesUteis.h"
@@ -20,7 +21,7 @@ Q_DECLARE_METATYPE(corvane::TTipoMensagem)
 
 namespace {
 
-enum class TFalha { nenhuma, noWorker, naJanela };
+enum class TFalha { nenhuma, noWorker, naJanela, semConexao };
 
 std::vector<std::string> linhasLog(const std::filesystem::path& aArquivo)
 {
@@ -54,6 +55,7 @@ private slots:
         const int nenhuma = static_cast<int>(TFalha::nenhuma);
         const int noWorker = static_cast<int>(TFalha::noWorker);
         const int naJanela = static_cast<int>(TFalha::naJanela);
+        const int semConexao = static_cast<int>(TFalha::semConexao);
         QTest::newRow("sucesso") << "Falha ao Carregar os dados."
                                  << "Configuração atualizada com sucesso."
                                  << "" << nenhuma << sucesso << "Configuração atualizada com sucesso." << false;
@@ -80,6 +82,11 @@ private slots:
             << ""
             << "Cadastro realizado com sucesso."
             << "" << naJanela << erro << "Serviço fora do ar." << true;
+        // The service out of reach says so, whatever the operation's own failure text.
+        QTest::newRow("servidor inacessível")
+            << "Falha ao Carregar os dados do Cliente."
+            << ""
+            << "" << semConexao << alerta << kMensagemSemConexao << true;
     }
 
     void desfechos()
@@ -115,6 +122,8 @@ private slots:
                 r->SetMensagemAlerta(alertaDoCorpo.toStdString());
             if (falha == static_cast<int>(TFalha::noWorker))
                 throw ECorvane("Serviço fora do ar.");
+            if (falha == static_cast<int>(TFalha::semConexao))
+                throw ERestUtils("Serviço fora do ar.");
             if (falha == static_cast<int>(TFalha::naJanela))
                 r->Synchronize([] { throw ECorvane("Serviço fora do ar."); });
         });

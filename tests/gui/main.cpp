@@ -47,6 +47,9 @@ TJanelaDeTeste::TJanelaDeTeste() : Registro((gravarRegistroCliente(Casa, kRegist
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The user's settings (remembered folders) of a test run stay in a folder of its own.
+    corvane::teste::TPastaTemporaria configuracao;
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configuracao.caminho().string()));
     QApplication aplicacao(argc, argv);
     auto& testes = corvane::teste::testesGui();
     if (argc < 2 || !testes.count(argv[1])) {

@@ -1,5 +1,6 @@
 // The local customer record Data/Data.ini and the three files of a configuration refresh.
 #include "Comum.Erros.h"
+#include "Comum.RestUtils.h"
 #include "Config.RegistroConfig.h"
 #include "Control.Principal.h"
 #include "InterfaceRoteirizada.h"
@@ -135,7 +136,7 @@ TEST_F(RegistroConfig, ServicoForaDoArFalhaComMensagemEArquivosIntactos)
     FPrograma.escrever("Data/Config2.ini", "C2");
     std::string mensagem;
     EXPECT_FALSE(TControlPrincipal::New()->AtualizarConfig("529.982.247-25", mensagem));
-    EXPECT_EQ(mensagem, "Falha ao carragar os dados.");
+    EXPECT_EQ(mensagem, kMensagemSemConexao);
     EXPECT_EQ(ler("Data.ini"), "D");
     EXPECT_EQ(ler("Config.ini"), "C1");
     EXPECT_EQ(ler("Config2.ini"), "C2");

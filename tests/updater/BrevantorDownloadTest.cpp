@@ -57,7 +57,7 @@ TEST_F(BrevantorDownload, MostraOInicioEOProgressoAteOTotal)
     ASSERT_NE(concluido, textos.end());
     EXPECT_EQ(*(concluido - 1), textoProgressoDownload(total, total));
     EXPECT_GT(concluido - textos.begin(), 4) << "o progresso aparece mais de uma vez";
-    EXPECT_EQ(*(concluido + 1), "Atualizando..");
+    EXPECT_EQ(*(concluido + 1), "Atualizando...");
     EXPECT_EQ(textos.back(), "Atualização concluída..");
     EXPECT_GE(FInterface->EventosProcessados, static_cast<int>(textos.size()));
 }

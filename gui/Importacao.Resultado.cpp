@@ -1,0 +1,50 @@
+#include "Importacao.Resultado.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QUrl>
+
+namespace corvane::gui {
+
+QString textoResultado(const TResultadoImportacao& aResultado)
+{
+    QString texto = QStringLiteral("Importação concluída com sucesso.");
+    if (aResultado.Arquivos.empty())
+        return texto;
+    texto += aResultado.Arquivos.size() == 1 ? QStringLiteral("\n\nArquivo gerado:")
+                                             : QStringLiteral("\n\nArquivos gerados:");
+    for (const auto& arquivo : aResultado.Arquivos)
+        texto += QStringLiteral("\n") + QString::fromStdString(arquivo);
+    return texto;
+}
+
+TDialogoResultado::TDialogoResultado(const TResultadoImportacao& aResultado, QWidget* aPai)
+    : QMessageBox(QMessageBox::Information, QStringLiteral("Sucesso"), textoResultado(aResultado), NoButton, aPai),
+      FResultado(aResultado)
+{
+    setObjectName(QStringLiteral("dlgResultado"));
+    // The paths can be selected and copied.
+    setTextInteractionFlags(Qt::TextSelectableByMouse);
+    btnAbrirArquivo = addButton(FResultado.Planilha ? QStringLiteral("Abrir planilha") : QStringLiteral("Abrir arquivo"),
+                                QMessageBox::ActionRole);
+    btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
+    btnAbrirArquivo->setVisible(FResultado.Arquivos.size() == 1);
+    btnAbrirPasta = addButton(QStringLiteral("Abrir pasta"), QMessageBox::ActionRole);
+    btnAbrirPasta->setObjectName(QStringLiteral("btnAbrirPasta"));
+    btnAbrirPasta->setVisible(!FResultado.Arquivos.empty());
+    btnFechar = addButton(QStringLiteral("Fechar"), QMessageBox::AcceptRole);
+    btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    setDefaultButton(btnFechar);
+    setEscapeButton(btnFechar);
+
+    connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FResultado.Arquivos.front())));
+    });
+    connect(btnAbrirPasta, &QPushButton::clicked, this, [this] {
+        const QFileInfo primeiro(QString::fromStdString(FResultado.Arquivos.front()));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(primeiro.absolutePath()));
+    });
+}
+
+} // namespace corvane::gui

@@ -1,0 +1,36 @@
+#pragma once
+// The end of a completed import: what was written, with its full path, one click away from being
+// opened (the file, or its folder) with the system's own programs.
+#include <QMessageBox>
+
+#include <string>
+#include <vector>
+
+class QPushButton;
+
+namespace corvane::gui {
+
+struct TResultadoImportacao {
+    // Full paths of what the import wrote, in writing order.
+    std::vector<std::string> Arquivos;
+    // A workbook ("Abrir planilha") or SPED text files ("Abrir arquivo").
+    bool Planilha = true;
+};
+
+// "Importação concluída com sucesso." and the path(s) written.
+QString textoResultado(const TResultadoImportacao& aResultado);
+
+class TDialogoResultado final : public QMessageBox {
+public:
+    TDialogoResultado(const TResultadoImportacao& aResultado, QWidget* aPai);
+
+    // "Abrir planilha" or "Abrir arquivo"; shown only when one file was written.
+    QPushButton* btnAbrirArquivo;
+    QPushButton* btnAbrirPasta;
+    QPushButton* btnFechar;
+
+private:
+    TResultadoImportacao FResultado;
+};
+
+} // namespace corvane::gui
