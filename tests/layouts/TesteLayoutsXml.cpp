@@ -137,7 +137,7 @@ TEST(LayoutsXml, UmaListaPorLeiauteENadaDepoisDelaNaMesmaTagDeTopo)
     }
 }
 
-TEST(LayoutsXml, ValoresSaoNumerosEDatasFicamTexto)
+TEST(LayoutsXml, ValoresSaoNumerosEDatasSaoDatas)
 {
     for (const auto& l : documentoXml().at("Layout")) {
         SCOPED_TRACE(l.at("NOME").get<std::string>());
@@ -150,8 +150,13 @@ TEST(LayoutsXml, ValoresSaoNumerosEDatasFicamTexto)
                 const std::string nome = entrada.at("NOME_ATRIBUTO");
                 const std::string tipo = entrada.at("TIPO");
                 EXPECT_TRUE(cabecalhos.insert(entrada.at("DS_ATRIBUTO").get<std::string>()).second) << entrada.at("DS_ATRIBUTO");
-                // ISO 8601 dates would not survive the DATE conversion: every date stays text.
-                EXPECT_NE(tipo, "DATE") << aCaminho << "/" << nome;
+                // dhEmi, dCompet... (NF-e, CT-e, national NFS-e), DataEmissao and Competencia (ABRASF)
+                // are dates, and nothing else is.
+                const bool data = (nome.size() > 1 && nome[0] == 'd' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
+                                  (nome.size() > 2 && nome.rfind("dh", 0) == 0 &&
+                                   std::isupper(static_cast<unsigned char>(nome[2]))) ||
+                                  nome.rfind("Data", 0) == 0 || nome == "Competencia";
+                EXPECT_EQ(tipo == "DATE", data) << aCaminho << "/" << nome << " " << tipo;
                 // vBC, vICMS, vProd... (NF-e, CT-e) and Valor... (NFS-e) are amounts.
                 const bool valor = (nome.size() > 1 && nome[0] == 'v' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
                                    nome.rfind("Valor", 0) == 0;
