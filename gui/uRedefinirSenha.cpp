@@ -20,14 +20,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace corvane::gui {
 
 TfrmRedefinirSenha::TfrmRedefinirSenha(QWidget* aOwner) : QDialog(aOwner), FControl(TControlRecuperarSenha::New())
 {
     setObjectName("frmRedefinirSenha");
     setWindowTitle("Recuperar Senha");
-    // At least as wide as it always was; as high as its fields need, so nothing is squashed.
-    setMinimumWidth(501);
     setModal(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -41,7 +41,9 @@ TfrmRedefinirSenha::TfrmRedefinirSenha(QWidget* aOwner) : QDialog(aOwner), FCont
     // The one way back, on both pages.
     btnSair = criarBotao(this, "btnSair", "Voltar");
     layout->addWidget(btnSair, 0, Qt::AlignLeft);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    // At least as wide as it always was; never lower than its fields need, so nothing is squashed.
+    const QSize minimo = layout->minimumSize();
+    setMinimumSize(std::max(501, minimo.width()), minimo.height());
     connect(btnSair, &QPushButton::clicked, this, &QDialog::close);
 
     TimerFecharTela = new QTimer(this);

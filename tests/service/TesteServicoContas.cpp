@@ -173,7 +173,7 @@ TEST_F(ServicoContas, LoginDoControlePrincipalContraOServico)
     EXPECT_FALSE(TControlPrincipal::New()->ValidarLoginUsuario(teste::gerarCpf(152), "segredo1", mensagem));
     EXPECT_EQ(mensagem, "CPF/CNPJ não cadastrado.");
     EXPECT_FALSE(TControlPrincipal::New()->ValidarLoginUsuario(cpf, "errada1", mensagem));
-    EXPECT_EQ(mensagem, "senha inválida.");
+    EXPECT_EQ(mensagem, "Senha inválida.");
     EXPECT_FALSE(std::filesystem::exists(pasta / "Data/Data.ini"));
     ASSERT_TRUE(TControlPrincipal::New()->ValidarLoginUsuario(cpf, "segredo1", mensagem)) << mensagem;
     EXPECT_EQ(TControlPrincipal::New()->getDadosConfig()->Cpf_Cnpj, cpf);
