@@ -12,7 +12,7 @@ struct TDataCelula {
     int Ano = 0;
     int Mes = 0;
     int Dia = 0;
-    std::optional<int> SegundosDoDia;
+    std::optional<int> SegundosDoDia{};
     bool operator==(const TDataCelula&) const = default;
 };
 

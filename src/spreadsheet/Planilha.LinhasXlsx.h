@@ -4,6 +4,7 @@
 // for listings, TCelulaVista for streaming). The cell limits are checked as the text arrives.
 #include "Comum.ExcelUtils.h"
 #include "Planilha.Leitor.h"
+#include "Planilha.TextosCompartilhados.h"
 #include "Planilha.Varredor.h"
 
 #include <string>
@@ -11,27 +12,6 @@
 #include <vector>
 
 namespace corvane::planilha {
-
-// The shared strings one after the other in one buffer: an item costs its text and one offset,
-// never a string object of its own.
-class TTextosCompartilhados {
-public:
-    size_t size() const { return FFins.size(); }
-    std::string_view operator[](size_t aIndice) const
-    {
-        const size_t inicio = aIndice == 0 ? 0 : FFins[aIndice - 1];
-        return std::string_view(FDados).substr(inicio, FFins[aIndice] - inicio);
-    }
-    void adicionar(std::string_view aTexto)
-    {
-        FDados.append(aTexto);
-        FFins.push_back(FDados.size());
-    }
-
-private:
-    std::string FDados;
-    std::vector<size_t> FFins;
-};
 
 // What the values of a sheet's cells depend on besides the sheet: shared strings (not needed to
 // measure a sheet), styles that show dates, and the workbook's date system.
