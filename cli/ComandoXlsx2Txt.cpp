@@ -1,5 +1,6 @@
 // corvane-cli xlsx2txt: a workbook of the SPED import (edited or not) back into SPED text files, one
 // per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
+#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
 #include "Comum.Mensagens.h"
@@ -40,14 +41,14 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
     if (!aOpcoes.Layout.empty()) {
         const std::string json = lerArquivoTexto(aOpcoes.Layout);
         if (!TSpedConfig::NewDeTexto(tipoConfig, json)->GetConfig())
-            throw ECorvane("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
+            throw ELayout("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
                            nomeTipoConfig(tipoConfig) + ".");
         fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
     }
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string() : aOpcoes.Saida;
     if (!std::filesystem::is_directory(pasta) || !temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
+        throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
                        "\"; indique outra pasta com --saida.");
 
     if (!aOpcoes.Tipo.empty())
@@ -79,7 +80,7 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
     if (!gerado) {
         std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig)
                   << " não pôde ser carregado; nenhum arquivo gerado.\n";
-        aContexto.CodigoSaida = 1;
+        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::Layout);
         return;
     }
     mensagemSucesso("Importação concluída com sucesso.");

@@ -1,5 +1,6 @@
 // corvane-cli xml2xlsx: NF-e, CT-e or NFS-e XML files (or folders of them) into one workbook, with
 // the sealed default layout of the kind or a plain layout document given with --layout.
+#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
@@ -51,7 +52,7 @@ std::vector<std::string> expandirEntradas(const std::vector<std::string>& aEntra
             if (item.is_regular_file() && extensaoXml(item.path()))
                 arquivos.push_back(item.path().string());
         if (arquivos.size() == antes)
-            throw ECorvane("A pasta \"" + entrada + "\" não contém arquivos .xml.");
+            throw EDadosEntrada("A pasta \"" + entrada + "\" não contém arquivos .xml.");
     }
     return arquivos;
 }
@@ -80,7 +81,7 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::path(arquivos.front()).parent_path().string() : aOpcoes.Saida;
     if (!temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
     interface.Arquivos = arquivos;
 
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
@@ -94,7 +95,7 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
     }
     progresso.terminar();
     if (!gerado) {
-        aContexto.CodigoSaida = 1;
+        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::DadosEntrada);
         return;
     }
     mensagemSucesso("Importação concluída com sucesso.");

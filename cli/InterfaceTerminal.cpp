@@ -62,7 +62,7 @@ std::string TInterfaceTerminal::selecionarPasta(const std::string&)
 {
     // The output folder is offered once; asking again would loop under --sim.
     if (PastaSaida.empty())
-        throw ECorvane("Não há outra pasta para escolher: informe uma pasta gravável com --saida.");
+        throw EUso("Não há outra pasta para escolher: informe uma pasta gravável com --saida.");
     return std::exchange(PastaSaida, std::string());
 }
 

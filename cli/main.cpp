@@ -1,8 +1,9 @@
 // corvane-cli: the conversions and layout tools of Corvane on the command line.
-// Exit codes: 0 success, 1 failure, 2 wrong usage.
+#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
 #include "Interrupcao.h"
+#include "uFuncoesUteis.h"
 
 #include <cstdio>
 #include <iostream>
@@ -123,6 +124,9 @@ int main(int argc, char** argv)
                  "corvane-cli"};
     traduzirAjuda(app);
     app.set_help_flag("-h,--help", "Mostra esta ajuda");
+    app.set_version_flag("-V,--version", "corvane-cli " + versaoSistema(), "Mostra a versão do programa");
+    app.footer("Códigos de saída: 0 sucesso; os de falha, um por tipo de erro, estão na tabela \"Códigos de saída\" "
+               "do README.");
     app.require_subcommand(1);
     app.failure_message(mensagemUso);
     for (const auto& registrar : comandosRegistrados())
@@ -132,11 +136,11 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& erro) {
-        // Help requests end well; every other parse failure is wrong usage.
-        return app.exit(erro) == 0 ? 0 : 2;
+        // Help and version requests end well; every other parse failure is wrong usage.
+        return app.exit(erro) == 0 ? 0 : codigoSaida(TCategoriaErro::Uso);
     } catch (const std::exception& erro) {
         std::cerr << "Erro: " << textoVisivel(erro.what()) << "\n";
-        return 1;
+        return codigoSaida(categoriaErro(erro));
     }
     return contexto.CodigoSaida;
 }

@@ -50,7 +50,7 @@ public:
     int getCountSheets() override { return 0; }
     std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int) override
     {
-        throw ECorvane("Nenhuma pasta de trabalho aberta para leitura.");
+        throw EInterno("Nenhuma pasta de trabalho aberta para leitura.");
     }
     TValorCelula getWorkSheetCellValue(int, int64_t, int) override { return {}; }
     std::string getWorkSheetName(int) override { return {}; }

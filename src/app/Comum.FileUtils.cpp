@@ -27,7 +27,7 @@ IFileUtils& TFileUtils::SelecionarArquivos(const std::vector<TOpcaoArquivo>& aOp
         const std::filesystem::path arquivo(caminho);
         // A dialog never returns a missing file; a command line can.
         if (devemExistir && !std::filesystem::is_regular_file(arquivo))
-            throw ECorvane("Arquivo não encontrado: \"" + caminho + "\".");
+            throw EEntradaSaida("Arquivo não encontrado: \"" + caminho + "\".");
         FlistaDadosArquivo.push_back({arquivo.filename().string(), std::filesystem::absolute(arquivo).string()});
     }
     return *this;
@@ -117,7 +117,7 @@ std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const 
     const bool simples = !aNome.empty() && aNome != "." && aNome != ".." &&
                          aNome.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
     if (!simples || caminho.parent_path() != pasta || caminho.filename() != aNome)
-        throw ECorvane("O nome de arquivo \"" + parteNomeArquivo(aNome) +
+        throw EEntradaSaida("O nome de arquivo \"" + parteNomeArquivo(aNome) +
                        "\" não é válido: o arquivo ficaria fora da pasta " + pasta.string() + ".");
     return caminho;
 }

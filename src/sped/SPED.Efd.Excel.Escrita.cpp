@@ -36,7 +36,7 @@ TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
     registrarTemporario(FTemporario);
     FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
     if (!FArquivo)
-        throw ECorvane("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+        throw EEntradaSaida("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
 }
 
 TArquivoTexto::~TArquivoTexto()
@@ -51,7 +51,7 @@ TArquivoTexto::~TArquivoTexto()
 
 void TArquivoTexto::falhar() const
 {
-    throw ECorvane("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+    throw EEntradaSaida("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
 }
 
 void TArquivoTexto::escrever(std::string_view aTexto)
@@ -60,7 +60,7 @@ void TArquivoTexto::escrever(std::string_view aTexto)
     if (!std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return c < 0x80; })) {
         std::size_t posicao = 0;
         if (!utf8ParaWindows1252(std::string(aTexto), FConvertido, posicao))
-            throw ECorvane("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
+            throw EDadosEntrada("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
                            FDestino.string() + "\".");
         bytes = FConvertido;
     }
@@ -80,7 +80,7 @@ void TArquivoTexto::concluir()
     std::error_code erro;
     std::filesystem::rename(FTemporario, FDestino, erro);
     if (erro)
-        throw ECorvane("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
+        throw EEntradaSaida("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
     esquecerTemporario(FTemporario);
     FConcluido = true;
 }

@@ -60,7 +60,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
     for (const char c : aCampo) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == aDelimitador)
-            throw ECorvane(std::string("o caractere \"") + aDelimitador +
+            throw EDadosEntrada(std::string("o caractere \"") + aDelimitador +
                            "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
         if (byte < 0x20 || byte == 0x7F) {
             char unicode[16];
@@ -69,7 +69,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
                                      : c == '\r' ? " (retorno de carro)"
                                      : c == '\t' ? " (tabulação)"
                                                  : "";
-            throw ECorvane(std::string("o caractere de controle ") + unicode + nome +
+            throw EDadosEntrada(std::string("o caractere de controle ") + unicode + nome +
                            " não pode ser gravado num campo do arquivo SPED.");
         }
     }
@@ -96,7 +96,7 @@ void verificarCodificacao(std::string_view aCampo)
         codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
     char unicode[16];
     std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
-    throw ECorvane("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
+    throw EDadosEntrada("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
                    ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
@@ -149,6 +149,7 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     if (arquivo.empty())
         return false;
     FFilePath = (std::filesystem::path(arquivo).parent_path() / "").string();
+    FArquivoPlanilha = arquivo;
 
     if (!carregarConfiguracao())
         return false;
@@ -156,7 +157,7 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     lerPlanilhas(arquivo);
     FArvore->concluir();
     if (FListaArquivos.empty())
-        throw ECorvane("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
+        throw EDadosEntrada("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
                        "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
     return gerarArquivos();
 }
@@ -178,7 +179,7 @@ bool TEfdExcel::carregarConfiguracao()
     if (!FConfig)
         return false;
     if (FConfig->BLOCOS.size() > UINT16_MAX)
-        throw ECorvane("O layout " + FConfig->NOME + " tem tipos de registro demais.");
+        throw ELayout("O layout " + FConfig->NOME + " tem tipos de registro demais.");
     // Reserved whole: the name index points into it.
     FLayouts.reserve(FConfig->BLOCOS.size());
     for (const auto& bloco : FConfig->BLOCOS) {
@@ -219,7 +220,7 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
     } catch (const std::exception&) {
     }
     if (!excel)
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
 
     FtxtStatusImportacao->setTexto("Iniciando a Importação...");
     FtxtStatusImportacao->setVisivel(true);
@@ -235,9 +236,12 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
     try {
         for (int i = 1; i <= planilhas; ++i)
             lerPlanilha(*excel, i, planilhas);
+    } catch (const ECorvane& erro) {
+        atualizarStatus(FUltimoStatus);
+        throw erro.comIntroducao("Erro na leitura do Excel: " + kFimLinha);
     } catch (const std::exception& erro) {
         atualizarStatus(FUltimoStatus);
-        throw ECorvane("Erro na leitura do Excel: " + kFimLinha + erro.what());
+        throw EInterno("Erro na leitura do Excel: " + kFimLinha + erro.what());
     }
 }
 
@@ -257,7 +261,7 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
     // Rows of a sheet read before the identification header would be skipped without a word.
     FPlanilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
     if (FPlanilhaAbertura && !FPlanilhaAntesAbertura.empty())
-        throw ECorvane("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
+        throw EDadosEntrada("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
                        FPlanilhaAntesAbertura + "\".");
     FCabecalhoPlanilha = false;
     FDadosPlanilha = false;
@@ -336,6 +340,22 @@ void TEfdExcel::lerCabecalho(const std::string& aLinha)
     FIdValido = false;
 }
 
+TLocalErro TEfdExcel::localErro(std::size_t aColuna, const std::string& aCampo) const
+{
+    TLocalErro local;
+    local.Arquivo = FArquivoPlanilha;
+    local.Planilha = FPlanilhaAtual;
+    local.LinhaPlanilha = FLinhaAtual;
+    local.Coluna = static_cast<int>(aColuna) + 1;
+    local.Campo = aCampo;
+    return local;
+}
+
+void TEfdExcel::erroCelula(std::size_t aColuna, const std::string& aDetalhe) const
+{
+    throw EDadosEntrada(local(aColuna) + aDetalhe, localErro(aColuna));
+}
+
 std::string TEfdExcel::local(std::size_t aColuna) const
 {
     return "Planilha: " + FPlanilhaAtual + ", Linha: " + std::to_string(FLinhaAtual) +
@@ -357,8 +377,9 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
                 verificarCaracteres(valor, FDelimitadorLinha);
                 verificarCodificacao(valor);
             } catch (const std::exception& erro) {
-                throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
-                               "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+                throw EDadosEntrada("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
+                                        "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
+                                    localErro(k, ids[k]->NomeColuna));
             }
             FIdValores.append(FIdLinha, inicio, std::string::npos);
             FIdLinha += FDelimitadorLinha;
@@ -394,10 +415,10 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
             break;
         // The records after an unstored row starter would have no parent to hang from.
         if (atual == SemRegistro)
-            throw ECorvane(local(inicioRegistro) + "A linha começa pelo registro \"" + tipo +
-                           "\", que não é registro de abertura do arquivo nem de bloco, e traz outros registros "
-                           "depois dele (\"" +
-                           proximo + "\").");
+            erroCelula(inicioRegistro, "A linha começa pelo registro \"" + tipo +
+                                    "\", que não é registro de abertura do arquivo nem de bloco, e traz outros "
+                                    "registros depois dele (\"" +
+                                    proximo + "\").");
         pai = atual;
         layoutPai = layout;
         tipo = std::move(proximo);
@@ -442,9 +463,7 @@ const TEfdExcel::TLayoutLido& TEfdExcel::localizarBloco(const std::string& aTipo
 {
     const auto achado = FLayoutPorNome.find(aTipo);
     if (achado == FLayoutPorNome.end())
-        throw ECorvane(
-            local(aColuna) +
-            (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
+        erroCelula(aColuna, (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
             " no layout " + FConfig->NOME + ".");
     return *achado->second;
 }
@@ -550,8 +569,11 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
                 verificarCodificacao(FCampo);
             }
         } catch (const std::exception& erro) {
-            throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
-                           "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+            TLocalErro onde = localErro(posicao == SIZE_MAX ? inicio : posicao, coluna.NomeColuna);
+            onde.Registro = aTipo;
+            throw EDadosEntrada("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
+                                    "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
+                                std::move(onde));
         }
         // Empty optional columns at the end of the record are left out of the line; once one
         // of them is followed by a written column, every column is written.
@@ -572,10 +594,15 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     }
     if (aMapa)
         for (const auto& [c, campo] : aMapa->Sobra)
-            if (!celulaEmBranco(aLinha[inicio + c]))
-                throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + campo + kFimLinha + "Erro:Linha " +
-                               std::to_string(FLinhaAtual) + ": o registro \"" + aTipo + "\" da versão " + FVersaoLinha +
-                               " do layout não tem o campo " + campo + "; o valor não caberia no arquivo.");
+            if (!celulaEmBranco(aLinha[inicio + c])) {
+                TLocalErro onde = localErro(inicio + c, campo);
+                onde.Registro = aTipo;
+                throw EDadosEntrada("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + campo + kFimLinha +
+                                        "Erro:Linha " + std::to_string(FLinhaAtual) + ": o registro \"" + aTipo +
+                                        "\" da versão " + FVersaoLinha + " do layout não tem o campo " + campo +
+                                        "; o valor não caberia no arquivo.",
+                                    std::move(onde));
+            }
     aColuna = inicio + aLargura;
     // The file's own version, where it is written after the opening record: the records after it follow it.
     if (registroVersao && FArquivoLinha)
@@ -591,7 +618,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
             return SemRegistro;
         TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
-            throw ECorvane(local(inicio) + "Nenhum registro \"" + FBlocoAberturaArquivo +
+            erroCelula(inicio, "Nenhum registro \"" + FBlocoAberturaArquivo +
                            "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
         aProcurado = true;
         if (const auto* achado = arquivo->localizar(linha))
@@ -599,7 +626,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         // Only one record of each block opening is written per file: a second, different one
         // would take its descendants with it out of the file.
         if (arquivo->primeiroDoTipo(aTipo))
-            throw ECorvane(local(inicio) + "O registro \"" + aTipo +
+            erroCelula(inicio, "O registro \"" + aTipo +
                            "\" desta linha difere do registro \"" + aTipo +
                            "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
                            "); um arquivo SPED tem um só registro \"" + aTipo + "\".");

@@ -2,6 +2,7 @@
 // Workbook → SPED text: reads a workbook of the shape the text import writes, rebuilds each
 // source file's record tree from the identification and parent columns, and writes one SPED text
 // file per source file with the block counts and the totals block regenerated.
+#include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
@@ -114,6 +115,10 @@ private:
     bool temRegistroDepois(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna) const;
     // "Planilha: ..., Linha: ..., Coluna: ..." + CR LF + "Erro:", the start of a reading error.
     std::string local(std::size_t aColuna) const;
+    // The same place as fields.
+    TLocalErro localErro(std::size_t aColuna, const std::string& aCampo = {}) const;
+    // Raises the reading error at column aColuna of the current row.
+    [[noreturn]] void erroCelula(std::size_t aColuna, const std::string& aDetalhe) const;
 
     // Writing the text files.
     bool gerarArquivos();
@@ -129,6 +134,7 @@ private:
     std::string FBlocoFechamentoTotais;
     std::string FBlocoFechamentoArquivo;
     std::string FFilePath;
+    std::string FArquivoPlanilha;
     char FDelimitadorLinha = '|';
     std::unique_ptr<TEfdConfiguracoes> FConfig;
     efdexcel::TIdArquivo FIdArquivo;

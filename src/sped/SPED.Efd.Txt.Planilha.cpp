@@ -84,7 +84,7 @@ bool TEfdTXT::gerarExcel()
         FExcel.reset();
     }
     if (!FExcel)
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
     // The workbook lives only while it is being generated; unsaved, it is discarded with the component.
     struct TLiberarExcel {
         std::shared_ptr<IExcelUtils>& FExcel;
@@ -183,7 +183,7 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
             std::string_view linha = cabecalhoLista;
             if (!copiaCabecalho) {
                 if (!leitura.proxima(linha))
-                    throw ECorvane("A lista do registro \"" + aBloco.FNomeBloco + "\" terminou antes do esperado.");
+                    throw EInterno("A lista do registro \"" + aBloco.FNomeBloco + "\" terminou antes do esperado.");
                 ++consumidas;
             }
             separarPartes(linha, partes);

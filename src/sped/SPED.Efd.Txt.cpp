@@ -550,8 +550,14 @@ void TEfdTXT::avisarValoresComoTexto() const
 
 void TEfdTXT::erroLinha(const std::string& aDetalhe) const
 {
-    throw ECorvane("Erro no arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) + ": " +
-                   aDetalhe + ".");
+    TLocalErro local;
+    local.Arquivo = FArquivoAtual;
+    local.Linha = FNumeroLinha;
+    if (FTxtlinha.size() > 1)
+        local.Registro = std::string(FTxtlinha[1]);
+    throw EDadosEntrada("Erro no arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) + ": " +
+                            aDetalhe + ".",
+                        std::move(local));
 }
 
 int16_t alinhamentoPorTipo(const std::string& aTipo)

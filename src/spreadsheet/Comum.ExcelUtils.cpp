@@ -53,7 +53,7 @@ public:
     TValorCelula getWorkSheetCellValue(int aSheetIndex, int64_t aRowIndex, int aColIndex) override
     {
         if (aRowIndex < 1 || aColIndex < 1)
-            throw ECorvane("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
+            throw EDadosEntrada("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
                            std::to_string(aColIndex) + ".");
         auto& faixa = FFaixasCelula[aSheetIndex];
         if (!faixa)
@@ -159,7 +159,7 @@ public:
     bool Save(const std::string& aPath, int aFileFormat) override
     {
         if (aFileFormat != xlOpenXMLWorkbook)
-            throw ECorvane("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
+            throw EInterno("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
                            " (somente 51, pasta de trabalho .xlsx).");
         auto& escritorAtual = escritor();
         // Only the sheets added through AddSheet are kept: the sheets the workbook came with
@@ -180,7 +180,7 @@ public:
             mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", erro.what());
             const std::string pasta = selecionarPasta("Selecione uma pasta para salvar o Excel");
             if (pasta.empty())
-                throw ECorvane(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");
+                throw EEntradaSaida(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");
             planilha::colocarArquivo(gerado, (std::filesystem::path(pasta) /
                                               std::filesystem::path(aPath).filename()).string());
         }
@@ -192,14 +192,14 @@ private:
     planilha::TEscritorXlsx& escritor()
     {
         if (!FEscritor)
-            throw ECorvane("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
+            throw EInterno("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
         return *FEscritor;
     }
 
     planilha::ILeitorPasta& leitor()
     {
         if (!FLeitor)
-            throw ECorvane("Nenhuma pasta de trabalho aberta para leitura.");
+            throw EInterno("Nenhuma pasta de trabalho aberta para leitura.");
         return *FLeitor;
     }
 
@@ -280,7 +280,7 @@ std::shared_ptr<IExcelUtils> TExcelUtils::New()
     try {
         return std::make_shared<TExcelUtilsImpl>();
     } catch (...) {
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
     }
 }
 

@@ -128,7 +128,7 @@ bool TXmlToExel::gerarExcel()
     }
     // The words the sheet's range check used when the formats were set for all rows at the end.
     if (FLinhasExcedidas)
-        throw ECorvane("Faixa de células inválida: \"A2:A" + std::to_string(FListaXml->ContLinhas + 1) + "\".");
+        throw EInterno("Faixa de células inválida: \"A2:A" + std::to_string(FListaXml->ContLinhas + 1) + "\".");
     FPlanilha->terminar();
     FExcel->setSheetAutoFit();
 

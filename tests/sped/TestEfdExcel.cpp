@@ -179,6 +179,9 @@ protected:
     std::filesystem::path FPlanilha = FPasta.escrever("planilha.xlsx", "");
     std::vector<std::string> FGerados;
     std::string FPastaSaida;
+    // Of the last failure erro() saw.
+    TCategoriaErro FCategoria = TCategoriaErro::Interno;
+    TLocalErro FLocal;
 
     bool converter(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd())
     {
@@ -195,6 +198,8 @@ protected:
         try {
             converter(aTipo, aLayout);
         } catch (const ECorvane& e) {
+            FCategoria = e.categoria();
+            FLocal = e.local();
             return e.what();
         }
         ADD_FAILURE() << "a conversão não falhou";
@@ -404,6 +409,11 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         const char* Descricao;
         std::function<void(TExcelFalso&)> Estragar;
         std::string Esperado;
+        // Where: sheet, row, column (from 1) and field.
+        std::string Planilha;
+        int64_t Linha;
+        int Coluna;
+        std::string Campo;
     };
     const std::vector<TCaso> casos{
         {"registro fora do layout",
@@ -411,45 +421,54 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
              e.Planilhas[3].Linhas[2] = juntar({ids(), rC001(), {T("C1X0"), T("1")}});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: E\r\n"
-         "Erro:Registro \"C1X0\" não encontrado no layout EFD_ICMS."},
+         "Erro:Registro \"C1X0\" não encontrado no layout EFD_ICMS.",
+         "C170", 3, 5, ""},
         {"tipo de registro vazio",
          [](TExcelFalso& e) {
              e.Planilhas[3].Linhas[2] = juntar({ids(), {V(), T("1")}});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
-         "Erro:Tipo de registro vazio no layout EFD_ICMS."},
+         "Erro:Tipo de registro vazio no layout EFD_ICMS.",
+         "C170", 3, 3, ""},
         {"planilha de registro sem layout",
          [](TExcelFalso& e) {
              e.planilha("Z999").Linhas = {linhaTexto({"Z999", "a", "b"}), linhaTexto({"Z999", "c", "d"})};
          },
          "Erro na leitura do Excel: \r\n[01] - Planilha: Z999, Coluna ID_DT_INI\r\n"
-         "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa)."},
+         "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa).",
+         "Z999", 2, 2, "ID_DT_INI"},
         {"número inválido", [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12a"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C170, Coluna: VL_ITEM\r\n"
-         "Erro:Linha 2: \"12a\" não é um número válido."},
+         "Erro:Linha 2: \"12a\" não é um número válido.",
+         "C170", 2, 14, "VL_ITEM"},
         {"totalizador inválido", [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("x"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C190, Coluna: VL_OPR\r\n"
-         "Erro:Linha 3: \"x\" não é um número válido."},
+         "Erro:Linha 3: \"x\" não é um número válido.",
+         "C190", 3, 14, "VL_OPR"},
         {"caractere fora do Windows-1252",
          [](TExcelFalso& e) { e.Planilhas[1].Linhas[2][16] = T("CLIENTE \xE2\x86\x92 SP"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
-         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED."},
+         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED.",
+         "0150", 3, 17, "NOME"},
         {"linha começa por registro que não abre bloco e traz outros",
          [](TExcelFalso& e) {
              e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:A linha começa pelo registro \"C100\", que não é registro de abertura do arquivo nem de bloco, e "
-         "traz outros registros depois dele (\"C170\")."},
+         "traz outros registros depois dele (\"C170\").",
+         "C170", 3, 3, ""},
         {"registro de abertura de bloco diferente no mesmo arquivo",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][3] = T("1"); },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:O registro \"C001\" desta linha difere do registro \"C001\" de outras linhas do mesmo arquivo "
-         "(identificação |11222333000181|01012024|); um arquivo SPED tem um só registro \"C001\"."},
+         "(identificação |11222333000181|01012024|); um arquivo SPED tem um só registro \"C001\".",
+         "C170", 3, 3, ""},
         {"identificação de arquivo sem registro de abertura",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][0] = T("00000000000000"); },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
-         "Erro:Nenhum registro \"0000\" com a identificação |00000000000000|01012024| foi lido antes desta linha."},
+         "Erro:Nenhum registro \"0000\" com a identificação |00000000000000|01012024| foi lido antes desta linha.",
+         "C170", 3, 3, ""},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Descricao);
@@ -457,6 +476,12 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         planilhaPadrao(*FExcel);
         caso.Estragar(*FExcel);
         EXPECT_EQ(erro(), caso.Esperado);
+        EXPECT_EQ(FCategoria, TCategoriaErro::DadosEntrada);
+        EXPECT_EQ(FLocal.Arquivo, FPlanilha.string());
+        EXPECT_EQ(FLocal.Planilha, caso.Planilha);
+        EXPECT_EQ(FLocal.LinhaPlanilha, caso.Linha);
+        EXPECT_EQ(FLocal.Coluna, caso.Coluna);
+        EXPECT_EQ(FLocal.Campo, caso.Campo);
         EXPECT_TRUE(arquivosNaPasta().empty());
     }
 }
@@ -522,6 +547,7 @@ TEST_F(EfdExcel, FalhaAoGravarNaoDeixaArquivo)
     planilhaPadrao(*FExcel);
     FPastaSaida = (FPasta / "nao-existe").string();
     const std::string mensagem = erro();
+    EXPECT_EQ(FCategoria, TCategoriaErro::EntradaSaida);
     EXPECT_NE(mensagem.find("Não foi possível criar o arquivo"), std::string::npos) << mensagem;
     EXPECT_TRUE(arquivosNaPasta().empty());
 }
