@@ -1,9 +1,8 @@
 // corvane-cli txt2xlsx: SPED text files of one kind into one workbook, beside the first file, with
 // the sealed default layout of the kind or a plain one (--layout).
-#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
+#include "Comum.FileUtils.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Txt.h"
 #include "TipoSped.h"
@@ -75,27 +74,17 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
         throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
 
     // The workbook goes to --saida, else beside the first file.
-    auto& interface = *aContexto.Interface;
-    interface.Arquivos = aOpcoes.Arquivos;
+    const auto arquivos = arquivosEscolhidos(aOpcoes.Arquivos);
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
-    const auto importador = TEfdTXT::New(tipo, fontes);
-    bool gerado = false;
+    TResultadoConversao resultado;
     try {
-        gerado = importador->importarTxt(&progresso, &progresso);
+        resultado = TEfdTXT::New(tipo, fontes)->converter(arquivos, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         throw;
     }
     progresso.terminar();
-    if (!gerado) {
-        std::cerr << "Erro: nenhuma planilha foi gerada.\n";
-        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::DadosEntrada);
-        return;
-    }
-    mensagemSucesso("Importação concluída com sucesso.");
-    const std::string planilha = importador->arquivoExcelGerado();
-    std::cout << (planilha.empty() ? aOpcoes.Saida : planilha) << "\n";
-    std::cout.flush();
+    concluirConversao(resultado, aContexto);
 }
 
 void registrar(CLI::App& aApp, TContextoCli& aContexto)

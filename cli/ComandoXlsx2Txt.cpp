@@ -1,9 +1,8 @@
 // corvane-cli xlsx2txt: a workbook of the SPED import (edited or not) back into SPED text files, one
 // per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
-#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
+#include "Comum.FileUtils.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "TipoSped.h"
@@ -54,15 +53,13 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
     if (!aOpcoes.Tipo.empty())
         tipoSpedDaConversao(aOpcoes.Tipo, {aOpcoes.Planilha}, true);
 
-    auto& interface = *aContexto.Interface;
-    interface.Arquivos = {aOpcoes.Planilha};
+    fontes.PastaSaida = aOpcoes.Saida;
+    const std::string planilha = arquivosEscolhidos({aOpcoes.Planilha}).front();
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     const auto importador = TEfdExcel::New(tipo, fontes);
-    // The pause exists for a window's status text; a terminal's progress line needs none.
-    importador->setPastaSaida(aOpcoes.Saida).setPausaPorArquivo(std::chrono::milliseconds(0));
-    bool gerado = false;
+    TResultadoConversao resultado;
     try {
-        gerado = importador->importarExcel(&progresso, &progresso);
+        resultado = importador->converter(planilha, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         // The files written before the failure are whole and stay: the user is told where they are.
@@ -76,17 +73,7 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         throw;
     }
     progresso.terminar();
-    // With the workbook given, the only way to get nothing is a layout that could not be loaded.
-    if (!gerado) {
-        std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig)
-                  << " não pôde ser carregado; nenhum arquivo gerado.\n";
-        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::Layout);
-        return;
-    }
-    mensagemSucesso("Importação concluída com sucesso.");
-    for (const auto& arquivo : importador->getArquivosGerados())
-        std::cout << arquivo << "\n";
-    std::cout.flush();
+    concluirConversao(resultado, aContexto);
 }
 
 void registrar(CLI::App& aApp, TContextoCli& aContexto)

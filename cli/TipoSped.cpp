@@ -48,7 +48,7 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
     bool misturados = false;
     for (const auto& entrada : aEntradas) {
         if (!std::filesystem::is_regular_file(entrada))
-            throw EDadosEntrada("Arquivo não encontrado: \"" + entrada + "\".");
+            throw EEntradaSaida("Arquivo não encontrado: \"" + entrada + "\".");
         const auto detectado = aPlanilhas ? detectarTipoPlanilha(entrada) : detectarTipoTexto(entrada);
         if (!detectado) {
             if (!aOpcao.empty())
@@ -68,7 +68,7 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
                            ? "Os arquivos são de tipos de SPED diferentes; converta um tipo por chamada:" + tipos
                            : "Arquivos de outro tipo de SPED que --tipo " + aOpcao + ":" + tipos);
     if (!tipo)
-        throw EDadosEntrada("Nenhum arquivo informado.");
+        throw EUso("Nenhum arquivo informado.");
     return *tipo;
 }
 

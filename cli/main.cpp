@@ -2,6 +2,7 @@
 #include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
 #include "Interrupcao.h"
 #include "uFuncoesUteis.h"
 
@@ -29,6 +30,21 @@ void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto)
 {
     aComando.add_flag_callback("-q,--quiet", [&aContexto] { aContexto.Interface->Silencioso = true; },
                                "Mostra só os erros, os avisos e os caminhos gravados");
+}
+
+void concluirConversao(const TResultadoConversao& aResultado, TContextoCli& aContexto)
+{
+    for (const auto& aviso : aResultado.Avisos)
+        mensagemAlerta(aviso);
+    if (aResultado.Gravados.empty()) {
+        std::cerr << "Erro: nenhum arquivo foi gerado.\n";
+        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::DadosEntrada);
+        return;
+    }
+    mensagemSucesso("Importação concluída com sucesso.");
+    for (const auto& arquivo : aResultado.Gravados)
+        std::cout << arquivo << "\n";
+    std::cout.flush();
 }
 
 namespace {

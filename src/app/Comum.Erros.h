@@ -56,44 +56,21 @@ private:
 };
 
 // One-line forms of the categories, for the throw sites.
-class EDadosEntrada : public ECorvane {
+template <TCategoriaErro Categoria>
+class EDaCategoria : public ECorvane {
 public:
-    explicit EDadosEntrada(const std::string& aMensagem, TLocalErro aLocal = {})
-        : ECorvane(TCategoriaErro::DadosEntrada, aMensagem, std::move(aLocal))
+    explicit EDaCategoria(const std::string& aMensagem, TLocalErro aLocal = {})
+        : ECorvane(Categoria, aMensagem, std::move(aLocal))
     {
     }
 };
 
-class ELayout : public ECorvane {
-public:
-    explicit ELayout(const std::string& aMensagem, TLocalErro aLocal = {})
-        : ECorvane(TCategoriaErro::Layout, aMensagem, std::move(aLocal))
-    {
-    }
-};
-
-class EUso : public ECorvane {
-public:
-    explicit EUso(const std::string& aMensagem) : ECorvane(TCategoriaErro::Uso, aMensagem) {}
-};
-
-class EEntradaSaida : public ECorvane {
-public:
-    explicit EEntradaSaida(const std::string& aMensagem, TLocalErro aLocal = {})
-        : ECorvane(TCategoriaErro::EntradaSaida, aMensagem, std::move(aLocal))
-    {
-    }
-};
-
-class EServico : public ECorvane {
-public:
-    explicit EServico(const std::string& aMensagem) : ECorvane(TCategoriaErro::Servico, aMensagem) {}
-};
-
-class EInterno : public ECorvane {
-public:
-    explicit EInterno(const std::string& aMensagem) : ECorvane(TCategoriaErro::Interno, aMensagem) {}
-};
+using EDadosEntrada = EDaCategoria<TCategoriaErro::DadosEntrada>;
+using ELayout = EDaCategoria<TCategoriaErro::Layout>;
+using EUso = EDaCategoria<TCategoriaErro::Uso>;
+using EEntradaSaida = EDaCategoria<TCategoriaErro::EntradaSaida>;
+using EServico = EDaCategoria<TCategoriaErro::Servico>;
+using EInterno = EDaCategoria<TCategoriaErro::Interno>;
 
 class ECancelado : public ECorvane {
 public:

@@ -184,12 +184,19 @@ bool temPermissaoPasta(const std::string& aPasta)
     }
 }
 
+std::string pastaSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo)
+{
+    if (!aPastaSaida.empty())
+        return aPastaSaida;
+    std::error_code erro;
+    const auto absoluto = std::filesystem::absolute(aPrimeiroArquivo, erro);
+    return (erro ? std::filesystem::path(aPrimeiroArquivo) : absoluto).parent_path().string();
+}
+
 std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo,
                          const std::string& aNomeArquivo)
 {
-    const std::filesystem::path pasta =
-        aPastaSaida.empty() ? std::filesystem::path(aPrimeiroArquivo).parent_path() : std::filesystem::path(aPastaSaida);
-    return caminhoNaPasta(pasta, aNomeArquivo).string();
+    return caminhoNaPasta(pastaSaida(aPastaSaida, aPrimeiroArquivo), aNomeArquivo).string();
 }
 
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo)

@@ -3,7 +3,6 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
 #include "SPED.Linha.h"
 
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace corvane::efdexcel {
 namespace {
@@ -151,7 +149,7 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
 
     for (const TDadosBloco& dados : FLista->FBlocos) {
         FParametros.Progresso->setValor(++FProgresso);
-        interfaceUsuario().processarEventos();
+        FParametros.Andamento->verificar();
         if (dados.FNomeBloco == FParametros.BlocoFechamentoArquivo) {
             ++FContTotal;
             escreverLinha(formatoCurto(dados.FNomeBloco, FContTotal), dados.FNomeBloco, true);
@@ -360,7 +358,7 @@ namespace corvane {
 
 using namespace efdexcel;
 
-bool TEfdExcel::gerarArquivos()
+void TEfdExcel::gerarArquivos()
 {
     const int64_t arquivos = static_cast<int64_t>(FListaArquivos.size());
     FProgressoImportacao->setMaximo(arquivos * static_cast<int64_t>(FConfig->BLOCOS.size()));
@@ -376,22 +374,20 @@ bool TEfdExcel::gerarArquivos()
     parametros.BlocoFechamentoArquivo = FBlocoFechamentoArquivo;
     parametros.Delimitador = FDelimitadorLinha;
     parametros.Progresso = FProgressoImportacao;
+    parametros.Andamento = FAndamento;
     TEscritorSped escritor(std::move(parametros));
 
-    const std::filesystem::path pasta(FPastaSaida.empty() ? FFilePath : FPastaSaida);
+    const std::filesystem::path pasta(FFilePath);
     int64_t k = 0;
     for (const auto& arquivo : FListaArquivos) {
         ++k;
         atualizarStatus("Gerando Arquivos " + std::to_string(k) + " de " + std::to_string(arquivos) + "...");
-        if (FPausaPorArquivo.count() > 0)
-            std::this_thread::sleep_for(FPausaPorArquivo);
         const std::filesystem::path destino = caminhoNaPasta(pasta, arquivo->FNomeArquivo + ".txt");
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }
-    if (const std::string aviso = escritor.avisoTotais(); !aviso.empty())
-        mensagemAlerta(aviso);
-    return true;
+    if (std::string aviso = escritor.avisoTotais(); !aviso.empty())
+        FAvisos.push_back(std::move(aviso));
 }
 
 } // namespace corvane

@@ -4,6 +4,7 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
+#include "Comum.Mensagens.h"
 #include "SPED.Efd.Tipo.h"
 #include "SPED.Linha.h"
 #include "uFuncoesUteis.h"
@@ -119,22 +120,31 @@ TEfdExcel::TEfdExcel(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao 
 {
 }
 
-IEfdExcel& TEfdExcel::setPastaSaida(const std::string& aPasta)
+std::string TEfdExcel::escolherArquivo()
 {
-    FPastaSaida = aPasta;
-    return *this;
-}
-
-IEfdExcel& TEfdExcel::setPausaPorArquivo(std::chrono::milliseconds aPausa)
-{
-    FPausaPorArquivo = aPausa;
-    return *this;
+    auto arquivos = TFileUtils::New();
+    arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
+    return arquivos->ToString(TAtributoArquivo::aCaminho);
 }
 
 bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
 {
-    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
-    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
+    FArquivosGerados.clear();
+    const std::string arquivo = escolherArquivo();
+    if (arquivo.empty())
+        return false;
+    const TAndamento andamento(aProgressStatus, atxtStatusImportacao);
+    for (const auto& aviso : converter(arquivo, andamento).Avisos)
+        mensagemAlerta(aviso);
+    return true;
+}
+
+TResultadoConversao TEfdExcel::converter(const std::string& aPlanilha, const TAndamento& aAndamento)
+{
+    FAndamento = &aAndamento;
+    FProgressoImportacao = &aAndamento.barra();
+    FtxtStatusImportacao = &aAndamento.status();
+    FAvisos.clear();
     FArquivosGerados.clear();
     FListaArquivos = TListaArquivos();
     FArvore.reset();
@@ -142,27 +152,35 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     FCabecalhoLido = false;
     FPlanilhaAntesAbertura.clear();
     FArquivoLinha = nullptr;
+    FFilePath = pastaSaida(FFontes.PastaSaida, aPlanilha);
+    FArquivoPlanilha = aPlanilha;
+    if (!temPermissaoPasta(FFilePath))
+        throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + FFilePath + "\".");
 
-    auto arquivos = TFileUtils::New();
-    arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
-    const std::string arquivo = arquivos->ToString(TAtributoArquivo::aCaminho);
-    if (arquivo.empty())
-        return false;
-    FFilePath = (std::filesystem::path(arquivo).parent_path() / "").string();
-    FArquivoPlanilha = arquivo;
-
-    if (!carregarConfiguracao())
-        return false;
-    FArvore = std::make_unique<TArvoreRegistros>();
-    lerPlanilhas(arquivo);
-    FArvore->concluir();
-    if (FListaArquivos.empty())
-        throw EDadosEntrada("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
-                       "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
-    return gerarArquivos();
+    carregarConfiguracao();
+    try {
+        FArvore = std::make_unique<TArvoreRegistros>();
+        lerPlanilhas(aPlanilha);
+        FArvore->concluir();
+        if (FListaArquivos.empty())
+            throw EDadosEntrada("Nenhum arquivo SPED encontrado em \"" + aPlanilha + "\": a planilha \"" +
+                                FBlocoAberturaArquivo +
+                                "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
+        gerarArquivos();
+    } catch (const ECorvane& erro) {
+        // Stopped by the user: the files already written go too, so that nothing of the run stays.
+        if (erro.categoria() == TCategoriaErro::Cancelado) {
+            std::error_code falha;
+            for (const auto& gravado : FArquivosGerados)
+                std::filesystem::remove(gravado, falha);
+            FArquivosGerados.clear();
+        }
+        throw;
+    }
+    return {FArquivosGerados, std::move(FAvisos)};
 }
 
-bool TEfdExcel::carregarConfiguracao()
+void TEfdExcel::carregarConfiguracao()
 {
     FBlocoAberturaArquivo = "0000";
     FBlocoAberturaTotais = "9001";
@@ -177,7 +195,8 @@ bool TEfdExcel::carregarConfiguracao()
     const auto layouts = FFontes.CarregarLayout(tipoConfig(FTipoImportacao));
     FConfig = layouts ? layouts->GetConfig() : nullptr;
     if (!FConfig)
-        return false;
+        throw ELayout("Nenhum layout do tipo \"" + nomeTipoConfig(tipoConfig(FTipoImportacao)) +
+                      "\" foi encontrado nas configurações.");
     if (FConfig->BLOCOS.size() > UINT16_MAX)
         throw ELayout("O layout " + FConfig->NOME + " tem tipos de registro demais.");
     // Reserved whole: the name index points into it.
@@ -203,13 +222,11 @@ bool TEfdExcel::carregarConfiguracao()
     FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
     for (const auto& bloco : FConfig->BLOCOS)
         FLayoutPorNome.emplace(bloco->NOME, FLayoutPorForma.at(FVersoes->formas(bloco->NOME).front()));
-    return true;
 }
 
 void TEfdExcel::atualizarStatus(const std::string& aTexto)
 {
     FtxtStatusImportacao->setTexto(aTexto);
-    interfaceUsuario().processarEventos();
 }
 
 void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
@@ -224,7 +241,7 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
 
     FtxtStatusImportacao->setTexto("Iniciando a Importação...");
     FtxtStatusImportacao->setVisivel(true);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
     excel->Open(aArquivo);
     const int planilhas = excel->getCountSheets();
     FProgressoImportacao->setMaximo(planilhas);
@@ -237,6 +254,8 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
         for (int i = 1; i <= planilhas; ++i)
             lerPlanilha(*excel, i, planilhas);
     } catch (const ECorvane& erro) {
+        if (erro.categoria() == TCategoriaErro::Cancelado)
+            throw;
         atualizarStatus(FUltimoStatus);
         throw erro.comIntroducao("Erro na leitura do Excel: " + kFimLinha);
     } catch (const std::exception& erro) {
@@ -256,7 +275,7 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
         "Importando planilha [" + FPlanilhaAtual + "] " + std::to_string(aIndice) + " de " + std::to_string(aTotal);
     FtxtStatusImportacao->setTexto(FStatusPlanilha);
     FProgressoImportacao->setValor(aIndice);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 
     // Rows of a sheet read before the identification header would be skipped without a word.
     FPlanilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
@@ -292,7 +311,7 @@ void TEfdExcel::mostrarAndamento(int64_t aLinha)
     FUltimoStatus = FStatusPlanilha + " [ " + std::to_string(inicio) + " de " + std::to_string(total) + " ]";
     FtxtStatusImportacao->setTexto(FUltimoStatus);
     FtxtStatusImportacao->setAndamento(FPlanilhaAtual, inicio - 1, total);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 }
 
 void TEfdExcel::linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t aQuantidade)

@@ -2,7 +2,6 @@
 
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
 #include "Planilha.Arquivo.h"
 #include "Planilha.Escritor.h"
 #include "Planilha.Leitor.h"
@@ -174,15 +173,13 @@ public:
         }
         FEscritor.reset();
 
+        // The destination folder was checked before the work began; a failure now (a full disk)
+        // ends the conversion, and the window or the command line says where it stopped.
         try {
             planilha::colocarArquivo(gerado, aPath);
-        } catch (const ECorvane& erro) {
-            mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", erro.what());
-            const std::string pasta = selecionarPasta("Selecione uma pasta para salvar o Excel");
-            if (pasta.empty())
-                throw EEntradaSaida(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");
-            planilha::colocarArquivo(gerado, (std::filesystem::path(pasta) /
-                                              std::filesystem::path(aPath).filename()).string());
+        } catch (...) {
+            planilha::removerPastaTemporaria(FPastaTemporaria);
+            throw;
         }
         planilha::removerPastaTemporaria(FPastaTemporaria);
         return true;

@@ -303,8 +303,9 @@ TValorXml valorAtributo(const pugi::xml_node& aNo, const std::string& aNome)
 
 } // namespace
 
-TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus)
-    : FConfig(aConfig), FListaXml(aListaXml), FProgresso(aProgresso), FStatus(aStatus)
+TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, const TAndamento& aAndamento)
+    : FConfig(aConfig), FListaXml(aListaXml), FAndamento(aAndamento), FProgresso(aAndamento.barra()),
+      FStatus(aAndamento.status())
 {
 }
 
@@ -325,7 +326,7 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos, const
         ++numero;
         FStatus.setTexto("Importando " + std::to_string(numero) + " de " + std::to_string(total) + " arquivos...");
         FProgresso.setValor(numero);
-        interfaceUsuario().processarEventos();
+        FAndamento.verificar();
 
         pugi::xml_document documento;
         if (!carregarXml(arquivo, documento))

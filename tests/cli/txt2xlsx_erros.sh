@@ -51,6 +51,10 @@ printf '{"EfdConfiguracoes": []}' >"$tmp/layout-vazio.json"
 verificar "layout sem o tipo" 4 "Erro" "ECF" -- txt2xlsx --tipo ecf --layout "$tmp/layout-vazio.json" "$tmp/ok/efd.txt"
 verificar "pasta de saída inexistente" 2 "Erro" "--saida" -- txt2xlsx --tipo ecd --saida "$tmp/nada" "$tmp/ok/efd.txt"
 verificar "tipo desconhecido" 2 "--tipo" -- txt2xlsx --tipo nfe "$tmp/ok/efd.txt"
+mkdir -p "$tmp/versao" && cp "$tmp/ok/efd.txt" "$tmp/versao/"
+verificar "versão de layout desconhecida" 2 "Erro" '"042"' -- txt2xlsx --tipo efd-icms --layout "$layout" \
+  --versao-layout 042 "$tmp/versao/efd.txt"
+ls "$tmp/versao" | grep -q '\.xlsx$' && falhar "planilha gravada com versão de layout desconhecida"
 verificar "sem arquivos" 2 "arquivos" -- txt2xlsx --tipo ecd
 verificar "sem subcomando" 2 "subcomando" --
 mkdir -p "$tmp/sem-escrita" && chmod a-w "$tmp/sem-escrita"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # corvane-cli xml2xlsx with a small plain layout: a folder stands for its .xml files, the workbook
-# goes beside the first file or to --saida; broken input ends with exit 1, a message naming the
-# file and no workbook; wrong usage exits 2.
+# goes beside the first file or to --saida; a failure ends with the exit status of its kind (README,
+# "Códigos de saída"), a message naming the file and no workbook.
 # Arguments: <bin-dir> <source-dir>
 set -uo pipefail
 cli="$1/corvane-cli"
@@ -64,7 +64,7 @@ grep -q "$tmp/saida/ruim.xml\" não é um XML válido: .*(linha 2, coluna 10)" "
 [ "$(planilhas "$tmp/saida")" -eq "$antes" ] || falhar "planilha gravada apesar do XML inválido"
 
 # No layout of the kind in the given document.
-esperar_codigo 3 "$cli" xml2xlsx --tipo cte --layout "$tmp/layout.json" "$tmp/notas/a.xml"
+esperar_codigo 4 "$cli" xml2xlsx --tipo cte --layout "$tmp/layout.json" "$tmp/notas/a.xml"
 grep -q 'Nenhum layout de XML "CTE"' "$tmp/err" || falhar "sem aviso de layout ausente: $(cat "$tmp/err")"
 
 # A folder without XML files, a missing file, an unwritable destination.

@@ -19,7 +19,6 @@
 namespace corvane::teste {
 namespace {
 
-using namespace std::chrono_literals;
 using Tipo = TTipoImportacaoEfdExcel;
 
 // EFD ICMS-IPI in miniature: block 0 with a participant list, an empty block B, block C with
@@ -178,25 +177,36 @@ protected:
     std::shared_ptr<TExcelFalso> FExcel = std::make_shared<TExcelFalso>();
     std::filesystem::path FPlanilha = FPasta.escrever("planilha.xlsx", "");
     std::vector<std::string> FGerados;
+    TResultadoConversao FResultado;
     std::string FPastaSaida;
     // Of the last failure erro() saw.
     TCategoriaErro FCategoria = TCategoriaErro::Interno;
     TLocalErro FLocal;
 
-    bool converter(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd())
+    bool converter(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd(),
+                   const TAndamento& aAndamento = TAndamento())
     {
-        FInterface->Arquivos.push_back({FPlanilha.string()});
-        auto importador = TEfdExcel::New(aTipo, fontesFalsas(FExcel, aLayout));
-        importador->setPausaPorArquivo(0ms).setPastaSaida(FPastaSaida);
-        const bool resultado = importador->importarExcel(nullptr, nullptr);
-        FGerados = importador->getArquivosGerados();
-        return resultado;
+        auto fontes = fontesFalsas(FExcel, aLayout);
+        fontes.PastaSaida = FPastaSaida;
+        auto importador = TEfdExcel::New(aTipo, fontes);
+        FGerados.clear();
+        try {
+            FResultado = importador->converter(FPlanilha.string(), aAndamento);
+        } catch (...) {
+            FGerados = importador->getArquivosGerados();
+            throw;
+        }
+        FGerados = FResultado.Gravados;
+        // A conversion shows nothing: its warnings are returned.
+        EXPECT_TRUE(FInterface->Mensagens.empty());
+        return !FGerados.empty();
     }
 
-    std::string erro(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd())
+    std::string erro(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd(),
+                     const TAndamento& aAndamento = TAndamento())
     {
         try {
-            converter(aTipo, aLayout);
+            converter(aTipo, aLayout, aAndamento);
         } catch (const ECorvane& e) {
             FCategoria = e.categoria();
             FLocal = e.local();
@@ -518,16 +528,39 @@ TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
     EXPECT_EQ(linhas(), kTextoPadrao);
 }
 
-TEST_F(EfdExcel, SemArquivoEscolhidoOuSemLayoutRetornaFalso)
+TEST_F(EfdExcel, SemArquivoEscolhidoRetornaFalsoESemLayoutEErroDeLayout)
 {
     auto importador = TEfdExcel::New(Tipo::tEfdICMS, fontesFalsas(FExcel, layoutEfd()));
     EXPECT_FALSE(importador->importarExcel(nullptr, nullptr));
     ASSERT_EQ(FInterface->FiltrosArquivo.size(), 1u);
     EXPECT_EQ(FInterface->FiltrosArquivo[0], "Arquivos de Excel|*.xls;*.xlsx");
+    EXPECT_TRUE(FExcel->Aberto.empty());
 
     planilhaPadrao(*FExcel);
-    EXPECT_FALSE(converter(Tipo::tECF)); // the document holds only EFD_ICMS
+    erro(Tipo::tECF); // the document holds only EFD_ICMS
+    EXPECT_EQ(FCategoria, TCategoriaErro::Layout);
     EXPECT_TRUE(FExcel->Aberto.empty());
+    EXPECT_TRUE(arquivosNaPasta().empty());
+}
+
+TEST_F(EfdExcel, PedidoDeParadaRemoveOsTextosJaGravados)
+{
+    // Stopped as the text file is being written: neither it nor its part written aside stays.
+    planilhaPadrao(*FExcel);
+    std::stop_source parar;
+    struct TParar final : ITextoStatus {
+        std::stop_source& Parar;
+        explicit TParar(std::stop_source& aParar) : Parar(aParar) {}
+        void setTexto(const std::string& aTexto) override
+        {
+            if (aTexto == "Gerando Arquivos 1 de 1...")
+                Parar.request_stop();
+        }
+        void setVisivel(bool) override {}
+    } status(parar);
+    erro(Tipo::tEfdICMS, layoutEfd(), TAndamento(nullptr, &status, parar.get_token()));
+    EXPECT_EQ(FCategoria, TCategoriaErro::Cancelado);
+    EXPECT_TRUE(FGerados.empty());
     EXPECT_TRUE(arquivosNaPasta().empty());
 }
 
@@ -548,7 +581,7 @@ TEST_F(EfdExcel, FalhaAoGravarNaoDeixaArquivo)
     FPastaSaida = (FPasta / "nao-existe").string();
     const std::string mensagem = erro();
     EXPECT_EQ(FCategoria, TCategoriaErro::EntradaSaida);
-    EXPECT_NE(mensagem.find("Não foi possível criar o arquivo"), std::string::npos) << mensagem;
+    EXPECT_NE(mensagem.find("nao-existe"), std::string::npos) << mensagem;
     EXPECT_TRUE(arquivosNaPasta().empty());
 }
 
@@ -563,10 +596,7 @@ TEST_F(EfdExcel, StatusEProgressoAcompanhamALeituraEAGravacao)
         void setTexto(const std::string& a) override { Textos.push_back(a); }
     } registro;
     planilhaPadrao(*FExcel);
-    FInterface->Arquivos.push_back({FPlanilha.string()});
-    auto importador = TEfdExcel::New(Tipo::tEfdICMS, fontesFalsas(FExcel, layoutEfd()));
-    importador->setPausaPorArquivo(0ms);
-    ASSERT_TRUE(importador->importarExcel(&registro, &registro));
+    ASSERT_TRUE(converter(Tipo::tEfdICMS, layoutEfd(), TAndamento(&registro, &registro)));
     const auto tem = [&](const std::string& aTexto) {
         return std::find(registro.Textos.begin(), registro.Textos.end(), aTexto) != registro.Textos.end();
     };

@@ -173,11 +173,11 @@ TEST(EfdTxtLeitura, EachFileCarriesItsOwnIdentificationAndAnEmptyValueStaysAnEmp
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    // The files are read in the order of their names.
+    // The files are read in the order given (a file dialog gives them in the order of their names).
     const auto b = pasta.escrever("b.txt", "|0000|01022024|EMPRESA B||\n|C001|0|\n|C100|2|05022024|20,00|\n|9999|4|\n");
     const auto a = pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
                                            "|C100|1|05012024|10,00|\n|9999|4|\n");
-    ASSERT_TRUE(importacao.importar({b.string(), a.string()}));
+    ASSERT_TRUE(importacao.importar({a.string(), b.string()}));
     EXPECT_EQ(importacao.linhas("0000"),
               (TLinhas{R(cabecalhoId), R(idA), R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|")}));
     EXPECT_EQ(importacao.linhas("C100"),
