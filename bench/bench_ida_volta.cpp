@@ -7,7 +7,7 @@
 //                   [--so-ida 1]   (only text → workbook on the synthetic file: the run on files of GBs)
 #include "GeradorSped.h"
 
-#include "Comum.InterfaceUsuario.h"
+#include "Comum.Conversao.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
@@ -32,23 +32,15 @@ namespace {
 using namespace corvane;
 namespace fs = std::filesystem;
 
-// The only port a conversion needs here: the file choice answers with the next file.
-class TInterfaceBench final : public IInterfaceUsuario {
-public:
-    void mostrarMensagem(TTipoMensagem, const std::string&, const std::string& aTexto) override
-    {
-        std::cerr << aTexto << "\n";
-    }
-    bool perguntar(const std::string&, const std::string&) override { return false; }
-    std::string selecionarPasta(const std::string&) override { return {}; }
-    std::vector<std::string> selecionarArquivos(const std::string&, bool) override
-    {
-        return Arquivos.empty() ? std::vector<std::string>{Arquivo} : Arquivos;
-    }
-    void processarEventos() override {}
-    std::string Arquivo;
-    std::vector<std::string> Arquivos;
-};
+// The written file of a conversion, its warnings on stderr.
+std::string gravado(const TResultadoConversao& aResultado, const std::string& aErro)
+{
+    for (const auto& aviso : aResultado.Avisos)
+        std::cerr << aviso << "\n";
+    if (aResultado.Gravados.size() != 1)
+        throw std::runtime_error(aErro);
+    return aResultado.Gravados.front();
+}
 
 // Peak RSS since the last call, in MB: the kernel's high-water mark, then reset (after the heap
 // left by the step before went back to the system, so that it does not count in the next step).
@@ -140,63 +132,51 @@ struct TMedida {
     double MbTextoGerado = 0;
 };
 
-TMedida medir(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface, const fs::path& aTexto,
-              const fs::path& aPasta)
+TMedida medir(const TTipo& aTipo, const TFontesImportacao& aFontes, const fs::path& aTexto, const fs::path& aPasta)
 {
     TMedida medida;
     medida.Mb = static_cast<double>(fs::file_size(aTexto)) / (1024.0 * 1024.0);
-    aInterface.Arquivo = aTexto.string();
-    aInterface.Arquivos.clear();
     picoMemoria();
     auto inicio = std::chrono::steady_clock::now();
-    const auto ida = TEfdTXT::New(aTipo.Txt, aFontes);
-    if (!ida->importarTxt(nullptr, nullptr))
-        throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
+    const std::string planilha = gravado(TEfdTXT::New(aTipo.Txt, aFontes)->converter({aTexto.string()}, TAndamento()),
+                                         "a planilha não foi gerada de " + aTexto.string());
     medida.Ida = segundosDesde(inicio);
     medida.PicoIda = picoMemoria();
-    const std::string planilha = ida->arquivoExcelGerado();
     medida.MbPlanilha = static_cast<double>(fs::file_size(planilha)) / (1024.0 * 1024.0);
     medida.Celulas = celulas(planilha);
 
-    aInterface.Arquivo = planilha;
+    auto fontesVolta = aFontes;
+    fontesVolta.PastaSaida = aPasta.string();
     inicio = std::chrono::steady_clock::now();
-    const auto volta = TEfdExcel::New(aTipo.Excel, aFontes);
-    volta->setPausaPorArquivo(std::chrono::milliseconds(0)).setPastaSaida(aPasta.string());
     picoMemoria();
-    if (!volta->importarExcel(nullptr, nullptr) || volta->getArquivosGerados().size() != 1)
-        throw std::runtime_error("o texto não foi gerado de " + planilha);
+    const std::string texto = gravado(TEfdExcel::New(aTipo.Excel, fontesVolta)->converter(planilha, TAndamento()),
+                                      "o texto não foi gerado de " + planilha);
     medida.Volta = segundosDesde(inicio);
     medida.PicoVolta = picoMemoria();
-    medida.MbTextoGerado =
-        static_cast<double>(fs::file_size(volta->getArquivosGerados().front())) / (1024.0 * 1024.0);
-    if (fs::file_size(volta->getArquivosGerados().front()) < fs::file_size(aTexto) / 2)
-        throw std::runtime_error("o texto gerado é bem menor que a entrada: " + volta->getArquivosGerados().front());
-    fs::remove(volta->getArquivosGerados().front());
+    medida.MbTextoGerado = static_cast<double>(fs::file_size(texto)) / (1024.0 * 1024.0);
+    if (fs::file_size(texto) < fs::file_size(aTexto) / 2)
+        throw std::runtime_error("o texto gerado é bem menor que a entrada: " + texto);
+    fs::remove(texto);
     fs::remove(planilha);
     return medida;
 }
 
 // Text → workbook only; with aReferencia, the cells written by libxlsxwriter.
-TMedida medirIda(const TTipo& aTipo, const TFontesImportacao& aFontes, TInterfaceBench& aInterface,
-                 const fs::path& aTexto, bool aReferencia)
+TMedida medirIda(const TTipo& aTipo, const TFontesImportacao& aFontes, const fs::path& aTexto, bool aReferencia)
 {
     TMedida medida;
     medida.Mb = static_cast<double>(fs::file_size(aTexto)) / (1024.0 * 1024.0);
-    aInterface.Arquivo = aTexto.string();
-    aInterface.Arquivos.clear();
     escritaPlanilha(aReferencia);
     picoMemoria();
     const auto inicio = std::chrono::steady_clock::now();
-    const auto ida = TEfdTXT::New(aTipo.Txt, aFontes);
-    const bool gerada = ida->importarTxt(nullptr, nullptr);
+    const auto resultado = TEfdTXT::New(aTipo.Txt, aFontes)->converter({aTexto.string()}, TAndamento());
     medida.Ida = segundosDesde(inicio);
     medida.PicoIda = picoMemoria();
     escritaPlanilha(false);
-    if (!gerada)
-        throw std::runtime_error("a planilha não foi gerada de " + aTexto.string());
-    medida.MbPlanilha = static_cast<double>(fs::file_size(ida->arquivoExcelGerado())) / (1024.0 * 1024.0);
-    medida.Celulas = celulas(ida->arquivoExcelGerado());
-    fs::remove(ida->arquivoExcelGerado());
+    const std::string planilha = gravado(resultado, "a planilha não foi gerada de " + aTexto.string());
+    medida.MbPlanilha = static_cast<double>(fs::file_size(planilha)) / (1024.0 * 1024.0);
+    medida.Celulas = celulas(planilha);
+    fs::remove(planilha);
     return medida;
 }
 
@@ -210,7 +190,7 @@ struct TMedidaXml {
 
 // NF-e XML → workbook on aQuantidade copies of the sample NF-e.
 TMedidaXml medirXml(const fs::path& aPastaNfe, const std::string& aJsonXml, int aQuantidade, bool aReferencia,
-                    TInterfaceBench& aInterface, const fs::path& aPasta)
+                    const fs::path& aPasta)
 {
     TMedidaXml medida;
     std::vector<fs::path> amostras;
@@ -222,12 +202,12 @@ TMedidaXml medirXml(const fs::path& aPastaNfe, const std::string& aJsonXml, int 
         throw std::runtime_error("nenhuma NF-e em " + aPastaNfe.string());
     const fs::path pasta = aPasta / (aReferencia ? "xml-referencia" : "xml");
     fs::create_directories(pasta);
-    aInterface.Arquivos.clear();
+    std::vector<std::string> arquivos;
     for (int i = 0; i < aQuantidade; ++i) {
         const auto& amostra = amostras[static_cast<size_t>(i) % amostras.size()];
         const fs::path copia = pasta / (std::to_string(100000 + i) + "-" + amostra.filename().string());
         fs::copy_file(amostra, copia, fs::copy_options::overwrite_existing);
-        aInterface.Arquivos.push_back(copia.string());
+        arquivos.push_back(copia.string());
         medida.MaiorDocumentoMb =
             std::max(medida.MaiorDocumentoMb, static_cast<double>(fs::file_size(amostra)) / (1024.0 * 1024.0));
     }
@@ -237,16 +217,13 @@ TMedidaXml medirXml(const fs::path& aPastaNfe, const std::string& aJsonXml, int 
     escritaPlanilha(aReferencia);
     picoMemoria();
     const auto inicio = std::chrono::steady_clock::now();
-    const auto importador = TXmlToExel::New(TTipoXML::scNFE, fontes);
-    const bool gerada = importador->importarXML(nullptr, nullptr);
+    const auto resultado = TXmlToExel::New(TTipoXML::scNFE, fontes)->converter(arquivos, TAndamento());
     medida.Segundos = segundosDesde(inicio);
     medida.Pico = picoMemoria();
     escritaPlanilha(false);
-    aInterface.Arquivos.clear();
-    if (!gerada)
-        throw std::runtime_error("a planilha das NF-e não foi gerada");
+    const std::string planilha = gravado(resultado, "a planilha das NF-e não foi gerada");
     medida.Documentos = aQuantidade;
-    medida.Celulas = celulas(importador->getExcelFileName());
+    medida.Celulas = celulas(planilha);
     fs::remove_all(pasta);
     return medida;
 }
@@ -278,8 +255,6 @@ int main(int argc, char** argv)
         const std::string json = lerArquivoTexto(opcoes["layout"]);
         TFontesImportacao fontes;
         fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
-        auto interface = std::make_shared<TInterfaceBench>();
-        instalarInterfaceUsuario(interface);
 
         const fs::path pasta = fs::temp_directory_path() / ("corvane-bench-" + std::to_string(std::random_device{}()));
         fs::create_directories(pasta / "amostra" / "volta");
@@ -305,7 +280,7 @@ int main(int argc, char** argv)
         }
 
         if (opcoes["so-ida"] == "1") {
-            const TMedida ida = medirIda(tipo, fontes, *interface, sintetico, false);
+            const TMedida ida = medirIda(tipo, fontes, sintetico, false);
             std::printf("sintético: %.2f MB de texto, %.2f M células, planilha %.2f MB | texto→planilha %.2f s, "
                         "%.2f M células/s, pico RSS %.1f MB\n",
                         ida.Mb, ida.Celulas / 1e6, ida.MbPlanilha, ida.Ida, ida.Celulas / 1e6 / ida.Ida, ida.PicoIda);
@@ -313,15 +288,15 @@ int main(int argc, char** argv)
         }
         const fs::path amostra = pasta / "amostra" / fs::path(opcoes["amostra"]).filename();
         fs::copy_file(opcoes["amostra"], amostra);
-        const TMedida medidaAmostra = medir(tipo, fontes, *interface, amostra, pasta / "amostra" / "volta");
-        const TMedida medidaSintetico = medir(tipo, fontes, *interface, sintetico, pasta / "sintetico" / "volta");
-        const TMedida referencia = medirIda(tipo, fontes, *interface, sintetico, true);
+        const TMedida medidaAmostra = medir(tipo, fontes, amostra, pasta / "amostra" / "volta");
+        const TMedida medidaSintetico = medir(tipo, fontes, sintetico, pasta / "sintetico" / "volta");
+        const TMedida referencia = medirIda(tipo, fontes, sintetico, true);
         const std::string jsonXml = lerArquivoTexto(opcoes["layout-xml"]);
         const int nfe = std::stoi(opcoes["nfe"]);
-        const TMedidaXml xml = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, false, *interface, pasta);
-        const TMedidaXml xmlReferencia = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, true, *interface, pasta);
+        const TMedidaXml xml = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, false, pasta);
+        const TMedidaXml xmlReferencia = medirXml(opcoes["pasta-nfe"], jsonXml, nfe, true, pasta);
         // Four times the documents: the peak must not follow their number.
-        const TMedidaXml xmlQuadruplo = medirXml(opcoes["pasta-nfe"], jsonXml, 4 * nfe, false, *interface, pasta);
+        const TMedidaXml xmlQuadruplo = medirXml(opcoes["pasta-nfe"], jsonXml, 4 * nfe, false, pasta);
 
         mostrar("amostra", medidaAmostra);
         mostrar("sintetico", medidaSintetico);

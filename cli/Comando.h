@@ -1,5 +1,6 @@
 #pragma once
 // Subcommands register themselves; main() builds the command line from the registry.
+#include "Comum.Conversao.h"
 #include "InterfaceTerminal.h"
 
 #include <CLI/CLI.hpp>
@@ -28,5 +29,9 @@ struct TRegistroComando {
 void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto);
 // Adds -q/--quiet: no progress and no success message; errors, warnings and the paths written stay.
 void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto);
+
+// The end of a conversion: its warnings on stderr, then the success message and the paths written on
+// stdout; when nothing was written, the warnings say why and the exit status is that of input data.
+void concluirConversao(const TResultadoConversao& aResultado, TContextoCli& aContexto);
 
 } // namespace corvane::cli

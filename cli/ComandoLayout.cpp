@@ -29,11 +29,11 @@ void exigirObjetoJson(const std::string& aTexto, const std::string& aCaminho)
     try {
         documento = nlohmann::json::parse(aTexto);
     } catch (const nlohmann::json::parse_error& erro) {
-        throw ECorvane("O arquivo \"" + aCaminho + "\" não contém um documento JSON válido (erro no byte " +
+        throw ELayout("O arquivo \"" + aCaminho + "\" não contém um documento JSON válido (erro no byte " +
                        std::to_string(erro.byte) + ").");
     }
     if (!documento.is_object())
-        throw ECorvane("O arquivo \"" + aCaminho + "\" não contém um objeto JSON.");
+        throw ELayout("O arquivo \"" + aCaminho + "\" não contém um objeto JSON.");
 }
 
 // A plain layout starts with '{' (after a byte-order mark and blanks); a sealed one with hex digits.
@@ -58,7 +58,7 @@ void abrir(const TOpcoesLayout& aOpcoes)
     // An empty Config.ini is a fresh installation's, and loads as no layout; asked to open one, the
     // user is told there is nothing in it rather than given an empty text and success.
     if (texto.empty())
-        throw ECorvane("O arquivo \"" + aOpcoes.Entrada + "\" está vazio: não há texto criptografado a abrir.");
+        throw EDadosEntrada("O arquivo \"" + aOpcoes.Entrada + "\" está vazio: não há texto criptografado a abrir.");
     if (aOpcoes.Saida.empty()) {
         std::cout.write(texto.data(), static_cast<std::streamsize>(texto.size()));
         std::cout.flush();
@@ -75,7 +75,7 @@ void listar(const TOpcoesLayout& aOpcoes)
     const TTipoConfig tipo = tipoConfigDoNome(aOpcoes.Tipo);
     const auto config = TSpedConfig::NewDeTexto(tipo, texto);
     if (!config->GetConfig())
-        throw ECorvane("O arquivo \"" + aOpcoes.Entrada + "\" não tem o layout \"" + nomeTipoConfig(tipo) + "\".");
+        throw ELayout("O arquivo \"" + aOpcoes.Entrada + "\" não tem o layout \"" + nomeTipoConfig(tipo) + "\".");
     for (const auto& nome : config->GetListaBlocos())
         std::cout << nome << "\n";
     std::cout.flush();

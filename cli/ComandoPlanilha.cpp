@@ -110,7 +110,7 @@ void executar(const TOpcoesPlanilha& aOpcoes)
     }
     std::fflush(stdout);
     if (!achada)
-        throw ECorvane("A planilha \"" + aOpcoes.Aba + "\" não existe no arquivo " + aOpcoes.Arquivo + ".");
+        throw EUso("A planilha \"" + aOpcoes.Aba + "\" não existe no arquivo " + aOpcoes.Arquivo + ".");
 }
 
 void registrar(CLI::App& aApp, TContextoCli&)

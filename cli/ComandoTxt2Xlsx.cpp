@@ -2,7 +2,7 @@
 // the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
+#include "Comum.FileUtils.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Txt.h"
 #include "TipoSped.h"
@@ -40,12 +40,12 @@ TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo
     try {
         config = TSpedConfig::NewDeTexto(aTipo, json);
     } catch (const nlohmann::json::exception&) {
-        throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém um documento JSON válido.");
+        throw ELayout("O arquivo de layout \"" + aCaminho + "\" não contém um documento JSON válido.");
     } catch (const ECorvane& erro) {
-        throw ECorvane("Arquivo de layout \"" + aCaminho + "\": " + erro.what());
+        throw ELayout("Arquivo de layout \"" + aCaminho + "\": " + erro.what());
     }
     if (!config->GetConfig())
-        throw ECorvane("O arquivo de layout \"" + aCaminho + "\" não contém o layout " + nomeTipoConfig(aTipo) + ".");
+        throw ELayout("O arquivo de layout \"" + aCaminho + "\" não contém o layout " + nomeTipoConfig(aTipo) + ".");
     TFontesImportacao fontes;
     fontes.CarregarLayout = [json](TTipoConfig aTipoConfig) { return TSpedConfig::NewDeTexto(aTipoConfig, json); };
     return fontes;
@@ -62,7 +62,7 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
     fontes.PastaSaida = aOpcoes.Saida;
     fontes.VersaoLayout = aOpcoes.VersaoLayout;
     if (!aOpcoes.Saida.empty() && !std::filesystem::is_directory(aOpcoes.Saida))
-        throw ECorvane("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
+        throw EUso("A pasta \"" + aOpcoes.Saida + "\" indicada em --saida não existe.");
     // Files of another kind than the one named are refused too.
     if (!aOpcoes.Tipo.empty())
         tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Arquivos, false);
@@ -71,30 +71,20 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
                                   ? std::filesystem::absolute(aOpcoes.Arquivos.front()).parent_path().string()
                                   : aOpcoes.Saida;
     if (!temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
 
     // The workbook goes to --saida, else beside the first file.
-    auto& interface = *aContexto.Interface;
-    interface.Arquivos = aOpcoes.Arquivos;
+    const auto arquivos = arquivosEscolhidos(aOpcoes.Arquivos);
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
-    const auto importador = TEfdTXT::New(tipo, fontes);
-    bool gerado = false;
+    TResultadoConversao resultado;
     try {
-        gerado = importador->importarTxt(&progresso, &progresso);
+        resultado = TEfdTXT::New(tipo, fontes)->converter(arquivos, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         throw;
     }
     progresso.terminar();
-    if (!gerado) {
-        std::cerr << "Erro: nenhuma planilha foi gerada.\n";
-        aContexto.CodigoSaida = 1;
-        return;
-    }
-    mensagemSucesso("Importação concluída com sucesso.");
-    const std::string planilha = importador->arquivoExcelGerado();
-    std::cout << (planilha.empty() ? aOpcoes.Saida : planilha) << "\n";
-    std::cout.flush();
+    concluirConversao(resultado, aContexto);
 }
 
 void registrar(CLI::App& aApp, TContextoCli& aContexto)

@@ -2,7 +2,7 @@
 // per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
+#include "Comum.FileUtils.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "TipoSped.h"
@@ -40,28 +40,26 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
     if (!aOpcoes.Layout.empty()) {
         const std::string json = lerArquivoTexto(aOpcoes.Layout);
         if (!TSpedConfig::NewDeTexto(tipoConfig, json)->GetConfig())
-            throw ECorvane("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
+            throw ELayout("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
                            nomeTipoConfig(tipoConfig) + ".");
         fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
     }
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string() : aOpcoes.Saida;
     if (!std::filesystem::is_directory(pasta) || !temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
+        throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
                        "\"; indique outra pasta com --saida.");
 
     if (!aOpcoes.Tipo.empty())
         tipoSpedDaConversao(aOpcoes.Tipo, {aOpcoes.Planilha}, true);
 
-    auto& interface = *aContexto.Interface;
-    interface.Arquivos = {aOpcoes.Planilha};
+    fontes.PastaSaida = aOpcoes.Saida;
+    const std::string planilha = arquivosEscolhidos({aOpcoes.Planilha}).front();
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     const auto importador = TEfdExcel::New(tipo, fontes);
-    // The pause exists for a window's status text; a terminal's progress line needs none.
-    importador->setPastaSaida(aOpcoes.Saida).setPausaPorArquivo(std::chrono::milliseconds(0));
-    bool gerado = false;
+    TResultadoConversao resultado;
     try {
-        gerado = importador->importarExcel(&progresso, &progresso);
+        resultado = importador->converter(planilha, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         // The files written before the failure are whole and stay: the user is told where they are.
@@ -75,17 +73,7 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         throw;
     }
     progresso.terminar();
-    // With the workbook given, the only way to get nothing is a layout that could not be loaded.
-    if (!gerado) {
-        std::cerr << "Erro: o layout " << nomeTipoConfig(tipoConfig)
-                  << " não pôde ser carregado; nenhum arquivo gerado.\n";
-        aContexto.CodigoSaida = 1;
-        return;
-    }
-    mensagemSucesso("Importação concluída com sucesso.");
-    for (const auto& arquivo : importador->getArquivosGerados())
-        std::cout << arquivo << "\n";
-    std::cout.flush();
+    concluirConversao(resultado, aContexto);
 }
 
 void registrar(CLI::App& aApp, TContextoCli& aContexto)

@@ -3,7 +3,6 @@
 #include "Comando.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
 #include "SPED.Config.h"
 #include "Xml.XmlToExcel.h"
 #include "uFuncoesUteis.h"
@@ -51,18 +50,9 @@ std::vector<std::string> expandirEntradas(const std::vector<std::string>& aEntra
             if (item.is_regular_file() && extensaoXml(item.path()))
                 arquivos.push_back(item.path().string());
         if (arquivos.size() == antes)
-            throw ECorvane("A pasta \"" + entrada + "\" não contém arquivos .xml.");
+            throw EDadosEntrada("A pasta \"" + entrada + "\" não contém arquivos .xml.");
     }
     return arquivos;
-}
-
-// The files in the order the import takes them (it saves beside the first one), checked to exist.
-std::vector<std::string> arquivosOrdenados(const std::vector<std::string>& aArquivos, TInterfaceTerminal& aInterface)
-{
-    aInterface.Arquivos = aArquivos;
-    return TFileUtils::New()
-        ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist}, "Arquivos Xml|*.xml")
-        .ToStringList(TAtributoArquivo::aCaminho);
 }
 
 void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
@@ -74,31 +64,24 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
     }
     fontes.PastaSaida = aOpcoes.Saida;
 
-    auto& interface = *aContexto.Interface;
-    const auto arquivos = arquivosOrdenados(expandirEntradas(aOpcoes.Entradas), interface);
+    // In the order the import takes them (it saves beside the first one), checked to exist.
+    const auto arquivos = arquivosEscolhidos(expandirEntradas(aOpcoes.Entradas));
     // A terminal has no folder dialog to fall back on: an unwritable destination ends here.
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::path(arquivos.front()).parent_path().string() : aOpcoes.Saida;
     if (!temPermissaoPasta(pasta))
-        throw ECorvane("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
-    interface.Arquivos = arquivos;
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
 
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
-    const auto importador = TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes);
-    bool gerado = false;
+    TResultadoConversao resultado;
     try {
-        gerado = importador->importarXML(&progresso, &progresso);
+        resultado = TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes)->converter(arquivos, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         throw;
     }
     progresso.terminar();
-    if (!gerado) {
-        aContexto.CodigoSaida = 1;
-        return;
-    }
-    mensagemSucesso("Importação concluída com sucesso.");
-    std::cout << importador->getExcelFileName() << std::endl;
+    concluirConversao(resultado, aContexto);
 }
 
 void registrar(CLI::App& aApp, TContextoCli& aContexto)

@@ -60,15 +60,12 @@ bool TInterfaceTerminal::perguntar(const std::string& aTitulo, const std::string
 
 std::string TInterfaceTerminal::selecionarPasta(const std::string&)
 {
-    // The output folder is offered once; asking again would loop under --sim.
-    if (PastaSaida.empty())
-        throw ECorvane("Não há outra pasta para escolher: informe uma pasta gravável com --saida.");
-    return std::exchange(PastaSaida, std::string());
+    throw EUso("Não há outra pasta para escolher: informe uma pasta gravável com --saida.");
 }
 
 std::vector<std::string> TInterfaceTerminal::selecionarArquivos(const std::string&, bool)
 {
-    return std::exchange(Arquivos, {});
+    return {};
 }
 
 namespace {

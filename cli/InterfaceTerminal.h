@@ -1,7 +1,7 @@
 #pragma once
 // The user-interface ports on a terminal: messages and progress on stderr, questions answered by
-// --sim/--nao or at the terminal, folder choice by the output-folder option, file choice by the
-// files named on the command line.
+// --sim/--nao or at the terminal. A terminal has no file or folder dialog: the conversions take the
+// files and the output folder named on the command line.
 #include "Comum.InterfaceUsuario.h"
 
 #include <chrono>
@@ -21,10 +21,6 @@ public:
 
     // Answer of every question when given (--sim / --nao); otherwise asked at a terminal, No elsewhere.
     std::optional<bool> RespostaPadrao;
-    // The folder offered when a folder must be chosen (--saida); given once, then the choice is cancelled.
-    std::string PastaSaida;
-    // The files the next file choice returns.
-    std::vector<std::string> Arquivos;
     // --quiet: only errors and warnings are shown (the paths written go to stdout regardless).
     bool Silencioso = false;
 

@@ -48,12 +48,12 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
     bool misturados = false;
     for (const auto& entrada : aEntradas) {
         if (!std::filesystem::is_regular_file(entrada))
-            throw ECorvane("Arquivo não encontrado: \"" + entrada + "\".");
+            throw EEntradaSaida("Arquivo não encontrado: \"" + entrada + "\".");
         const auto detectado = aPlanilhas ? detectarTipoPlanilha(entrada) : detectarTipoTexto(entrada);
         if (!detectado) {
             if (!aOpcao.empty())
                 continue;
-            throw ECorvane("Não foi possível reconhecer o tipo de SPED de \"" + entrada + "\" pelo registro 0000" +
+            throw EDadosEntrada("Não foi possível reconhecer o tipo de SPED de \"" + entrada + "\" pelo registro 0000" +
                            (aPlanilhas ? " da planilha \"0000\"" : std::string(" da primeira linha")) +
                            "; informe --tipo.");
         }
@@ -64,11 +64,11 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
             misturados = true;
     }
     if (misturados)
-        throw ECorvane(aOpcao.empty()
+        throw EDadosEntrada(aOpcao.empty()
                            ? "Os arquivos são de tipos de SPED diferentes; converta um tipo por chamada:" + tipos
                            : "Arquivos de outro tipo de SPED que --tipo " + aOpcao + ":" + tipos);
     if (!tipo)
-        throw ECorvane("Nenhum arquivo informado.");
+        throw EUso("Nenhum arquivo informado.");
     return *tipo;
 }
 

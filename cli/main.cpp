@@ -1,8 +1,10 @@
 // corvane-cli: the conversions and layout tools of Corvane on the command line.
-// Exit codes: 0 success, 1 failure, 2 wrong usage.
+#include "CodigoSaida.h"
 #include "Comando.h"
 #include "Comum.Erros.h"
+#include "Comum.Mensagens.h"
 #include "Interrupcao.h"
+#include "uFuncoesUteis.h"
 
 #include <cstdio>
 #include <iostream>
@@ -28,6 +30,21 @@ void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto)
 {
     aComando.add_flag_callback("-q,--quiet", [&aContexto] { aContexto.Interface->Silencioso = true; },
                                "Mostra só os erros, os avisos e os caminhos gravados");
+}
+
+void concluirConversao(const TResultadoConversao& aResultado, TContextoCli& aContexto)
+{
+    for (const auto& aviso : aResultado.Avisos)
+        mensagemAlerta(aviso);
+    if (aResultado.Gravados.empty()) {
+        std::cerr << "Erro: nenhum arquivo foi gerado.\n";
+        aContexto.CodigoSaida = codigoSaida(TCategoriaErro::DadosEntrada);
+        return;
+    }
+    mensagemSucesso("Importação concluída com sucesso.");
+    for (const auto& arquivo : aResultado.Gravados)
+        std::cout << arquivo << "\n";
+    std::cout.flush();
 }
 
 namespace {
@@ -123,6 +140,9 @@ int main(int argc, char** argv)
                  "corvane-cli"};
     traduzirAjuda(app);
     app.set_help_flag("-h,--help", "Mostra esta ajuda");
+    app.set_version_flag("-V,--version", "corvane-cli " + versaoSistema(), "Mostra a versão do programa");
+    app.footer("Códigos de saída: 0 sucesso; os de falha, um por tipo de erro, estão na tabela \"Códigos de saída\" "
+               "do README.");
     app.require_subcommand(1);
     app.failure_message(mensagemUso);
     for (const auto& registrar : comandosRegistrados())
@@ -132,11 +152,11 @@ int main(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& erro) {
-        // Help requests end well; every other parse failure is wrong usage.
-        return app.exit(erro) == 0 ? 0 : 2;
+        // Help and version requests end well; every other parse failure is wrong usage.
+        return app.exit(erro) == 0 ? 0 : codigoSaida(TCategoriaErro::Uso);
     } catch (const std::exception& erro) {
         std::cerr << "Erro: " << textoVisivel(erro.what()) << "\n";
-        return 1;
+        return codigoSaida(categoriaErro(erro));
     }
     return contexto.CodigoSaida;
 }

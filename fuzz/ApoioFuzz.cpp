@@ -11,23 +11,6 @@
 namespace corvane::fuzz {
 namespace {
 
-class TInterfaceFuzz final : public IInterfaceUsuario {
-public:
-    void mostrarMensagem(TTipoMensagem, const std::string&, const std::string&) override {}
-    bool perguntar(const std::string&, const std::string&) override { return false; }
-    std::string selecionarPasta(const std::string&) override { return {}; }
-    std::vector<std::string> selecionarArquivos(const std::string&, bool) override { return Arquivos; }
-    void processarEventos() override {}
-
-    std::vector<std::string> Arquivos;
-};
-
-std::shared_ptr<TInterfaceFuzz>& interfaceFuzz()
-{
-    static auto interface = std::make_shared<TInterfaceFuzz>();
-    return interface;
-}
-
 const std::filesystem::path& pastaTrabalho()
 {
     static const std::filesystem::path pasta = [] {
@@ -50,7 +33,7 @@ public:
     int getCountSheets() override { return 0; }
     std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int) override
     {
-        throw ECorvane("Nenhuma pasta de trabalho aberta para leitura.");
+        throw EInterno("Nenhuma pasta de trabalho aberta para leitura.");
     }
     TValorCelula getWorkSheetCellValue(int, int64_t, int) override { return {}; }
     std::string getWorkSheetName(int) override { return {}; }
@@ -76,7 +59,6 @@ void prepararAmbiente()
 {
     // The key of the sealed files and the other settings: the development Corvane.ini.
     ::setenv("CORVANE_HOME", CORVANE_BIN_DIR, 0);
-    instalarInterfaceUsuario(interfaceFuzz());
     pastaTrabalho();
 }
 
@@ -103,11 +85,6 @@ std::string lerFonte(const std::string& aRelativo)
     std::ostringstream texto;
     texto << arquivo.rdbuf();
     return texto.str();
-}
-
-void escolherArquivos(std::vector<std::string> aArquivos)
-{
-    interfaceFuzz()->Arquivos = std::move(aArquivos);
 }
 
 std::shared_ptr<IExcelUtils> excelDescarte()

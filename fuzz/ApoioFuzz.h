@@ -1,9 +1,8 @@
 #pragma once
 // What every fuzz target shares: a working folder of the process's own, the input written to a
-// file there (the readers take paths, as the program gives them), a user-interface port that
-// chooses that file, and a workbook component that keeps nothing.
+// file there (the conversions take paths, as the program gives them), and a workbook component that
+// keeps nothing.
 #include "Comum.ExcelUtils.h"
-#include "Comum.InterfaceUsuario.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +13,7 @@
 
 namespace corvane::fuzz {
 
-// Settings from the built programs' folder, the port installed, the working folder made.
+// Settings from the built programs' folder, the working folder made.
 void prepararAmbiente();
 
 // The input as the file aNome of the working folder.
@@ -25,9 +24,6 @@ std::filesystem::path pastaSaidaVazia();
 
 // A file of the source tree, read whole.
 std::string lerFonte(const std::string& aRelativo);
-
-// The port: file choice answers with these files; every question is answered No.
-void escolherArquivos(std::vector<std::string> aArquivos);
 
 // A workbook component that accepts everything and writes nothing.
 std::shared_ptr<IExcelUtils> excelDescarte();

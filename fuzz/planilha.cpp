@@ -55,14 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
     } catch (const ECorvane&) {
         return 0;
     }
-    fuzz::escolherArquivos({arquivo.string()});
     for (const bool mini : {false, true}) {
         TFontesImportacao fontes;
         fontes.CarregarLayout = [mini](TTipoConfig) { return layout(mini); };
-        const auto importador = TEfdExcel::New(TTipoImportacaoEfdExcel::tEfdICMS, fontes);
-        importador->setPastaSaida(fuzz::pastaSaidaVazia().string()).setPausaPorArquivo(std::chrono::milliseconds(0));
+        fontes.PastaSaida = fuzz::pastaSaidaVazia().string();
         try {
-            importador->importarExcel(nullptr, nullptr);
+            TEfdExcel::New(TTipoImportacaoEfdExcel::tEfdICMS, fontes)->converter(arquivo.string(), TAndamento());
         } catch (const ECorvane&) {
         }
     }

@@ -43,14 +43,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
 {
     const auto arquivo = fuzz::gravarEntrada(aDados, aTamanho, "entrada.txt");
-    fuzz::escolherArquivos({arquivo.string()});
     for (const auto& [tipo, tipoConfig] : kTipos) {
         TFontesImportacao fontes;
         fontes.CarregarLayout = &layout;
         fontes.CriarExcel = &fuzz::excelDescarte;
         fontes.PastaSaida = fuzz::pastaSaidaVazia().string();
         try {
-            TEfdTXT::New(tipo, fontes)->importarTxt(nullptr, nullptr);
+            TEfdTXT::New(tipo, fontes)->converter({arquivo.string()}, TAndamento());
         } catch (const ECorvane&) {
         }
     }

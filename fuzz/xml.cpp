@@ -35,14 +35,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aDados, size_t aTamanho)
 {
     const auto arquivo = fuzz::gravarEntrada(aDados, aTamanho, "entrada.xml");
-    fuzz::escolherArquivos({arquivo.string()});
     for (const auto tipo : {TTipoXML::scNFE, TTipoXML::scCTE, TTipoXML::scNFSE}) {
         TFontesXml fontes;
         fontes.CarregarLayout = &layout;
         fontes.CriarExcel = &fuzz::excelDescarte;
         fontes.PastaSaida = fuzz::pastaSaidaVazia().string();
         try {
-            TXmlToExel::New(tipo, fontes)->importarXML(nullptr, nullptr);
+            TXmlToExel::New(tipo, fontes)->converter({arquivo.string()}, TAndamento());
         } catch (const ECorvane&) {
         }
     }

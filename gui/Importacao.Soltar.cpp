@@ -34,20 +34,20 @@ bool ehPlanilha(const std::string& aCaminho)
 TPlanoSoltura planejarSoltura(const std::vector<std::string>& aArquivos, TDestinoSoltura aDestino)
 {
     if (aArquivos.empty())
-        throw ECorvane("Nenhum arquivo foi solto.");
+        throw EUso("Nenhum arquivo foi solto.");
     std::string lista;
     bool misturados = false;
     std::optional<bool> planilhas;
     std::optional<TTipoConfig> tipo;
     for (const auto& arquivo : aArquivos) {
         if (!std::filesystem::is_regular_file(arquivo))
-            throw ECorvane("\"" + nomeArquivo(arquivo) + "\" não é um arquivo.");
+            throw EUso("\"" + nomeArquivo(arquivo) + "\" não é um arquivo.");
         const bool planilha = ehPlanilha(arquivo);
         if (aDestino == TDestinoSoltura::Textos && planilha)
-            throw ECorvane("Esta página converte arquivos texto do SPED em planilha; \"" + nomeArquivo(arquivo) +
+            throw EDadosEntrada("Esta página converte arquivos texto do SPED em planilha; \"" + nomeArquivo(arquivo) +
                            "\" é uma planilha. Solte-a na página \"Importar Excel para TXT\".");
         if (aDestino == TDestinoSoltura::Planilhas && !planilha)
-            throw ECorvane("Esta página converte planilhas em arquivos texto do SPED; \"" + nomeArquivo(arquivo) +
+            throw EDadosEntrada("Esta página converte planilhas em arquivos texto do SPED; \"" + nomeArquivo(arquivo) +
                            "\" não é uma planilha. Solte-o na página \"Importar TXT para Excel\".");
         const auto detectado = planilha ? detectarTipoPlanilha(arquivo) : detectarTipoTexto(arquivo);
         lista += "\r\n  " + nomeArquivo(arquivo) + ": " + descricao(planilha, detectado);
@@ -59,13 +59,13 @@ TPlanoSoltura planejarSoltura(const std::vector<std::string>& aArquivos, TDestin
         }
     }
     if (misturados && aArquivos.size() == 1)
-        throw ECorvane("Não foi possível reconhecer o tipo de SPED de \"" + nomeArquivo(aArquivos.front()) +
+        throw EDadosEntrada("Não foi possível reconhecer o tipo de SPED de \"" + nomeArquivo(aArquivos.front()) +
                        "\" pelo registro 0000.");
     if (misturados)
-        throw ECorvane("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de cada vez:" + lista);
+        throw EDadosEntrada("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de cada vez:" + lista);
     // A workbook goes back to text files one at a time.
     if (*planilhas && aArquivos.size() > 1)
-        throw ECorvane("Solte uma planilha de cada vez:" + lista);
+        throw EDadosEntrada("Solte uma planilha de cada vez:" + lista);
     return {*planilhas, *tipo, aArquivos};
 }
 

@@ -21,12 +21,12 @@ template <typename T> T lerChave(const nlohmann::json& aAcao, const char* aChave
 {
     const auto achado = aAcao.find(aChave);
     if (achado == aAcao.end())
-        throw ECorvane(std::string("a chave \"") + aChave + "\" não foi encontrada.");
+        throw EServico(std::string("a chave \"") + aChave + "\" não foi encontrada.");
     if constexpr (std::is_same_v<T, bool>) {
         if (!achado->is_boolean())
-            throw ECorvane(std::string("a chave \"") + aChave + "\" deve ser " + aTipo + ".");
+            throw EServico(std::string("a chave \"") + aChave + "\" deve ser " + aTipo + ".");
     } else if (!achado->is_string()) {
-        throw ECorvane(std::string("a chave \"") + aChave + "\" deve ser " + aTipo + ".");
+        throw EServico(std::string("a chave \"") + aChave + "\" deve ser " + aTipo + ".");
     }
     return achado->get<T>();
 }
@@ -38,7 +38,7 @@ fs::path dentroDaPasta(const fs::path& aPasta, const fs::path& aCaminho, const s
     const auto caminho = fs::absolute(aCaminho).lexically_normal();
     const auto relativo = caminho.lexically_relative(pasta);
     if (relativo.empty() || relativo == "." || *relativo.begin() == "..")
-        throw ECorvane("\"" + aCaminho.string() + "\" fica fora da " + aDescricao + ".");
+        throw EServico("\"" + aCaminho.string() + "\" fica fora da " + aDescricao + ".");
     return caminho;
 }
 
@@ -53,16 +53,16 @@ std::string substituirTodos(std::string aTexto, const std::string& aDe, const st
 nlohmann::json lerActTxt(const fs::path& aArquivo, uintmax_t aTamanhoMaximo)
 {
     if (!fs::is_regular_file(aArquivo))
-        throw ECorvane("o arquivo não veio no pacote de atualização.");
+        throw EServico("o arquivo não veio no pacote de atualização.");
     const auto tamanho = fs::file_size(aArquivo);
     if (tamanho > aTamanhoMaximo)
-        throw ECorvane("o arquivo tem " + textoMegabytes(tamanho) + "; o máximo é " + textoMegabytes(aTamanhoMaximo) +
+        throw EServico("o arquivo tem " + textoMegabytes(tamanho) + "; o máximo é " + textoMegabytes(aTamanhoMaximo) +
                        ".");
     const auto acoes = nlohmann::json::parse(decodificarTexto(lerBytesArquivo(aArquivo)), nullptr, false);
     if (acoes.is_discarded())
-        throw ECorvane("o arquivo não é um JSON válido.");
+        throw EServico("o arquivo não é um JSON válido.");
     if (!acoes.is_object())
-        throw ECorvane("o conteúdo deve ser um objeto JSON.");
+        throw EServico("o conteúdo deve ser um objeto JSON.");
     return acoes;
 }
 
@@ -92,7 +92,7 @@ public:
                 if (fs::is_directory(item.symlink_status()))
                     continue;
                 if (!fs::is_regular_file(item.symlink_status()))
-                    throw ECorvane("\"" + item.path().string() + "\" não é um arquivo comum.");
+                    throw EServico("\"" + item.path().string() + "\" não é um arquivo comum.");
                 incluir(item.path(), relativo / item.path().lexically_relative(origem));
             }
         }
@@ -105,13 +105,13 @@ private:
     {
         const std::string nome = aRelativo.generic_string();
         if (arquivoDaInstalacao(aRelativo))
-            throw ECorvane("o arquivo " + nome + " pertence a esta instalação e não é substituído por atualizações.");
+            throw EServico("o arquivo " + nome + " pertence a esta instalação e não é substituído por atualizações.");
         if (fs::is_directory(fs::symlink_status(FPrograma / aRelativo)))
-            throw ECorvane("o destino " + nome + " é uma pasta do programa; ela não é substituída por um arquivo.");
+            throw EServico("o destino " + nome + " é uma pasta do programa; ela não é substituída por um arquivo.");
         const bool repetido = std::any_of(Plano.Arquivos.begin(), Plano.Arquivos.end(),
                                           [&](const TArquivoInstalar& a) { return a.Destino == aRelativo; });
         if (repetido)
-            throw ECorvane("o arquivo " + nome + " é destino de mais de uma ação.");
+            throw EServico("o arquivo " + nome + " é destino de mais de uma ação.");
         Plano.Arquivos.push_back({aOrigem, aRelativo});
     }
 
@@ -127,13 +127,13 @@ TPlanoAtualizacao lerPlanoAtualizacao(const fs::path& aPastaAtualizacao, const f
     const auto acoes = lerActTxt(aPastaAtualizacao / "act.txt", aTamanhoMaximo);
     const auto lista = acoes.find("Actions");
     if (lista == acoes.end())
-        throw ECorvane("a chave \"Actions\" não foi encontrada.");
+        throw EServico("a chave \"Actions\" não foi encontrada.");
     if (!lista->is_array())
-        throw ECorvane("a chave \"Actions\" deve ser uma lista de ações.");
+        throw EServico("a chave \"Actions\" deve ser uma lista de ações.");
     TLeitorPlano leitor(aPastaAtualizacao, aPastaPrograma);
     for (const auto& acao : *lista) {
         if (!acao.is_object())
-            throw ECorvane("cada ação deve ser um objeto JSON.");
+            throw EServico("cada ação deve ser um objeto JSON.");
         const auto tipo = lerChave<std::string>(acao, "Action", "um texto");
         const auto destino = lerChave<std::string>(acao, "DestnationFolder", "um texto");
         const auto ativo = lerChave<bool>(acao, "Active", "true ou false");

@@ -35,7 +35,7 @@ bool entradaSegura(const std::string& aNome)
 
 ECorvane erroArquivo(const std::filesystem::path& aArquivo, const std::string& aDetalhe)
 {
-    return ECorvane("Não foi possível descompactar o arquivo " + aArquivo.string() + ": " + aDetalhe);
+    return EDadosEntrada("Não foi possível descompactar o arquivo " + aArquivo.string() + ": " + aDetalhe);
 }
 
 // Permission bits recorded by a Unix archiver (programs keep their execute bit); none for others.

@@ -70,10 +70,10 @@ TDiario lerDiario(const fs::path& aArquivo)
                                         [](const auto& a) { return relativoSeguro(a.Destino); }) &&
                             std::all_of(diario.Pastas.begin(), diario.Pastas.end(), relativoSeguro);
         if (!valido)
-            throw ECorvane("caminho fora da pasta do programa.");
+            throw EEntradaSaida("caminho fora da pasta do programa.");
         return diario;
     } catch (const std::exception& e) {
-        throw ECorvane("O registro da atualização anterior (" + aArquivo.string() + ") não pôde ser lido: " +
+        throw EEntradaSaida("O registro da atualização anterior (" + aArquivo.string() + ") não pôde ser lido: " +
                        e.what());
     }
 }
@@ -120,13 +120,13 @@ void desfazerOuExplicar(const fs::path& aPasta, const TDiario& aDiario, const st
         std::error_code erro;
         fs::remove(aPasta / kDiarioInstalacao, erro);
         if (!aMotivo.empty())
-            throw ECorvane(aMotivo + " A versão anterior foi restaurada.");
+            throw EEntradaSaida(aMotivo + " A versão anterior foi restaurada.");
         return;
     }
     std::string nomes;
     for (const auto& f : falhas)
         nomes += (nomes.empty() ? "" : ", ") + f;
-    throw ECorvane(aMotivo + (aMotivo.empty() ? "" : " ") + "Não foi possível restaurar: " + nomes +
+    throw EEntradaSaida(aMotivo + (aMotivo.empty() ? "" : " ") + "Não foi possível restaurar: " + nomes +
                    "; a restauração será tentada de novo na próxima atualização.");
 }
 

@@ -44,7 +44,7 @@ int inteiro(const std::string& aTexto, const std::filesystem::path& aArquivo, in
             return valor;
     } catch (const std::exception&) {
     }
-    throw ECorvane(erroFonte(aArquivo, aLinha, std::string("a coluna ") + aColuna + " não é um número: \"" + aTexto + "\"."));
+    throw erroFonte(aArquivo, aLinha, std::string("a coluna ") + aColuna + " não é um número: \"" + aTexto + "\".");
 }
 
 std::vector<std::string> palavras(const std::string& aTexto, const std::filesystem::path& aArquivo, int aLinha)
@@ -59,7 +59,7 @@ std::vector<std::string> palavras(const std::string& aTexto, const std::filesyst
         if (aTexto[i] == '"') {
             const auto fim = aTexto.find('"', i + 1);
             if (fim == std::string::npos)
-                throw ECorvane(erroFonte(aArquivo, aLinha, "aspas sem fechamento."));
+                throw erroFonte(aArquivo, aLinha, "aspas sem fechamento.");
             resultado.push_back(aTexto.substr(i + 1, fim - i - 1));
             i = fim + 1;
             continue;
@@ -73,9 +73,10 @@ std::vector<std::string> palavras(const std::string& aTexto, const std::filesyst
 
 } // namespace
 
-std::string erroFonte(const std::filesystem::path& aArquivo, int aLinha, const std::string& aMensagem)
+ELayout erroFonte(const std::filesystem::path& aArquivo, int aLinha, const std::string& aMensagem)
 {
-    return "Arquivo \"" + aArquivo.string() + "\", linha " + std::to_string(aLinha) + ": " + aMensagem;
+    return ELayout("Arquivo \"" + aArquivo.string() + "\", linha " + std::to_string(aLinha) + ": " + aMensagem,
+                   {.Arquivo = aArquivo.string(), .Linha = aLinha});
 }
 
 std::string textoJson(const std::string& aTexto)
@@ -87,7 +88,7 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
 {
     const auto linhas = linhasDoArquivo(aArquivo);
     if (linhas.empty())
-        throw ECorvane("Arquivo \"" + aArquivo.string() + "\": tabela vazia.");
+        throw ELayout("Arquivo \"" + aArquivo.string() + "\": tabela vazia.");
 
     // The tables do not share one column order: columns are found by their header.
     const auto cabecalho = dividir(linhas[0], '\t');
@@ -96,23 +97,23 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
         coluna[cabecalho[i]] = i;
     for (const char* nome : {"record", "level", "parent", "field_no", "field_name", "type", "size", "decimals", "is_date"})
         if (!coluna.count(nome))
-            throw ECorvane(erroFonte(aArquivo, 1, std::string("falta a coluna \"") + nome + "\"."));
+            throw erroFonte(aArquivo, 1, std::string("falta a coluna \"") + nome + "\".");
 
     std::vector<TRegistroFonte> registros;
     for (std::size_t n = 1; n < linhas.size(); ++n) {
         const int numeroLinha = static_cast<int>(n) + 1;
         const auto celulas = dividir(linhas[n], '\t');
         if (celulas.size() != cabecalho.size())
-            throw ECorvane(erroFonte(aArquivo, numeroLinha,
+            throw erroFonte(aArquivo, numeroLinha,
                                      "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
-                                         std::to_string(cabecalho.size()) + "."));
+                                         std::to_string(cabecalho.size()) + ".");
         const auto celula = [&](const char* aNome) { return celulas[coluna.at(aNome)]; };
 
         const std::string nomeRegistro = celula("record");
         if (registros.empty() || registros.back().Nome != nomeRegistro) {
             for (const auto& anterior : registros)
                 if (anterior.Nome == nomeRegistro)
-                    throw ECorvane(erroFonte(aArquivo, numeroLinha, "o registro " + nomeRegistro + " aparece separado em dois trechos."));
+                    throw erroFonte(aArquivo, numeroLinha, "o registro " + nomeRegistro + " aparece separado em dois trechos.");
             TRegistroFonte registro;
             registro.Nome = nomeRegistro;
             registro.Nivel = inteiro(celula("level"), aArquivo, numeroLinha, "level");
@@ -124,15 +125,15 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
         TCampoFonte campo;
         campo.Numero = inteiro(celula("field_no"), aArquivo, numeroLinha, "field_no");
         if (campo.Numero != static_cast<int>(registro.Campos.size()) + 1)
-            throw ECorvane(erroFonte(aArquivo, numeroLinha,
-                                     "o campo " + celula("field_no") + " do registro " + nomeRegistro + " está fora de ordem."));
+            throw erroFonte(aArquivo, numeroLinha,
+                                     "o campo " + celula("field_no") + " do registro " + nomeRegistro + " está fora de ordem.");
         campo.Nome = celula("field_name");
         campo.Tipo = celula("type");
         campo.Tamanho = celula("size");
         campo.Decimais = celula("decimals");
         campo.Data = celula("is_date") == "1";
         if (campo.Nome.empty())
-            throw ECorvane(erroFonte(aArquivo, numeroLinha, "campo sem nome."));
+            throw erroFonte(aArquivo, numeroLinha, "campo sem nome.");
         registro.Campos.push_back(std::move(campo));
     }
     return registros;
@@ -142,11 +143,11 @@ std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, 
 {
     const auto linhas = linhasDoArquivo(aArquivo);
     if (linhas.empty())
-        throw ECorvane("Arquivo \"" + aArquivo.string() + "\": tabela vazia.");
+        throw ELayout("Arquivo \"" + aArquivo.string() + "\": tabela vazia.");
     const auto cabecalho = dividir(linhas[0], '\t');
     for (const auto& nome : aExigidas)
         if (std::find(cabecalho.begin(), cabecalho.end(), nome) == cabecalho.end())
-            throw ECorvane(erroFonte(aArquivo, 1, "falta a coluna \"" + nome + "\"."));
+            throw erroFonte(aArquivo, 1, "falta a coluna \"" + nome + "\".");
     std::vector<TLinhaTabela> resultado;
     for (std::size_t n = 1; n < linhas.size(); ++n) {
         if (linhas[n].empty())
@@ -155,9 +156,9 @@ std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, 
         linha.Numero = static_cast<int>(n) + 1;
         const auto celulas = dividir(linhas[n], '\t');
         if (celulas.size() > cabecalho.size())
-            throw ECorvane(erroFonte(aArquivo, linha.Numero,
+            throw erroFonte(aArquivo, linha.Numero,
                                      "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
-                                         std::to_string(cabecalho.size()) + "."));
+                                         std::to_string(cabecalho.size()) + ".");
         // Trailing empty cells may be left out.
         for (std::size_t i = 0; i < cabecalho.size(); ++i)
             linha.Celulas[cabecalho[i]] = i < celulas.size() ? celulas[i] : std::string();
@@ -178,7 +179,7 @@ std::vector<TLinhaFonte> lerLinhas(const std::filesystem::path& aArquivo)
         TLinhaFonte linha;
         linha.Numero = static_cast<int>(n) + 1;
         if (texto.find('\t') != std::string::npos)
-            throw ECorvane(erroFonte(aArquivo, linha.Numero, "use espaços, não tabulações."));
+            throw erroFonte(aArquivo, linha.Numero, "use espaços, não tabulações.");
         linha.Recuo = static_cast<int>(inicio);
         std::string conteudo = texto.substr(inicio);
         const auto motivo = conteudo.find(" -- ");
@@ -188,7 +189,7 @@ std::vector<TLinhaFonte> lerLinhas(const std::filesystem::path& aArquivo)
         }
         linha.Palavras = palavras(conteudo, aArquivo, linha.Numero);
         if (linha.Palavras.empty())
-            throw ECorvane(erroFonte(aArquivo, linha.Numero, "linha sem diretiva antes de \" -- \"."));
+            throw erroFonte(aArquivo, linha.Numero, "linha sem diretiva antes de \" -- \".");
         resultado.push_back(std::move(linha));
     }
     return resultado;

@@ -1,6 +1,8 @@
 #pragma once
 // Reading the layout sources: the official fact tables (TSV, one row per field) and the small
 // line-oriented files of the project's own decisions.
+#include "Comum.Erros.h"
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -50,8 +52,8 @@ struct TLinhaFonte {
 // Blank lines and lines starting with '#' are skipped.
 std::vector<TLinhaFonte> lerLinhas(const std::filesystem::path& aArquivo);
 
-// "Arquivo \"x\", linha n: " + aMensagem, as the generator reports every fault in its sources.
-std::string erroFonte(const std::filesystem::path& aArquivo, int aLinha, const std::string& aMensagem);
+// A layout fault at line aLinha of a source: "Arquivo \"x\", linha n: " + aMensagem, and the place as fields.
+ELayout erroFonte(const std::filesystem::path& aArquivo, int aLinha, const std::string& aMensagem);
 
 // The text as a JSON string literal (UTF-8 kept).
 std::string textoJson(const std::string& aTexto);

@@ -19,7 +19,7 @@ namespace {
 struct TOrigem {
     std::filesystem::path Arquivo;
     int Linha = 0;
-    [[noreturn]] void falhar(const std::string& aMensagem) const { throw ECorvane(erroFonte(Arquivo, Linha, aMensagem)); }
+    [[noreturn]] void falhar(const std::string& aMensagem) const { throw erroFonte(Arquivo, Linha, aMensagem); }
 };
 
 // The records of one kind while the decisions are applied to them.
@@ -514,7 +514,7 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
     }
     concluirTipo();
     if (tipos.empty())
-        throw ECorvane("Arquivo \"" + arquivo.string() + "\": nenhum layout definido.");
+        throw ELayout("Arquivo \"" + arquivo.string() + "\": nenhum layout definido.");
     return escreverDocumento(tipos);
 }
 

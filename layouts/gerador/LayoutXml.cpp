@@ -75,7 +75,7 @@ public:
 private:
     [[noreturn]] void falhar(int aLinha, const std::string& aMensagem) const
     {
-        throw ECorvane(erroFonte(FArquivo, aLinha, aMensagem));
+        throw erroFonte(FArquivo, aLinha, aMensagem);
     }
 
     void lerLinha(const TLinhaFonte& aLinha)
@@ -240,7 +240,7 @@ std::string gerarLayoutsXml(const std::filesystem::path& aArquivo)
 {
     const auto leiautes = TLeitorEsboco(aArquivo).ler();
     if (leiautes.empty())
-        throw ECorvane("Arquivo \"" + aArquivo.string() + "\": nenhum leiaute definido.");
+        throw ELayout("Arquivo \"" + aArquivo.string() + "\": nenhum leiaute definido.");
     std::ostringstream saida;
     saida << "{\n  \"Layout\": [";
     for (std::size_t i = 0; i < leiautes.size(); ++i) {

@@ -267,7 +267,7 @@ void substituir(TLayout& aLayout, const TDecisoesVersoes::TAntes& aAntes)
 {
     TBloco* bloco = localizar(aLayout, aAntes.Forma.Nome);
     if (!bloco)
-        throw ECorvane("o registro " + aAntes.Forma.Nome + " não existe na versão " + aAntes.Versao +
+        throw ELayout("o registro " + aAntes.Forma.Nome + " não existe na versão " + aAntes.Versao +
                        " para ser substituído na anterior.");
     bloco->Colunas.clear();
     for (const auto& campo : aAntes.Forma.Campos)
@@ -310,7 +310,7 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
     for (const auto& linha : lerTabelaLivre(aDecisoes.TabelaVersoes, {"version_code", "first_period_from", "last_period_to"}))
         aTipo.Versoes.push_back({linha["version_code"], dataIso(linha["first_period_from"]), dataIso(linha["last_period_to"])});
     if (aTipo.Versoes.empty())
-        throw ECorvane("a tabela " + aDecisoes.TabelaVersoes.string() + " não tem versões.");
+        throw ELayout("a tabela " + aDecisoes.TabelaVersoes.string() + " não tem versões.");
 
     const auto mudancas = lerTabelaLivre(aDecisoes.TabelaMudancas,
                                          {"version", "record", "change_kind", "field_no", "field_name", "old_value"});
@@ -361,10 +361,10 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
                             : localizar(porVersao[static_cast<std::size_t>(versao - aTipo.Versoes.begin())], opcional.Registro);
         const int indice = bloco ? indiceCampo(*bloco, opcional.Campo) : -1;
         if (indice < 0)
-            throw ECorvane("a versão " + opcional.Versao + " não tem o campo " + opcional.Campo + " no registro " +
+            throw ELayout("a versão " + opcional.Versao + " não tem o campo " + opcional.Campo + " no registro " +
                            opcional.Registro + ".");
         if (indice + 1 != static_cast<int>(bloco->Colunas.size()))
-            throw ECorvane("só o último campo de um registro pode faltar: " + opcional.Registro + " " + opcional.Campo + ".");
+            throw ELayout("só o último campo de um registro pode faltar: " + opcional.Registro + " " + opcional.Campo + ".");
         bloco->Colunas[static_cast<std::size_t>(indice)].Opcional = true;
     }
 

@@ -182,7 +182,7 @@ bool TControlCliente::ValidarEndereco(const TClienteEnderecos& aEndereco, std::s
 bool TControlCliente::AtualizarEndereco(std::string& aMensagem)
 {
     if (FCliente->ClienteEnderecos.empty())
-        throw ECorvane("Cliente sem endereço.");
+        throw EDadosEntrada("Cliente sem endereço.");
     if (!ValidarEndereco(*FCliente->ClienteEnderecos.front(), aMensagem))
         return false;
     return TDaoClienteApi::New()->AtualizarEndereco(*FCliente);

@@ -10,6 +10,38 @@
 #include <set>
 
 namespace corvane {
+namespace {
+
+void ordenarSemCaixa(std::vector<std::string>& aValores)
+{
+    std::stable_sort(aValores.begin(), aValores.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+            return std::tolower(x) < std::tolower(y);
+        });
+    });
+}
+
+std::filesystem::path arquivoExistente(const std::string& aCaminho)
+{
+    const std::filesystem::path arquivo(aCaminho);
+    if (!std::filesystem::is_regular_file(arquivo)) {
+        TLocalErro local;
+        local.Arquivo = aCaminho;
+        throw EEntradaSaida("Arquivo não encontrado: \"" + aCaminho + "\".", std::move(local));
+    }
+    return arquivo;
+}
+
+} // namespace
+
+std::vector<std::string> arquivosEscolhidos(const std::vector<std::string>& aCaminhos)
+{
+    std::vector<std::string> caminhos;
+    for (const auto& caminho : aCaminhos)
+        caminhos.push_back(std::filesystem::absolute(arquivoExistente(caminho)).string());
+    ordenarSemCaixa(caminhos);
+    return caminhos;
+}
 
 std::shared_ptr<IFileUtils> TFileUtils::New()
 {
@@ -24,10 +56,8 @@ IFileUtils& TFileUtils::SelecionarArquivos(const std::vector<TOpcaoArquivo>& aOp
         std::find(aOptions.begin(), aOptions.end(), TOpcaoArquivo::ofFileMustExist) != aOptions.end();
     FlistaDadosArquivo.clear();
     for (const auto& caminho : interfaceUsuario().selecionarArquivos(aFilter, multiplos)) {
-        const std::filesystem::path arquivo(caminho);
-        // A dialog never returns a missing file; a command line can.
-        if (devemExistir && !std::filesystem::is_regular_file(arquivo))
-            throw ECorvane("Arquivo não encontrado: \"" + caminho + "\".");
+        // A dialog never returns a missing file; a scripted one can.
+        const std::filesystem::path arquivo = devemExistir ? arquivoExistente(caminho) : std::filesystem::path(caminho);
         FlistaDadosArquivo.push_back({arquivo.filename().string(), std::filesystem::absolute(arquivo).string()});
     }
     return *this;
@@ -38,11 +68,7 @@ std::vector<std::string> TFileUtils::ToStringList(TAtributoArquivo aAtributo) co
     std::vector<std::string> valores;
     for (const auto& dados : FlistaDadosArquivo)
         valores.push_back(aAtributo == TAtributoArquivo::aNome ? dados.Nome : dados.Caminho);
-    std::stable_sort(valores.begin(), valores.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::tolower(x) < std::tolower(y);
-        });
-    });
+    ordenarSemCaixa(valores);
     return valores;
 }
 
@@ -117,7 +143,7 @@ std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const 
     const bool simples = !aNome.empty() && aNome != "." && aNome != ".." &&
                          aNome.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
     if (!simples || caminho.parent_path() != pasta || caminho.filename() != aNome)
-        throw ECorvane("O nome de arquivo \"" + parteNomeArquivo(aNome) +
+        throw EEntradaSaida("O nome de arquivo \"" + parteNomeArquivo(aNome) +
                        "\" não é válido: o arquivo ficaria fora da pasta " + pasta.string() + ".");
     return caminho;
 }

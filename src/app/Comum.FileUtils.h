@@ -40,6 +40,11 @@ private:
     std::vector<TDadosArquivo> FlistaDadosArquivo;
 };
 
+// Paths named outside a dialog (a command line, a test) as a file dialog returns them: each an
+// existing file (EEntradaSaida naming the first that is not), made absolute, sorted without regard
+// to letter case.
+std::vector<std::string> arquivosEscolhidos(const std::vector<std::string>& aCaminhos);
+
 // A part of a file name taken from data (a CNPJ, a date, a layout name): ASCII letters, digits, "-"
 // and "_" are kept, every other character becomes one "_", so the part can neither name a folder
 // nor be refused by Linux or Windows.

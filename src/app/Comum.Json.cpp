@@ -68,7 +68,7 @@ nlohmann::ordered_json lerObjetoJson(const std::string& aTexto, const std::strin
 {
     auto valor = nlohmann::ordered_json::parse(aTexto, nullptr, false);
     if (valor.is_discarded() || !valor.is_object())
-        throw ECorvane(aMensagem);
+        throw EDadosEntrada(aMensagem);
     return valor;
 }
 

@@ -103,7 +103,7 @@ void iniciarPrograma(const std::filesystem::path& aPrograma, const std::vector<s
     const int erro = ::posix_spawn(&processo, aPrograma.c_str(), nullptr, &atributos, argv.data(), environ);
     posix_spawnattr_destroy(&atributos);
     if (erro != 0)
-        throw ECorvane("Não foi possível iniciar o programa \"" + aPrograma.string() + "\": " + std::strerror(erro) +
+        throw EEntradaSaida("Não foi possível iniciar o programa \"" + aPrograma.string() + "\": " + std::strerror(erro) +
                        ".");
 }
 
@@ -123,12 +123,12 @@ std::string lerBytesArquivo(const std::filesystem::path& aCaminho)
     std::error_code erroTipo;
     const auto tipo = std::filesystem::status(aCaminho, erroTipo).type();
     if (tipo == std::filesystem::file_type::not_found)
-        throw ECorvane("O arquivo \"" + aCaminho.string() + "\" não existe.");
+        throw EEntradaSaida("O arquivo \"" + aCaminho.string() + "\" não existe.");
     if (tipo == std::filesystem::file_type::directory)
-        throw ECorvane("\"" + aCaminho.string() + "\" é uma pasta, não um arquivo.");
+        throw EEntradaSaida("\"" + aCaminho.string() + "\" é uma pasta, não um arquivo.");
     std::ifstream arquivo(aCaminho, std::ios::binary);
     if (!arquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho.string() + "\".");
+        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho.string() + "\".");
     std::string conteudo;
     std::error_code erro;
     const auto tamanho = std::filesystem::file_size(aCaminho, erro);
@@ -136,7 +136,7 @@ std::string lerBytesArquivo(const std::filesystem::path& aCaminho)
         conteudo.reserve(static_cast<std::size_t>(tamanho));
     conteudo.assign(std::istreambuf_iterator<char>(arquivo), std::istreambuf_iterator<char>());
     if (arquivo.bad())
-        throw ECorvane("Não foi possível ler o arquivo \"" + aCaminho.string() + "\".");
+        throw EEntradaSaida("Não foi possível ler o arquivo \"" + aCaminho.string() + "\".");
     return conteudo;
 }
 
@@ -144,7 +144,7 @@ namespace {
 
 ECorvane falhaGravacao(const std::filesystem::path& aCaminho, int aErro)
 {
-    return ECorvane("Não foi possível gravar o arquivo \"" + aCaminho.string() +
+    return EEntradaSaida("Não foi possível gravar o arquivo \"" + aCaminho.string() +
                     "\": " + std::generic_category().message(aErro) + ".");
 }
 

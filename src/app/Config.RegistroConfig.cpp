@@ -59,7 +59,7 @@ bool TRegistroConfig::GravarDadosConfiguracao(const TCliente& aCliente, const TP
     std::error_code erro;
     std::filesystem::create_directories(pastaDados(), erro);
     if (erro)
-        throw ECorvane("Não foi possível criar a pasta \"" + pastaDados().string() + "\": " + erro.message() + ".");
+        throw EEntradaSaida("Não foi possível criar a pasta \"" + pastaDados().string() + "\": " + erro.message() + ".");
     gravarArquivosAtomicos({{FCaminhoArquivo, Criptografar(FArquivoConfig.getAsJson())},
                             {FCaminhoConfig, aConfiguracoes.Config},
                             {FCaminhoConfig2, aConfiguracoes.Config2}});
@@ -71,7 +71,7 @@ void TRegistroConfig::RemoverDadosConfiguracao()
     std::error_code erro;
     std::filesystem::remove(FCaminhoArquivo, erro);
     if (erro)
-        throw ECorvane("Não foi possível remover o arquivo \"" + FCaminhoArquivo.string() + "\": " + erro.message());
+        throw EEntradaSaida("Não foi possível remover o arquivo \"" + FCaminhoArquivo.string() + "\": " + erro.message());
     FArquivoConfig = TArquivoConfig();
 }
 

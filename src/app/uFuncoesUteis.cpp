@@ -81,7 +81,7 @@ private:
 int digito(char aCaractere)
 {
     if (aCaractere < '0' || aCaractere > '9')
-        throw ECorvane("'" + std::string(1, aCaractere) + "' não é um valor inteiro válido.");
+        throw EDadosEntrada("'" + std::string(1, aCaractere) + "' não é um valor inteiro válido.");
     return aCaractere - '0';
 }
 
@@ -127,13 +127,13 @@ std::string decodificarBase64(const std::string& aTexto)
         if (c != '\r' && c != '\n')
             limpo += c;
     if (limpo.size() % 4 != 0)
-        throw ECorvane("Texto Base64 inválido.");
+        throw EDadosEntrada("Texto Base64 inválido.");
     std::string bytes(limpo.size() / 4 * 3, '\0');
     const int tamanho = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
                                         reinterpret_cast<const unsigned char*>(limpo.data()),
                                         static_cast<int>(limpo.size()));
     if (tamanho < 0)
-        throw ECorvane("Texto Base64 inválido.");
+        throw EDadosEntrada("Texto Base64 inválido.");
     // EVP_DecodeBlock counts the padding as zero bytes.
     size_t enchimento = 0;
     if (!limpo.empty() && limpo.back() == '=')
@@ -184,12 +184,19 @@ bool temPermissaoPasta(const std::string& aPasta)
     }
 }
 
+std::string pastaSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo)
+{
+    if (!aPastaSaida.empty())
+        return aPastaSaida;
+    std::error_code erro;
+    const auto absoluto = std::filesystem::absolute(aPrimeiroArquivo, erro);
+    return (erro ? std::filesystem::path(aPrimeiroArquivo) : absoluto).parent_path().string();
+}
+
 std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo,
                          const std::string& aNomeArquivo)
 {
-    const std::filesystem::path pasta =
-        aPastaSaida.empty() ? std::filesystem::path(aPrimeiroArquivo).parent_path() : std::filesystem::path(aPastaSaida);
-    return caminhoNaPasta(pasta, aNomeArquivo).string();
+    return caminhoNaPasta(pastaSaida(aPastaSaida, aPrimeiroArquivo), aNomeArquivo).string();
 }
 
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo)
@@ -316,7 +323,7 @@ std::string gerarIdentificador()
 {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)
-        throw ECorvane("Não foi possível gerar um identificador aleatório.");
+        throw EInterno("Não foi possível gerar um identificador aleatório.");
     // A version-4 GUID: random but for its version and variant bits.
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);
@@ -338,7 +345,7 @@ std::string gerarMD5(const std::string& aTexto)
     unsigned char resumo[EVP_MAX_MD_SIZE];
     unsigned int tamanho = 0;
     if (EVP_Digest(ascii.data(), ascii.size(), resumo, &tamanho, EVP_md5(), nullptr) != 1)
-        throw ECorvane("Não foi possível calcular o MD5.");
+        throw EInterno("Não foi possível calcular o MD5.");
     return hexMaiusculo(resumo, tamanho);
 }
 
@@ -362,7 +369,7 @@ void gravarLog(const std::string& aMensagem)
     try {
         const auto caminho = pastaDados() / "log.txt";
         const auto falha = [&caminho](int aErro) {
-            return ECorvane("não foi possível gravar em \"" + caminho.string() + "\" (" +
+            return EEntradaSaida("não foi possível gravar em \"" + caminho.string() + "\" (" +
                             std::generic_category().message(aErro) + ").");
         };
         const std::string linha = Criptografar("[" + dataHoraLog() + "] " + aMensagem) + "\n";

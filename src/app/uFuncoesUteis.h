@@ -25,6 +25,8 @@ bool temPermissaoPasta(const std::string& aPasta);
 // Full path aPastaInicial/aNomeArquivo, asking for another folder when aPastaInicial is not
 // writable; empty when the user gives up.
 std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const std::string& aNomeArquivo);
+// The folder outputs go to: aPastaSaida when given, else the (absolute) folder of aPrimeiroArquivo.
+std::string pastaSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo);
 // Where an import writes aNomeArquivo: in aPastaSaida when one was chosen in advance, else beside
 // the first input file.
 std::string caminhoSaida(const std::string& aPastaSaida, const std::string& aPrimeiroArquivo,

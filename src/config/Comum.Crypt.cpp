@@ -26,9 +26,9 @@ int valorHex(char c)
     const auto byte = static_cast<unsigned char>(c);
     if (byte < 0x20 || byte >= 0x7F) {
         const std::string codigo{'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-        throw ECorvane("O byte " + codigo + " não é um dígito hexadecimal válido.");
+        throw ELayout("O byte " + codigo + " não é um dígito hexadecimal válido.");
     }
-    throw ECorvane("'" + std::string(1, c) + "' não é um dígito hexadecimal válido.");
+    throw ELayout("'" + std::string(1, c) + "' não é um dígito hexadecimal válido.");
 }
 
 // A pair of digits; a final lone digit counts as a one-digit value.
@@ -45,7 +45,7 @@ public:
     explicit TPosicaoChave(const std::string& aChave) : FChave(aChave)
     {
         if (FChave.empty())
-            throw ECorvane("A chave de criptografia (ChaveCriptografia) não está configurada.");
+            throw EUso("A chave de criptografia (ChaveCriptografia) não está configurada.");
     }
     unsigned proxima()
     {
@@ -87,7 +87,7 @@ std::string decifrar(const std::string& aTexto, const std::string& aChave)
 {
     TPosicaoChave chave(aChave);
     if (aTexto.size() <= 2)
-        throw ECorvane("Texto criptografado inválido.");
+        throw ELayout("Texto criptografado inválido.");
     unsigned anterior = lerPar(aTexto, 0);
     std::string saida;
     saida.reserve(aTexto.size() / 2);

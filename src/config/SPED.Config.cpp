@@ -46,7 +46,7 @@ std::string lerArquivoSelado(const std::string& aCaminho)
     try {
         return Descriptografar(texto.substr(inicio, fim - inicio + 1));
     } catch (const ECorvane& erro) {
-        throw ECorvane("Não foi possível abrir o texto criptografado do arquivo \"" + aCaminho + "\": " + erro.what());
+        throw ELayout("Não foi possível abrir o texto criptografado do arquivo \"" + aCaminho + "\": " + erro.what());
     }
 }
 
@@ -87,10 +87,10 @@ void TSpedConfig::carregarTexto(const std::string& aTexto)
     try {
         documento = nlohmann::ordered_json::parse(aTexto);
     } catch (const nlohmann::json::parse_error& erro) {
-        throw ECorvane(origem + " não contém um documento JSON válido (erro no byte " + std::to_string(erro.byte) + ").");
+        throw ELayout(origem + " não contém um documento JSON válido (erro no byte " + std::to_string(erro.byte) + ").");
     }
     if (!documento.is_object())
-        throw ECorvane(origem + " não contém um objeto JSON.");
+        throw ELayout(origem + " não contém um objeto JSON.");
     FMainConfig = std::make_unique<TMainConfig>();
     FMainConfig->lerJson(documento);
     const std::string nome = nomeTipoConfig(FTipoConfig);

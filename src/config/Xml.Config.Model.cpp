@@ -23,7 +23,7 @@ const json* valorDe(const json& aObjeto, const char* aChave)
 
 [[noreturn]] void tipoErrado(const char* aChave, const char* aTipoEsperado)
 {
-    throw ECorvane(std::string("o valor de \"") + aChave + "\" deve ser " + aTipoEsperado + ".");
+    throw ELayout(std::string("o valor de \"") + aChave + "\" deve ser " + aTipoEsperado + ".");
 }
 
 void ler(const json& aObjeto, const char* aChave, std::string& aCampo)
@@ -66,7 +66,7 @@ void ler(const json& aObjeto, const char* aChave, int32_t& aCampo)
 const json& exigirObjeto(const json& aValor, const char* aOnde)
 {
     if (!aValor.is_object())
-        throw ECorvane(std::string(aOnde) + " não é um objeto JSON.");
+        throw ELayout(std::string(aOnde) + " não é um objeto JSON.");
     return aValor;
 }
 
@@ -79,7 +79,7 @@ void lerLista(const json& aObjeto, const char* aChave, std::vector<std::unique_p
         return;
     for (const auto& elemento : *valor) {
         if (!elemento.is_object())
-            throw ECorvane(std::string("um elemento de \"") + aChave + "\" não é um objeto JSON.");
+            throw ELayout(std::string("um elemento de \"") + aChave + "\" não é um objeto JSON.");
         auto item = std::make_unique<T>();
         item->lerJson(elemento);
         aLista.push_back(std::move(item));
@@ -90,7 +90,7 @@ json objetoDeTexto(const std::string& aJsonString)
 {
     json objeto = json::parse(aJsonString, nullptr, false);
     if (objeto.is_discarded())
-        throw ECorvane("texto JSON inválido.");
+        throw ELayout("texto JSON inválido.");
     exigirObjeto(objeto, "o texto");
     return objeto;
 }
@@ -199,7 +199,7 @@ void TMainLayoutConfig::LerJsonConfigLayouts(const std::string& aJsonString)
     if (documento.is_discarded())
         return;
     if (!documento.is_object())
-        throw ECorvane("O arquivo de configurações XML não contém um objeto JSON.");
+        throw ELayout("O arquivo de configurações XML não contém um objeto JSON.");
     const json* layouts = valorDe(documento, "Layout");
     if (!layouts || !layouts->is_array())
         return;

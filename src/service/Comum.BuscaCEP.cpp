@@ -33,7 +33,7 @@ std::unique_ptr<TDadosCidade> TBuscaCep::BuscarDadosCidade(const std::string& aC
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     if (host.empty())
-        throw ECorvane("O endereço do serviço de CEP (HostCep) não está configurado em Corvane.ini.");
+        throw EUso("O endereço do serviço de CEP (HostCep) não está configurado em Corvane.ini.");
     int status = 0;
     std::string corpo;
     // The CEP goes as a path segment, encoded: a caller's stray character cannot change the path.

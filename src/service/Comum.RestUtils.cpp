@@ -440,20 +440,20 @@ const TRESTResponse& TRestUtils::getRestResponse() const
 nlohmann::ordered_json TRestUtils::getJsonObjectResponse() const
 {
     if (!tipoJson(FRESTResponse.ContentType))
-        throw ECorvane("A resposta não é JSON (" + FRESTResponse.ContentType + ").");
+        throw EServico("A resposta não é JSON (" + FRESTResponse.ContentType + ").");
     auto valor = json::parse(FRESTResponse.Content, nullptr, false);
     if (valor.is_discarded() || !valor.is_object())
-        throw ECorvane("A resposta não é um objeto JSON.");
+        throw EServico("A resposta não é um objeto JSON.");
     return valor;
 }
 
 nlohmann::ordered_json TRestUtils::getJsonArrayResponse() const
 {
     if (!tipoJson(FRESTResponse.ContentType))
-        throw ECorvane("A resposta não é JSON (" + FRESTResponse.ContentType + ").");
+        throw EServico("A resposta não é JSON (" + FRESTResponse.ContentType + ").");
     auto valor = json::parse(FRESTResponse.Content, nullptr, false);
     if (valor.is_discarded() || !valor.is_array())
-        throw ECorvane("A resposta não é uma lista JSON.");
+        throw EServico("A resposta não é uma lista JSON.");
     return valor;
 }
 

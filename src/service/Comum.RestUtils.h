@@ -60,7 +60,7 @@ public:
 // A transport failure (no connection, TLS refused, time-out) or a URL that cannot be built.
 class ERestUtils : public ECorvane {
 public:
-    explicit ERestUtils(const std::string& aMensagem) : ECorvane(aMensagem) {}
+    explicit ERestUtils(const std::string& aMensagem) : ECorvane(TCategoriaErro::Servico, aMensagem) {}
 };
 
 class IRestUtils {

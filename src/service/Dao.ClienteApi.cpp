@@ -25,7 +25,7 @@ std::unique_ptr<TCliente> TDaoClienteApi::getCliente(const std::string& aParamet
     // An empty "data" leaves nothing to load: the record fails on its missing date.
     const auto selado = registro.is_object() ? registro.find("Cliente") : registro.end();
     if (!primeiro.empty() && (!registro.is_object() || selado == registro.end() || !selado->is_string()))
-        throw ECorvane("Resposta do serviço sem a chave \"Cliente\".");
+        throw EServico("Resposta do serviço sem a chave \"Cliente\".");
     cliente->DecryptAndLoadFromJson(primeiro.empty() ? std::string() : selado->get<std::string>());
     return cliente;
 }

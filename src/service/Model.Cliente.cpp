@@ -165,7 +165,7 @@ void TCliente::LoadFromJson(const std::string& aJsonString)
 {
     const json objeto = json::parse(aJsonString, nullptr, false);
     if (!objeto.is_discarded() && !objeto.is_object())
-        throw ECorvane("Cliente inválido: o texto não é um objeto JSON.");
+        throw EServico("Cliente inválido: o texto não é um objeto JSON.");
     // A text that is no JSON at all reads as an empty object and fails on the date below.
     const json vazio = json::object();
     const json& o = objeto.is_object() ? objeto : vazio;
@@ -187,7 +187,7 @@ void TCliente::LoadFromJson(const std::string& aJsonString)
     const auto* data = valorCampo(o, "DataCadastro");
     TDataHora lida;
     if (!data || !data->is_string() || !lerDataHoraIso8601(data->get<std::string>(), lida))
-        throw ECorvane("Cliente inválido: \"dataCadastro\" ausente ou fora do formato ISO 8601.");
+        throw EServico("Cliente inválido: \"dataCadastro\" ausente ou fora do formato ISO 8601.");
     DataCadastro = lida;
     if (const auto* enderecos = valorCampo(o, "ClienteEnderecos"); enderecos && enderecos->is_array()) {
         for (const auto& item : *enderecos) {

@@ -46,12 +46,12 @@ nlohmann::ordered_json TDaoApi::GetDataFromResponse() const
 {
     const json resposta = lerResposta(FResponse);
     if (resposta.is_discarded())
-        throw ECorvane("Erro ao carregar dados do json.");
+        throw EServico("Erro ao carregar dados do json.");
     if (!resposta.is_object() || !resposta.contains("data"))
-        throw ECorvane("Chave \"data\" não encontrada no JSON.");
+        throw EServico("Chave \"data\" não encontrada no JSON.");
     const json& dados = resposta["data"];
     if (!dados.is_array())
-        throw ECorvane("A chave \"data\" do JSON não é uma lista.");
+        throw EServico("A chave \"data\" do JSON não é uma lista.");
     return dados;
 }
 
@@ -90,7 +90,7 @@ bool TDaoApi::GetSucessFromResponse() const
         return false;
     const auto sucesso = resposta.find("success");
     if (sucesso == resposta.end() || !sucesso->is_boolean())
-        throw ECorvane("Chave \"success\" não encontrada no JSON.");
+        throw EServico("Chave \"success\" não encontrada no JSON.");
     return sucesso->get<bool>();
 }
 
@@ -101,7 +101,7 @@ std::string TDaoApi::GetMessageFromResponse() const
         return {};
     const auto mensagem = resposta.find("message");
     if (mensagem == resposta.end())
-        throw ECorvane("Chave \"message\" não encontrada no JSON.");
+        throw EServico("Chave \"message\" não encontrada no JSON.");
     if (mensagem->is_null())
         return {};
     return mensagem->is_string() ? mensagem->get<std::string>() : mensagem->dump();

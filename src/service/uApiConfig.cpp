@@ -13,11 +13,11 @@ TApiConfig::TApiConfig() : FUsuarioApiBasic("API_CORVANE")
     while (!host.empty() && host.back() == '/')
         host.pop_back();
     if (host.empty())
-        throw ECorvane("O endereço do serviço (HostServico) não está configurado em Corvane.ini.");
+        throw EUso("O endereço do serviço (HostServico) não está configurado em Corvane.ini.");
     FBaseUrl = host + "/Api-Corvane";
     FSenhaApiBasic = configuracaoAmbiente("SenhaApiBasic");
     if (FSenhaApiBasic.empty())
-        throw ECorvane("A senha do serviço (SenhaApiBasic) não está configurada em Corvane.ini.");
+        throw EUso("A senha do serviço (SenhaApiBasic) não está configurada em Corvane.ini.");
 }
 
 std::shared_ptr<iApiConfig> TApiConfig::New()

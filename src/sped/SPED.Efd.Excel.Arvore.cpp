@@ -35,7 +35,7 @@ uint64_t chave(uint32_t aPai, std::string_view aLinha)
 
 [[noreturn]] void falhaTemporario(const char* aOperacao)
 {
-    throw ECorvane(std::string("Erro ao ") + aOperacao + " o arquivo temporário das linhas lidas da planilha: " +
+    throw EEntradaSaida(std::string("Erro ao ") + aOperacao + " o arquivo temporário das linhas lidas da planilha: " +
                    std::strerror(errno) + ".");
 }
 
@@ -157,7 +157,7 @@ uint32_t TArvoreRegistros::adicionar(uint16_t aTipo, std::string_view aLinha,
                                      const std::vector<std::string>& aTotaisPlanilha)
 {
     if (FPosicao.size() >= SemRegistro - 1)
-        throw ECorvane("A planilha tem registros demais para um arquivo SPED.");
+        throw EDadosEntrada("A planilha tem registros demais para um arquivo SPED.");
     const auto registro = static_cast<uint32_t>(FPosicao.size());
     FPosicao.push_back(FLinhas.tamanho());
     FPrimeiroFilho.push_back(SemRegistro);

@@ -30,7 +30,7 @@ std::string numeroComoTexto(double aNumero)
 TDataCelula dataNoIntervalo(const TDataCelula& aData)
 {
     if (aData.Ano < PrimeiroAno || aData.Ano > UltimoAno)
-        throw ECorvane("a data " + formatarDataBR(aData) + " está fora do intervalo de 01/01/1900 a 31/12/9999.");
+        throw EDadosEntrada("a data " + formatarDataBR(aData) + " está fora do intervalo de 01/01/1900 a 31/12/9999.");
     return aData;
 }
 
@@ -38,7 +38,7 @@ TDataCelula dataDoSerial(double aSerial)
 {
     TDataCelula data;
     if (!planilha::dataDeSerial(aSerial, false, data))
-        throw ECorvane("o número " + numeroComoTexto(aSerial) +
+        throw EDadosEntrada("o número " + numeroComoTexto(aSerial) +
                        " não é uma data entre 01/01/1900 e 31/12/9999 (número de série da planilha).");
     return data;
 }
@@ -97,7 +97,7 @@ TDataCelula lerData(const TCelulaVista& aValor)
     const std::string texto(aValor.Texto);
     TDataCelula data;
     if (!lerDataBR(texto, data))
-        throw ECorvane("\"" + texto + "\" não é uma data válida (dd/mm/aaaa).");
+        throw EDadosEntrada("\"" + texto + "\" não é uma data válida (dd/mm/aaaa).");
     return dataNoIntervalo(data);
 }
 
@@ -107,7 +107,7 @@ double lerNumero(const TCelulaVista& aValor)
     switch (aValor.Tipo) {
     case TTipo::vNumero:
         if (!std::isfinite(aValor.Numero))
-            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
+            throw EDadosEntrada("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
         return aValor.Numero;
     case TTipo::vInteiro:
         return static_cast<double>(aValor.Inteiro);
@@ -124,7 +124,7 @@ double lerNumero(const TCelulaVista& aValor)
         return numero;
     }
     if (!lerNumeroBR(texto, numero))
-        throw ECorvane("\"" + texto + "\" não é um número válido.");
+        throw EDadosEntrada("\"" + texto + "\" não é um número válido.");
     return numero;
 }
 
@@ -157,7 +157,7 @@ std::string textoCelula(const TCelulaVista& aValor)
     case TTipo::vNumero:
         // "nan" or "inf" would reach the file as if it were data.
         if (!std::isfinite(aValor.Numero))
-            throw ECorvane("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
+            throw EDadosEntrada("a célula não contém um número finito (" + numeroComoTexto(aValor.Numero) + ").");
         return numeroComoTexto(aValor.Numero);
     case TTipo::vVazia:
         break;

@@ -3,7 +3,6 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
 #include "SPED.Linha.h"
 
 #include <unistd.h>
@@ -13,7 +12,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 namespace corvane::efdexcel {
 namespace {
@@ -36,7 +34,7 @@ TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
     registrarTemporario(FTemporario);
     FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
     if (!FArquivo)
-        throw ECorvane("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+        throw EEntradaSaida("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
 }
 
 TArquivoTexto::~TArquivoTexto()
@@ -51,7 +49,7 @@ TArquivoTexto::~TArquivoTexto()
 
 void TArquivoTexto::falhar() const
 {
-    throw ECorvane("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+    throw EEntradaSaida("Erro ao gravar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
 }
 
 void TArquivoTexto::escrever(std::string_view aTexto)
@@ -60,7 +58,7 @@ void TArquivoTexto::escrever(std::string_view aTexto)
     if (!std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return c < 0x80; })) {
         std::size_t posicao = 0;
         if (!utf8ParaWindows1252(std::string(aTexto), FConvertido, posicao))
-            throw ECorvane("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
+            throw EDadosEntrada("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
                            FDestino.string() + "\".");
         bytes = FConvertido;
     }
@@ -80,7 +78,7 @@ void TArquivoTexto::concluir()
     std::error_code erro;
     std::filesystem::rename(FTemporario, FDestino, erro);
     if (erro)
-        throw ECorvane("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
+        throw EEntradaSaida("Não foi possível gravar o arquivo \"" + FDestino.string() + "\": " + erro.message() + ".");
     esquecerTemporario(FTemporario);
     FConcluido = true;
 }
@@ -151,7 +149,7 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
 
     for (const TDadosBloco& dados : FLista->FBlocos) {
         FParametros.Progresso->setValor(++FProgresso);
-        interfaceUsuario().processarEventos();
+        FParametros.Andamento->verificar();
         if (dados.FNomeBloco == FParametros.BlocoFechamentoArquivo) {
             ++FContTotal;
             escreverLinha(formatoCurto(dados.FNomeBloco, FContTotal), dados.FNomeBloco, true);
@@ -360,7 +358,7 @@ namespace corvane {
 
 using namespace efdexcel;
 
-bool TEfdExcel::gerarArquivos()
+void TEfdExcel::gerarArquivos()
 {
     const int64_t arquivos = static_cast<int64_t>(FListaArquivos.size());
     FProgressoImportacao->setMaximo(arquivos * static_cast<int64_t>(FConfig->BLOCOS.size()));
@@ -376,22 +374,20 @@ bool TEfdExcel::gerarArquivos()
     parametros.BlocoFechamentoArquivo = FBlocoFechamentoArquivo;
     parametros.Delimitador = FDelimitadorLinha;
     parametros.Progresso = FProgressoImportacao;
+    parametros.Andamento = FAndamento;
     TEscritorSped escritor(std::move(parametros));
 
-    const std::filesystem::path pasta(FPastaSaida.empty() ? FFilePath : FPastaSaida);
+    const std::filesystem::path pasta(FFilePath);
     int64_t k = 0;
     for (const auto& arquivo : FListaArquivos) {
         ++k;
         atualizarStatus("Gerando Arquivos " + std::to_string(k) + " de " + std::to_string(arquivos) + "...");
-        if (FPausaPorArquivo.count() > 0)
-            std::this_thread::sleep_for(FPausaPorArquivo);
         const std::filesystem::path destino = caminhoNaPasta(pasta, arquivo->FNomeArquivo + ".txt");
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }
-    if (const std::string aviso = escritor.avisoTotais(); !aviso.empty())
-        mensagemAlerta(aviso);
-    return true;
+    if (std::string aviso = escritor.avisoTotais(); !aviso.empty())
+        FAvisos.push_back(std::move(aviso));
 }
 
 } // namespace corvane

@@ -70,6 +70,7 @@ struct TParametrosEscrita {
     std::string BlocoFechamentoArquivo;
     char Delimitador = '|';
     IBarraProgresso* Progresso = nullptr;
+    const TAndamento* Andamento = nullptr;
 };
 
 class TEscritorSped {

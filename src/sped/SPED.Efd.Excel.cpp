@@ -4,6 +4,7 @@
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
+#include "Comum.Mensagens.h"
 #include "SPED.Efd.Tipo.h"
 #include "SPED.Linha.h"
 #include "uFuncoesUteis.h"
@@ -60,7 +61,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
     for (const char c : aCampo) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == aDelimitador)
-            throw ECorvane(std::string("o caractere \"") + aDelimitador +
+            throw EDadosEntrada(std::string("o caractere \"") + aDelimitador +
                            "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
         if (byte < 0x20 || byte == 0x7F) {
             char unicode[16];
@@ -69,7 +70,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
                                      : c == '\r' ? " (retorno de carro)"
                                      : c == '\t' ? " (tabulação)"
                                                  : "";
-            throw ECorvane(std::string("o caractere de controle ") + unicode + nome +
+            throw EDadosEntrada(std::string("o caractere de controle ") + unicode + nome +
                            " não pode ser gravado num campo do arquivo SPED.");
         }
     }
@@ -96,7 +97,7 @@ void verificarCodificacao(std::string_view aCampo)
         codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
     char unicode[16];
     std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
-    throw ECorvane("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
+    throw EDadosEntrada("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
                    ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
@@ -119,22 +120,31 @@ TEfdExcel::TEfdExcel(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao 
 {
 }
 
-IEfdExcel& TEfdExcel::setPastaSaida(const std::string& aPasta)
+std::string TEfdExcel::escolherArquivo()
 {
-    FPastaSaida = aPasta;
-    return *this;
-}
-
-IEfdExcel& TEfdExcel::setPausaPorArquivo(std::chrono::milliseconds aPausa)
-{
-    FPausaPorArquivo = aPausa;
-    return *this;
+    auto arquivos = TFileUtils::New();
+    arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
+    return arquivos->ToString(TAtributoArquivo::aCaminho);
 }
 
 bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
 {
-    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
-    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
+    FArquivosGerados.clear();
+    const std::string arquivo = escolherArquivo();
+    if (arquivo.empty())
+        return false;
+    const TAndamento andamento(aProgressStatus, atxtStatusImportacao);
+    for (const auto& aviso : converter(arquivo, andamento).Avisos)
+        mensagemAlerta(aviso);
+    return true;
+}
+
+TResultadoConversao TEfdExcel::converter(const std::string& aPlanilha, const TAndamento& aAndamento)
+{
+    FAndamento = &aAndamento;
+    FProgressoImportacao = &aAndamento.barra();
+    FtxtStatusImportacao = &aAndamento.status();
+    FAvisos.clear();
     FArquivosGerados.clear();
     FListaArquivos = TListaArquivos();
     FArvore.reset();
@@ -142,26 +152,35 @@ bool TEfdExcel::importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* at
     FCabecalhoLido = false;
     FPlanilhaAntesAbertura.clear();
     FArquivoLinha = nullptr;
+    FFilePath = pastaSaida(FFontes.PastaSaida, aPlanilha);
+    FArquivoPlanilha = aPlanilha;
+    if (!temPermissaoPasta(FFilePath))
+        throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + FFilePath + "\".");
 
-    auto arquivos = TFileUtils::New();
-    arquivos->SelecionarArquivos({TOpcaoArquivo::ofFileMustExist}, FExtensaoArquivoImportacao);
-    const std::string arquivo = arquivos->ToString(TAtributoArquivo::aCaminho);
-    if (arquivo.empty())
-        return false;
-    FFilePath = (std::filesystem::path(arquivo).parent_path() / "").string();
-
-    if (!carregarConfiguracao())
-        return false;
-    FArvore = std::make_unique<TArvoreRegistros>();
-    lerPlanilhas(arquivo);
-    FArvore->concluir();
-    if (FListaArquivos.empty())
-        throw ECorvane("Nenhum arquivo SPED encontrado em \"" + arquivo + "\": a planilha \"" + FBlocoAberturaArquivo +
-                       "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
-    return gerarArquivos();
+    carregarConfiguracao();
+    try {
+        FArvore = std::make_unique<TArvoreRegistros>();
+        lerPlanilhas(aPlanilha);
+        FArvore->concluir();
+        if (FListaArquivos.empty())
+            throw EDadosEntrada("Nenhum arquivo SPED encontrado em \"" + aPlanilha + "\": a planilha \"" +
+                                FBlocoAberturaArquivo +
+                                "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
+        gerarArquivos();
+    } catch (const ECorvane& erro) {
+        // Stopped by the user: the files already written go too, so that nothing of the run stays.
+        if (erro.categoria() == TCategoriaErro::Cancelado) {
+            std::error_code falha;
+            for (const auto& gravado : FArquivosGerados)
+                std::filesystem::remove(gravado, falha);
+            FArquivosGerados.clear();
+        }
+        throw;
+    }
+    return {FArquivosGerados, std::move(FAvisos)};
 }
 
-bool TEfdExcel::carregarConfiguracao()
+void TEfdExcel::carregarConfiguracao()
 {
     FBlocoAberturaArquivo = "0000";
     FBlocoAberturaTotais = "9001";
@@ -176,9 +195,10 @@ bool TEfdExcel::carregarConfiguracao()
     const auto layouts = FFontes.CarregarLayout(tipoConfig(FTipoImportacao));
     FConfig = layouts ? layouts->GetConfig() : nullptr;
     if (!FConfig)
-        return false;
+        throw ELayout("Nenhum layout do tipo \"" + nomeTipoConfig(tipoConfig(FTipoImportacao)) +
+                      "\" foi encontrado nas configurações.");
     if (FConfig->BLOCOS.size() > UINT16_MAX)
-        throw ECorvane("O layout " + FConfig->NOME + " tem tipos de registro demais.");
+        throw ELayout("O layout " + FConfig->NOME + " tem tipos de registro demais.");
     // Reserved whole: the name index points into it.
     FLayouts.reserve(FConfig->BLOCOS.size());
     for (const auto& bloco : FConfig->BLOCOS) {
@@ -202,13 +222,11 @@ bool TEfdExcel::carregarConfiguracao()
     FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
     for (const auto& bloco : FConfig->BLOCOS)
         FLayoutPorNome.emplace(bloco->NOME, FLayoutPorForma.at(FVersoes->formas(bloco->NOME).front()));
-    return true;
 }
 
 void TEfdExcel::atualizarStatus(const std::string& aTexto)
 {
     FtxtStatusImportacao->setTexto(aTexto);
-    interfaceUsuario().processarEventos();
 }
 
 void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
@@ -219,11 +237,11 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
     } catch (const std::exception&) {
     }
     if (!excel)
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
 
     FtxtStatusImportacao->setTexto("Iniciando a Importação...");
     FtxtStatusImportacao->setVisivel(true);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
     excel->Open(aArquivo);
     const int planilhas = excel->getCountSheets();
     FProgressoImportacao->setMaximo(planilhas);
@@ -235,9 +253,14 @@ void TEfdExcel::lerPlanilhas(const std::string& aArquivo)
     try {
         for (int i = 1; i <= planilhas; ++i)
             lerPlanilha(*excel, i, planilhas);
+    } catch (const ECorvane& erro) {
+        if (erro.categoria() == TCategoriaErro::Cancelado)
+            throw;
+        atualizarStatus(FUltimoStatus);
+        throw erro.comIntroducao("Erro na leitura do Excel: " + kFimLinha);
     } catch (const std::exception& erro) {
         atualizarStatus(FUltimoStatus);
-        throw ECorvane("Erro na leitura do Excel: " + kFimLinha + erro.what());
+        throw EInterno("Erro na leitura do Excel: " + kFimLinha + erro.what());
     }
 }
 
@@ -252,12 +275,12 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
         "Importando planilha [" + FPlanilhaAtual + "] " + std::to_string(aIndice) + " de " + std::to_string(aTotal);
     FtxtStatusImportacao->setTexto(FStatusPlanilha);
     FProgressoImportacao->setValor(aIndice);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 
     // Rows of a sheet read before the identification header would be skipped without a word.
     FPlanilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
     if (FPlanilhaAbertura && !FPlanilhaAntesAbertura.empty())
-        throw ECorvane("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
+        throw EDadosEntrada("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
                        FPlanilhaAntesAbertura + "\".");
     FCabecalhoPlanilha = false;
     FDadosPlanilha = false;
@@ -288,7 +311,7 @@ void TEfdExcel::mostrarAndamento(int64_t aLinha)
     FUltimoStatus = FStatusPlanilha + " [ " + std::to_string(inicio) + " de " + std::to_string(total) + " ]";
     FtxtStatusImportacao->setTexto(FUltimoStatus);
     FtxtStatusImportacao->setAndamento(FPlanilhaAtual, inicio - 1, total);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 }
 
 void TEfdExcel::linha(int64_t aLinha, const TCelulaVista* aCelulas, std::size_t aQuantidade)
@@ -336,6 +359,22 @@ void TEfdExcel::lerCabecalho(const std::string& aLinha)
     FIdValido = false;
 }
 
+TLocalErro TEfdExcel::localErro(std::size_t aColuna, const std::string& aCampo) const
+{
+    TLocalErro local;
+    local.Arquivo = FArquivoPlanilha;
+    local.Planilha = FPlanilhaAtual;
+    local.LinhaPlanilha = FLinhaAtual;
+    local.Coluna = static_cast<int>(aColuna) + 1;
+    local.Campo = aCampo;
+    return local;
+}
+
+void TEfdExcel::erroCelula(std::size_t aColuna, const std::string& aDetalhe) const
+{
+    throw EDadosEntrada(local(aColuna) + aDetalhe, localErro(aColuna));
+}
+
 std::string TEfdExcel::local(std::size_t aColuna) const
 {
     return "Planilha: " + FPlanilhaAtual + ", Linha: " + std::to_string(FLinhaAtual) +
@@ -357,8 +396,9 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
                 verificarCaracteres(valor, FDelimitadorLinha);
                 verificarCodificacao(valor);
             } catch (const std::exception& erro) {
-                throw ECorvane("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
-                               "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+                throw EDadosEntrada("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
+                                        "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
+                                    localErro(k, ids[k]->NomeColuna));
             }
             FIdValores.append(FIdLinha, inicio, std::string::npos);
             FIdLinha += FDelimitadorLinha;
@@ -394,10 +434,10 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
             break;
         // The records after an unstored row starter would have no parent to hang from.
         if (atual == SemRegistro)
-            throw ECorvane(local(inicioRegistro) + "A linha começa pelo registro \"" + tipo +
-                           "\", que não é registro de abertura do arquivo nem de bloco, e traz outros registros "
-                           "depois dele (\"" +
-                           proximo + "\").");
+            erroCelula(inicioRegistro, "A linha começa pelo registro \"" + tipo +
+                                    "\", que não é registro de abertura do arquivo nem de bloco, e traz outros "
+                                    "registros depois dele (\"" +
+                                    proximo + "\").");
         pai = atual;
         layoutPai = layout;
         tipo = std::move(proximo);
@@ -442,9 +482,7 @@ const TEfdExcel::TLayoutLido& TEfdExcel::localizarBloco(const std::string& aTipo
 {
     const auto achado = FLayoutPorNome.find(aTipo);
     if (achado == FLayoutPorNome.end())
-        throw ECorvane(
-            local(aColuna) +
-            (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
+        erroCelula(aColuna, (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
             " no layout " + FConfig->NOME + ".");
     return *achado->second;
 }
@@ -550,8 +588,11 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
                 verificarCodificacao(FCampo);
             }
         } catch (const std::exception& erro) {
-            throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
-                           "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what());
+            TLocalErro onde = localErro(posicao == SIZE_MAX ? inicio : posicao, coluna.NomeColuna);
+            onde.Registro = aTipo;
+            throw EDadosEntrada("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + coluna.NomeColuna + kFimLinha +
+                                    "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
+                                std::move(onde));
         }
         // Empty optional columns at the end of the record are left out of the line; once one
         // of them is followed by a written column, every column is written.
@@ -572,10 +613,15 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     }
     if (aMapa)
         for (const auto& [c, campo] : aMapa->Sobra)
-            if (!celulaEmBranco(aLinha[inicio + c]))
-                throw ECorvane("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + campo + kFimLinha + "Erro:Linha " +
-                               std::to_string(FLinhaAtual) + ": o registro \"" + aTipo + "\" da versão " + FVersaoLinha +
-                               " do layout não tem o campo " + campo + "; o valor não caberia no arquivo.");
+            if (!celulaEmBranco(aLinha[inicio + c])) {
+                TLocalErro onde = localErro(inicio + c, campo);
+                onde.Registro = aTipo;
+                throw EDadosEntrada("[02] - Planilha: " + FPlanilhaAtual + ", Coluna: " + campo + kFimLinha +
+                                        "Erro:Linha " + std::to_string(FLinhaAtual) + ": o registro \"" + aTipo +
+                                        "\" da versão " + FVersaoLinha + " do layout não tem o campo " + campo +
+                                        "; o valor não caberia no arquivo.",
+                                    std::move(onde));
+            }
     aColuna = inicio + aLargura;
     // The file's own version, where it is written after the opening record: the records after it follow it.
     if (registroVersao && FArquivoLinha)
@@ -591,7 +637,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
             return SemRegistro;
         TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
-            throw ECorvane(local(inicio) + "Nenhum registro \"" + FBlocoAberturaArquivo +
+            erroCelula(inicio, "Nenhum registro \"" + FBlocoAberturaArquivo +
                            "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
         aProcurado = true;
         if (const auto* achado = arquivo->localizar(linha))
@@ -599,7 +645,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         // Only one record of each block opening is written per file: a second, different one
         // would take its descendants with it out of the file.
         if (arquivo->primeiroDoTipo(aTipo))
-            throw ECorvane(local(inicio) + "O registro \"" + aTipo +
+            erroCelula(inicio, "O registro \"" + aTipo +
                            "\" desta linha difere do registro \"" + aTipo +
                            "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
                            "); um arquivo SPED tem um só registro \"" + aTipo + "\".");

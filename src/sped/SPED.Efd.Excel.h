@@ -2,6 +2,8 @@
 // Workbook → SPED text: reads a workbook of the shape the text import writes, rebuilds each
 // source file's record tree from the identification and parent columns, and writes one SPED text
 // file per source file with the block counts and the totals block regenerated.
+#include "Comum.Conversao.h"
+#include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
@@ -9,7 +11,6 @@
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -22,15 +23,19 @@ enum class TTipoImportacaoEfdExcel { tEfdICMS, tEFDContribuicoes, tECF, tECD };
 class IEfdExcel {
 public:
     virtual ~IEfdExcel() = default;
-    // Asks for one workbook and converts it. False when no workbook was chosen or no layout could be
-    // obtained; raises ECorvane on every other failure, and then no file is left half-written.
+    // Asks for one workbook, converts it and shows the warnings. False when no workbook was chosen;
+    // raises ECorvane on every failure, and then no file is left half-written.
     virtual bool importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) = 0;
-    // Writes the text files into aPasta instead of the workbook's folder (empty: the workbook's).
-    virtual IEfdExcel& setPastaSaida(const std::string& aPasta) = 0;
-    // The pause that lets the user read "Gerando Arquivos k de n..." before each file is written.
-    virtual IEfdExcel& setPausaPorArquivo(std::chrono::milliseconds aPausa) = 0;
-    // Full paths of the text files the last run wrote, in writing order.
+    // Full paths of the text files the last run wrote, in writing order (those written before a
+    // failure included: each is whole).
     virtual const std::vector<std::string>& getArquivosGerados() const = 0;
+    // The dialog of importarExcel: the workbook's full path, empty when none was chosen.
+    virtual std::string escolherArquivo() = 0;
+    // The conversion itself, without dialogs: one text file per source file of aPlanilha, in the
+    // output folder (the sources' PastaSaida, else the workbook's folder). Raises ECorvane on failure
+    // (the files written before it are whole and stay) and ECancelado when stopped (then the files
+    // written go too).
+    virtual TResultadoConversao converter(const std::string& aPlanilha, const TAndamento& aAndamento) = 0;
 };
 
 class TEfdExcel final : public IEfdExcel, private ILeitorLinhas {
@@ -39,9 +44,9 @@ public:
     TEfdExcel(TTipoImportacaoEfdExcel aTipoImportacao, TFontesImportacao aFontes);
 
     bool importarExcel(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
-    IEfdExcel& setPastaSaida(const std::string& aPasta) override;
-    IEfdExcel& setPausaPorArquivo(std::chrono::milliseconds aPausa) override;
     const std::vector<std::string>& getArquivosGerados() const override { return FArquivosGerados; }
+    std::string escolherArquivo() override;
+    TResultadoConversao converter(const std::string& aPlanilha, const TAndamento& aAndamento) override;
 
 private:
     // A layout record type with its columns' conversions decided once.
@@ -85,7 +90,7 @@ private:
     };
 
     // Reading the workbook.
-    bool carregarConfiguracao();
+    void carregarConfiguracao();
     void montarSegmentos(const efdexcel::TLinhaVista* aCabecalho);
     const TSegmento::TMapa& mapaSegmento(TSegmento& aSegmento, const TLayoutLido& aLayout);
     // The form of the record in the version of the row's file.
@@ -114,14 +119,20 @@ private:
     bool temRegistroDepois(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna) const;
     // "Planilha: ..., Linha: ..., Coluna: ..." + CR LF + "Erro:", the start of a reading error.
     std::string local(std::size_t aColuna) const;
+    // The same place as fields.
+    TLocalErro localErro(std::size_t aColuna, const std::string& aCampo = {}) const;
+    // Raises the reading error at column aColuna of the current row.
+    [[noreturn]] void erroCelula(std::size_t aColuna, const std::string& aDetalhe) const;
 
     // Writing the text files.
-    bool gerarArquivos();
+    void gerarArquivos();
 
     TTipoImportacaoEfdExcel FTipoImportacao;
     TFontesImportacao FFontes;
     IBarraProgresso* FProgressoImportacao = nullptr;
     ITextoStatus* FtxtStatusImportacao = nullptr;
+    const TAndamento* FAndamento = nullptr;
+    std::vector<std::string> FAvisos;
     std::string FExtensaoArquivoImportacao;
     std::string FBlocoAberturaArquivo;
     std::string FBlocoAberturaTotais;
@@ -129,6 +140,7 @@ private:
     std::string FBlocoFechamentoTotais;
     std::string FBlocoFechamentoArquivo;
     std::string FFilePath;
+    std::string FArquivoPlanilha;
     char FDelimitadorLinha = '|';
     std::unique_ptr<TEfdConfiguracoes> FConfig;
     efdexcel::TIdArquivo FIdArquivo;
@@ -144,11 +156,7 @@ private:
     // The version of the current row's file, and that file once it exists.
     std::string FVersaoLinha;
     efdexcel::TArquivo* FArquivoLinha = nullptr;
-    std::string FPastaSaida;
-    std::chrono::milliseconds FPausaPorArquivo{500};
     std::vector<std::string> FArquivosGerados;
-    TBarraProgressoNula FProgressoNulo;
-    TTextoStatusNulo FStatusNulo;
 
     // Where the reading stands, for the status text and the error messages.
     std::string FPlanilhaAtual;

@@ -42,7 +42,7 @@ std::optional<TTipoConfig> detectarTipoTexto(const std::string& aCaminho)
 {
     std::ifstream arquivo(aCaminho, std::ios::binary);
     if (!arquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
+        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
     // The opening record is short; a few kilobytes hold it in any encoding.
     std::string bytes(8192, '\0');
     arquivo.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -162,11 +162,14 @@ std::string nomeTipoSped(TTipoConfig aTipo)
 void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArquivos, bool aPlanilhas)
 {
     std::string recusa;
+    std::string primeiroRecusado;
     for (const auto& arquivo : aArquivos) {
         const auto tipo = aPlanilhas ? detectarTipoPlanilha(arquivo) : detectarTipoTexto(arquivo);
         if (!tipo || *tipo == aEsperado)
             continue;
-        if (!recusa.empty())
+        if (recusa.empty())
+            primeiroRecusado = arquivo;
+        else
             recusa += "\r\n";
         recusa += std::string(aPlanilhas ? "A planilha \"" : "O arquivo \"") +
                   std::filesystem::path(arquivo).filename().string() + "\" é " +
@@ -174,7 +177,7 @@ void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArqu
                   (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(aEsperado) + ".";
     }
     if (!recusa.empty())
-        throw ECorvane(recusa);
+        throw EDadosEntrada(recusa, {.Arquivo = primeiroRecusado});
 }
 
 } // namespace corvane

@@ -20,7 +20,7 @@ TArquivoTextoSped::TArquivoTextoSped(const std::string& aCaminho, std::string_vi
 {
     FArquivo = std::fopen(aCaminho.c_str(), "rb");
     if (!FArquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
+        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
     FLeitor = std::make_unique<TLeitorLinhasArquivo>(FArquivo, aCaminho);
     const std::string_view marca = FLeitor->espiar(3);
     if (marca == "\xEF\xBB\xBF") {
@@ -64,7 +64,7 @@ TArquivoTextoSped::TCodificacao TArquivoTextoSped::decidirSemMarca(std::string_v
             break;
     }
     if (std::fseek(FArquivo, 0, SEEK_SET) != 0)
-        throw ECorvane("Não foi possível ler o arquivo \"" + FCaminho + "\".");
+        throw EEntradaSaida("Não foi possível ler o arquivo \"" + FCaminho + "\".");
     FLeitor->reiniciar();
     return multibyte && !valido ? TCodificacao::Windows1252 : TCodificacao::Utf8;
 }

@@ -36,7 +36,7 @@ void TLinhasBloco::gravarPendentes()
     if (!FArquivo) {
         FArquivo = std::fopen(FCaminho.c_str(), "w+b");
         if (!FArquivo)
-            throw ECorvane("Não foi possível criar o arquivo temporário " + FCaminho.string() + ".");
+            throw EEntradaSaida("Não foi possível criar o arquivo temporário " + FCaminho.string() + ".");
         // The lines go out together, in one write: no buffer of the library's own.
         std::setvbuf(FArquivo, nullptr, _IONBF, 0);
     }
@@ -47,7 +47,7 @@ void TLinhasBloco::gravarPendentes()
         juntas += '\n';
     }
     if (std::fwrite(juntas.data(), 1, juntas.size(), FArquivo) != juntas.size())
-        throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+        throw EEntradaSaida("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
     FBytesArquivo += juntas.size();
     FPendentes.erase(FPendentes.begin(), FPendentes.end() - 1);
     FBytesPendentes = FPendentes.back().size();
@@ -73,9 +73,9 @@ void TLinhasBloco::pop_back()
 void TLinhasBloco::trazerUltimaDoArquivo()
 {
     if (!FArquivo || FBytesArquivo == 0)
-        throw ECorvane("Lista de linhas vazia: não há linha para remover.");
+        throw EInterno("Lista de linhas vazia: não há linha para remover.");
     const auto erro = [this] {
-        return ECorvane("Não foi possível ler o arquivo temporário " + FCaminho.string() + ".");
+        return EEntradaSaida("Não foi possível ler o arquivo temporário " + FCaminho.string() + ".");
     };
     if (std::fflush(FArquivo) != 0)
         throw erro();
@@ -111,7 +111,7 @@ TLinhasBloco::TLeitura::TLeitura(TLinhasBloco& aLinhas) : FLinhas(aLinhas)
     if (!aLinhas.FArquivo)
         return;
     if (std::fflush(aLinhas.FArquivo) != 0 || std::fseek(aLinhas.FArquivo, 0, SEEK_SET) != 0)
-        throw ECorvane("Não foi possível ler o arquivo temporário " + aLinhas.FCaminho.string() + ".");
+        throw EEntradaSaida("Não foi possível ler o arquivo temporário " + aLinhas.FCaminho.string() + ".");
     FArquivo = std::make_unique<TLeitorLinhasArquivo>(aLinhas.FArquivo, aLinhas.FCaminho.string());
 }
 

@@ -2,7 +2,6 @@
 #include "SPED.Efd.Txt.h"
 
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
 #include "Comum.Regional.h"
 #include "uFuncoesUteis.h"
 
@@ -84,7 +83,7 @@ bool TEfdTXT::gerarExcel()
         FExcel.reset();
     }
     if (!FExcel)
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
     // The workbook lives only while it is being generated; unsaved, it is discarded with the component.
     struct TLiberarExcel {
         std::shared_ptr<IExcelUtils>& FExcel;
@@ -108,18 +107,13 @@ bool TEfdTXT::gerarExcel()
         if (!bloco->FGerouExcel)
             gerar(*bloco);
     if (FPlanilhasAdicionadas == 0) {
-        mensagemAlerta("Nenhum registro dos arquivos selecionados foi exportado; a planilha não foi gerada.");
+        FAvisos.push_back("Nenhum registro dos arquivos selecionados foi exportado; a planilha não foi gerada.");
         return false;
     }
-
-    const std::filesystem::path destino(FExcelFileName);
-    const std::string caminho = selecionarPastaSalvarExcel(destino.parent_path().string(), FNomeArquivoExcel);
-    if (caminho.empty())
-        return false;
-    FExcelFileName = caminhoLivre(caminho);
+    FExcelFileName = caminhoLivre(FExcelFileName);
 
     FtxtStatusImportacao->setTexto("Salvando Excel...");
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
     std::error_code erro;
     const bool existia = std::filesystem::exists(FExcelFileName, erro);
     bool salvo = false;
@@ -131,8 +125,7 @@ bool TEfdTXT::gerarExcel()
             std::filesystem::remove(FExcelFileName, erro);
         throw;
     }
-    // When the component had to save in another folder, the path is not known here.
-    if (salvo && std::filesystem::exists(FExcelFileName, erro))
+    if (salvo)
         FArquivoGerado = FExcelFileName;
     return salvo;
 }
@@ -183,7 +176,7 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
             std::string_view linha = cabecalhoLista;
             if (!copiaCabecalho) {
                 if (!leitura.proxima(linha))
-                    throw ECorvane("A lista do registro \"" + aBloco.FNomeBloco + "\" terminou antes do esperado.");
+                    throw EInterno("A lista do registro \"" + aBloco.FNomeBloco + "\" terminou antes do esperado.");
                 ++consumidas;
             }
             separarPartes(linha, partes);
@@ -243,7 +236,7 @@ void TEfdTXT::atualizarStatusPlanilha(const TDadosBloco& aBloco, int64_t aMovida
     FtxtStatusImportacao->setTexto("Movendo para planilha do Excel [" + aBloco.FNomeBloco + " : " +
                                    std::to_string(aMovidas) + " de " + std::to_string(aTotal) + "]...");
     FtxtStatusImportacao->setAndamento(aBloco.FNomeBloco, aMovidas, aTotal);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 }
 
 } // namespace corvane

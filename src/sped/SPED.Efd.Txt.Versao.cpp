@@ -26,7 +26,7 @@ TVersaoLida lerVersaoArquivo(const std::string& aCaminho, const TIdentificacaoVe
 {
     std::unique_ptr<std::FILE, TFecharArquivo> arquivo(std::fopen(aCaminho.c_str(), "rb"));
     if (!arquivo)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aCaminho + "\".");
+        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho + "\".", {.Arquivo = aCaminho});
     // The first lines are short: a small piece is enough.
     TLeitorLinhasArquivo leitor(arquivo.get(), aCaminho, 1 << 16);
     if (leitor.espiar(3) == "\xEF\xBB\xBF")

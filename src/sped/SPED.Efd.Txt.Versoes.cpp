@@ -126,7 +126,7 @@ void TEfdTXT::ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, 
     separarPartes(aLinha, FTxtlinha);
 }
 
-void TEfdTXT::avisarVersoes() const
+void TEfdTXT::avisarVersoes()
 {
     if (FAvisosVersao.empty())
         return;
@@ -135,7 +135,7 @@ void TEfdTXT::avisarVersoes() const
                         " pelo período:";
     for (const auto& aviso : FAvisosVersao)
         texto += "\n" + aviso;
-    mensagemAlerta(texto);
+    FAvisos.push_back(std::move(texto));
 }
 
 } // namespace corvane

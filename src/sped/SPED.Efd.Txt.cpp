@@ -104,36 +104,66 @@ void TEfdTXT::descartarListas()
     planilha::removerPastaTemporaria(FPastaListas);
 }
 
-bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+std::vector<std::string> TEfdTXT::escolherArquivos()
 {
-    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
-    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
-    FArquivoGerado.clear();
-
     auto arquivos = TFileUtils::New();
     arquivos->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
                                  FExtensaoArquivoImportacao);
     const auto caminhos = arquivos->ToStringList(TAtributoArquivo::aCaminho);
     if (caminhos.empty())
+        return {};
+    // Asked before the files are read, not after minutes of work.
+    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, caminhos.front()), "");
+    if (pasta.empty())
+        return {};
+    FFontes.PastaSaida = pasta;
+    return caminhos;
+}
+
+bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+{
+    FArquivoGerado.clear();
+    const auto caminhos = escolherArquivos();
+    if (caminhos.empty())
         return false;
-    if (!prepararImportacao())
-        return false;
+    const TAndamento andamento(aProgressStatus, atxtStatusImportacao);
+    const auto resultado = converter(caminhos, andamento);
+    for (const auto& aviso : resultado.Avisos)
+        mensagemAlerta(aviso);
+    return !resultado.Gravados.empty();
+}
+
+TResultadoConversao TEfdTXT::converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento)
+{
+    FAndamento = &aAndamento;
+    FProgressoImportacao = &aAndamento.barra();
+    FtxtStatusImportacao = &aAndamento.status();
+    FArquivoGerado.clear();
+    FAvisos.clear();
+    if (aArquivos.empty())
+        throw EUso("Nenhum arquivo SPED informado.");
+    const std::string pasta = pastaSaida(FFontes.PastaSaida, aArquivos.front());
+    if (!temPermissaoPasta(pasta))
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\".");
+    prepararImportacao();
     struct TDescartar {
         TEfdTXT& FImportacao;
         ~TDescartar() { FImportacao.descartarListas(); }
     } descartar{*this};
     descartarListas();
     FPastaListas = planilha::criarPastaTemporaria();
-    if (!lerArquivos(caminhos))
-        return false;
-    if (!gerarExcel())
-        return false;
-    avisarVersoes();
-    avisarValoresComoTexto();
-    return true;
+    lerArquivos(aArquivos);
+    TResultadoConversao resultado;
+    if (gerarExcel()) {
+        avisarVersoes();
+        avisarValoresComoTexto();
+        resultado.Gravados.push_back(FExcelFileName);
+    }
+    resultado.Avisos = std::move(FAvisos);
+    return resultado;
 }
 
-bool TEfdTXT::prepararImportacao()
+void TEfdTXT::prepararImportacao()
 {
     FValoresComoTexto = 0;
     FPrimeirosComoTexto.clear();
@@ -147,10 +177,8 @@ bool TEfdTXT::prepararImportacao()
     const TTipoConfig tipo = tipoConfig(FTipoImportacao);
     const auto carregador = FFontes.CarregarLayout(tipo);
     FConfig = carregador ? carregador->GetConfig() : nullptr;
-    if (!FConfig) {
-        mensagemErro("Nenhum layout do tipo \"" + nomeTipoConfig(tipo) + "\" foi encontrado nas configurações.");
-        return false;
-    }
+    if (!FConfig)
+        throw ELayout("Nenhum layout do tipo \"" + nomeTipoConfig(tipo) + "\" foi encontrado nas configurações.");
     FNomeArquivoExcel = parteNomeArquivo(FConfig->NOME) + "_" + dataHoraArquivo() + ".xlsx";
 
     FLayoutPorNome.clear();
@@ -161,9 +189,8 @@ bool TEfdTXT::prepararImportacao()
         std::string conhecidas;
         for (const auto& versao : FConfig->VERSOES)
             conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
-        mensagemErro("A versão de layout \"" + FFontes.VersaoLayout + "\" não existe no layout \"" + FConfig->NOME +
-                     "\"" + (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + "."));
-        return false;
+        throw EUso("A versão de layout \"" + FFontes.VersaoLayout + "\" não existe no layout \"" + FConfig->NOME + "\"" +
+                   (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + "."));
     }
     for (const auto& bloco : FConfig->BLOCOS) {
         if (bloco->BLOCOABERTURA)
@@ -171,13 +198,10 @@ bool TEfdTXT::prepararImportacao()
         if (bloco->BLOCOFECHAMENTO)
             FBlocoFechamentoArquivo = bloco->NOME;
     }
-    return true;
 }
 
-bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
+void TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
 {
-    if (aArquivos.empty())
-        return false;
     FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
 
     const auto total = static_cast<int64_t>(aArquivos.size());
@@ -192,14 +216,13 @@ bool TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
 
     for (int64_t k = 1; k <= total; ++k) {
         FtxtStatusImportacao->setTexto("Importando " + std::to_string(k) + " de " + std::to_string(total) + " arquivos...");
-        interfaceUsuario().processarEventos();
+        FAndamento->verificar();
         FVersaoAtual = FVersaoPorArquivo[static_cast<std::size_t>(k - 1)];
         FMapas.clear();
         lerArquivo(aArquivos[static_cast<std::size_t>(k - 1)]);
         FListaBlocosPai = std::make_unique<TListaBlocosPai>();
         FProgressoImportacao->setValor(k);
     }
-    return true;
 }
 
 void TEfdTXT::lerArquivo(const std::string& aArquivo)
@@ -215,6 +238,9 @@ bool TEfdTXT::proximaLinha(TArquivoTextoSped& aArquivo, std::string_view& aLinha
     if (!aArquivo.proxima(aLinha))
         return false;
     FNumeroLinha = aArquivo.numero();
+    // A large file takes seconds: a stop request is seen within a few thousand lines.
+    if ((FNumeroLinha & 0xFFF) == 0)
+        FAndamento->verificar();
     // Only a UTF-8 byte-order mark leaves bytes unchecked: a Windows-1252 file that carries one
     // would fail much later, in a sheet cell, instead of at the line that holds the byte.
     if (const auto invalido = aArquivo.invalidoUtf8(); invalido != std::string::npos) {
@@ -533,7 +559,7 @@ void TEfdTXT::verificarValores(const TBLOCOS& aLayout)
     }
 }
 
-void TEfdTXT::avisarValoresComoTexto() const
+void TEfdTXT::avisarValoresComoTexto()
 {
     if (FValoresComoTexto == 0)
         return;
@@ -545,13 +571,19 @@ void TEfdTXT::avisarValoresComoTexto() const
         texto += "\n" + local;
     if (FValoresComoTexto > static_cast<int64_t>(FPrimeirosComoTexto.size()))
         texto += "\n(e mais " + std::to_string(FValoresComoTexto - static_cast<int64_t>(FPrimeirosComoTexto.size())) + ")";
-    mensagemAlerta(texto);
+    FAvisos.push_back(std::move(texto));
 }
 
 void TEfdTXT::erroLinha(const std::string& aDetalhe) const
 {
-    throw ECorvane("Erro no arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) + ": " +
-                   aDetalhe + ".");
+    TLocalErro local;
+    local.Arquivo = FArquivoAtual;
+    local.Linha = FNumeroLinha;
+    if (FTxtlinha.size() > 1)
+        local.Registro = std::string(FTxtlinha[1]);
+    throw EDadosEntrada("Erro no arquivo \"" + FArquivoAtual + "\", linha " + std::to_string(FNumeroLinha) + ": " +
+                            aDetalhe + ".",
+                        std::move(local));
 }
 
 int16_t alinhamentoPorTipo(const std::string& aTipo)

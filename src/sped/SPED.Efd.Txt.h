@@ -1,6 +1,7 @@
 #pragma once
 // SPED text files of one kind → one workbook: every record type gets a sheet whose rows carry the
 // file identification and all ancestors of the record, so that a row can be placed on its own.
+#include "Comum.Conversao.h"
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Txt.Arquivo.h"
 #include "SPED.Efd.Txt.Blocos.h"
@@ -30,13 +31,19 @@ constexpr int tamanhoBlocoPlanilha = 100;
 class IEfdTXT {
 public:
     virtual ~IEfdTXT() = default;
-    // Asks for the files, reads them and writes the workbook. True when the workbook was saved;
-    // false when no file was chosen, no layout was found or no folder to save in was given.
-    // Either argument may be null.
+    // Asks for the files and, when their folder cannot be written, for another; converts them and
+    // shows the warnings. True when the workbook was saved; false when no file or folder was chosen
+    // or nothing was converted. Either argument may be null.
     virtual bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) = 0;
-    // Full path of the workbook of the last successful import; empty when the workbook component
-    // saved it in another folder of the user's choice.
+    // Full path of the workbook of the last successful import.
     virtual std::string arquivoExcelGerado() const = 0;
+    // The dialogs of importarTxt: the files, then, when their folder cannot be written, another
+    // folder, which the next conversion writes into. Empty when the user gave up.
+    virtual std::vector<std::string> escolherArquivos() = 0;
+    // The conversion itself, without dialogs: aArquivos into one workbook in the output folder
+    // (the sources' PastaSaida, else the first file's folder). Raises ECorvane on failure and
+    // ECancelado when stopped; either way no workbook and no temporary file is left.
+    virtual TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) = 0;
 };
 
 class TEfdTXT final : public IEfdTXT {
@@ -49,14 +56,16 @@ public:
 
     bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
     std::string arquivoExcelGerado() const override { return FArquivoGerado; }
+    std::vector<std::string> escolherArquivos() override;
+    TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) override;
 
 private:
     // Per file: the state of the line loop.
     struct TEstadoLeitura;
 
     // Reading (text → collected lists).
-    bool prepararImportacao();
-    bool lerArquivos(const std::vector<std::string>& aArquivos);
+    void prepararImportacao();
+    void lerArquivos(const std::vector<std::string>& aArquivos);
     void lerArquivo(const std::string& aArquivo);
     void lerLinhas(TArquivoTextoSped& aArquivo);
     // The file's next line; raises ECorvane at a line that is not UTF-8 in a file marked UTF-8.
@@ -97,13 +106,13 @@ private:
     const TMapaForma& mapaForma(const TBLOCOS& aUniao);
     // Rewrites the line just split in the union's column order (aLinha and FTxtlinha then view it).
     void ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, const TBLOCOS& aUniao);
-    void avisarVersoes() const;
+    void avisarVersoes();
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
     void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
     [[noreturn]] void erroLinha(const std::string& aDetalhe) const;
     // Notes the own fields of the line just split that will not convert to their column's type.
     void verificarValores(const TBLOCOS& aLayout);
-    void avisarValoresComoTexto() const;
+    void avisarValoresComoTexto();
 
     // Writing (collected lists → workbook).
     bool gerarExcel();
@@ -116,8 +125,8 @@ private:
     int64_t FCapacidadePlanilha;
     IBarraProgresso* FProgressoImportacao = nullptr;
     ITextoStatus* FtxtStatusImportacao = nullptr;
-    TBarraProgressoNula FProgressoNulo;
-    TTextoStatusNulo FStatusNulo;
+    const TAndamento* FAndamento = nullptr;
+    std::vector<std::string> FAvisos;
     std::string FExtensaoArquivoImportacao;
     std::string FExcelFileName;
     std::string FNomeArquivoExcel;

@@ -83,7 +83,7 @@ bool TLeitorLinhasArquivo::encher()
     const std::size_t lidos = std::fread(FBuffer.data() + FFim, 1, FBuffer.size() - FFim, FArquivo);
     if (lidos == 0) {
         if (std::ferror(FArquivo))
-            throw ECorvane("Não foi possível ler o arquivo \"" + FNome + "\".");
+            throw EEntradaSaida("Não foi possível ler o arquivo \"" + FNome + "\".");
         FFimArquivo = true;
         return false;
     }

@@ -2,7 +2,6 @@
 
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
 #include "Planilha.Arquivo.h"
 #include "Planilha.Escritor.h"
 #include "Planilha.Leitor.h"
@@ -53,7 +52,7 @@ public:
     TValorCelula getWorkSheetCellValue(int aSheetIndex, int64_t aRowIndex, int aColIndex) override
     {
         if (aRowIndex < 1 || aColIndex < 1)
-            throw ECorvane("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
+            throw EDadosEntrada("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
                            std::to_string(aColIndex) + ".");
         auto& faixa = FFaixasCelula[aSheetIndex];
         if (!faixa)
@@ -159,7 +158,7 @@ public:
     bool Save(const std::string& aPath, int aFileFormat) override
     {
         if (aFileFormat != xlOpenXMLWorkbook)
-            throw ECorvane("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
+            throw EInterno("Formato de arquivo não suportado: " + std::to_string(aFileFormat) +
                            " (somente 51, pasta de trabalho .xlsx).");
         auto& escritorAtual = escritor();
         // Only the sheets added through AddSheet are kept: the sheets the workbook came with
@@ -174,15 +173,13 @@ public:
         }
         FEscritor.reset();
 
+        // The destination folder was checked before the work began; a failure now (a full disk)
+        // ends the conversion, and the window or the command line says where it stopped.
         try {
             planilha::colocarArquivo(gerado, aPath);
-        } catch (const ECorvane& erro) {
-            mensagemInformacao("Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.", erro.what());
-            const std::string pasta = selecionarPasta("Selecione uma pasta para salvar o Excel");
-            if (pasta.empty())
-                throw ECorvane(std::string(erro.what()) + "\r\nNenhuma outra pasta foi selecionada.");
-            planilha::colocarArquivo(gerado, (std::filesystem::path(pasta) /
-                                              std::filesystem::path(aPath).filename()).string());
+        } catch (...) {
+            planilha::removerPastaTemporaria(FPastaTemporaria);
+            throw;
         }
         planilha::removerPastaTemporaria(FPastaTemporaria);
         return true;
@@ -192,14 +189,14 @@ private:
     planilha::TEscritorXlsx& escritor()
     {
         if (!FEscritor)
-            throw ECorvane("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
+            throw EInterno("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
         return *FEscritor;
     }
 
     planilha::ILeitorPasta& leitor()
     {
         if (!FLeitor)
-            throw ECorvane("Nenhuma pasta de trabalho aberta para leitura.");
+            throw EInterno("Nenhuma pasta de trabalho aberta para leitura.");
         return *FLeitor;
     }
 
@@ -280,7 +277,7 @@ std::shared_ptr<IExcelUtils> TExcelUtils::New()
     try {
         return std::make_shared<TExcelUtilsImpl>();
     } catch (...) {
-        throw ECorvane("Erro. É necessário ter o excel instalado.");
+        throw EInterno("Erro. É necessário ter o excel instalado.");
     }
 }
 

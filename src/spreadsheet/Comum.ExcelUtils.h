@@ -70,8 +70,8 @@ public:
 // Writing: rows go out in increasing order, block after block; formats, set on ranges of the
 // current sheet, apply to the cells written after them, so they are set before the values. Date
 // values become date cells shown "dd/mm/yyyy". An auto-filter on row 1 also freezes that row.
-// Save assembles the workbook aside and moves it into place whole, asking once for another
-// folder when the path's folder fails.
+// Save assembles the workbook aside and moves it into place whole; when that fails, nothing is
+// left, neither at the path nor aside.
 class IExcelUtils {
 public:
     virtual ~IExcelUtils() = default;

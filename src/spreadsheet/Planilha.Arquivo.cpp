@@ -47,7 +47,7 @@ std::filesystem::path criarPastaTemporaria()
         base = "/tmp";
     std::string modelo = (base / "corvane-excel-XXXXXX").string();
     if (!::mkdtemp(modelo.data()))
-        throw ECorvane("Não foi possível criar uma pasta temporária em " + base.string() + ": " +
+        throw EEntradaSaida("Não foi possível criar uma pasta temporária em " + base.string() + ": " +
                        std::strerror(errno) + ".");
     registrarTemporario(modelo);
     return modelo;
@@ -67,10 +67,10 @@ void colocarArquivo(const std::filesystem::path& aOrigem, const std::string& aDe
 {
     const std::filesystem::path destino(aDestino);
     const auto falha = [&](const std::error_code& aErro) {
-        return ECorvane("Não foi possível salvar o arquivo " + aDestino + ": " + aErro.message() + ".");
+        return EEntradaSaida("Não foi possível salvar o arquivo " + aDestino + ": " + aErro.message() + ".");
     };
     if (!destino.has_filename())
-        throw ECorvane("Não foi possível salvar o arquivo " + aDestino + ": falta o nome do arquivo.");
+        throw EEntradaSaida("Não foi possível salvar o arquivo " + aDestino + ": falta o nome do arquivo.");
     std::filesystem::path pasta = destino.parent_path();
     if (pasta.empty())
         pasta = ".";

@@ -45,7 +45,7 @@ TCompactador::TCompactador(const std::filesystem::path& aArquivo, int aNivel) : 
 {
     FArquivo = std::fopen(aArquivo.c_str(), "w+b");
     if (!FArquivo)
-        throw ECorvane("Não foi possível criar o arquivo temporário " + aArquivo.string() + ".");
+        throw EEntradaSaida("Não foi possível criar o arquivo temporário " + aArquivo.string() + ".");
     auto* novo = new TFluxo;
     isal_deflate_init(&novo->Z);
     novo->AreaNivel.resize(areaNivel(aNivel));
@@ -117,10 +117,10 @@ void TCompactador::gravarCompactado(bool aFinal)
         z->next_out = FSaida.data();
         z->avail_out = static_cast<uint32_t>(FSaida.size());
         if (isal_deflate(z) != COMP_OK)
-            throw ECorvane("Falha na compressão da planilha.");
+            throw EInterno("Falha na compressão da planilha.");
         const size_t feitos = FSaida.size() - z->avail_out;
         if (feitos > 0 && std::fwrite(FSaida.data(), 1, feitos, FArquivo) != feitos)
-            throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+            throw EEntradaSaida("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
         FPedaco.Compactado += feitos;
     } while (z->avail_out == 0 || (!aFinal && z->avail_in > 0));
 }
@@ -177,7 +177,7 @@ TPedacoDeflate TCompactador::terminar()
     std::FILE* arquivo = FArquivo;
     FArquivo = nullptr;
     if (std::fclose(arquivo) != 0)
-        throw ECorvane("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+        throw EEntradaSaida("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
     liberar();
     FTerminado = true;
     return FPedaco;

@@ -108,7 +108,7 @@ std::string referenciaCelula(int64_t aLinha, int aColuna)
 
 TFaixa lerFaixa(const std::string& aEndereco)
 {
-    const auto invalida = [&]() { return ECorvane("Faixa de células inválida: \"" + aEndereco + "\"."); };
+    const auto invalida = [&]() { return EInterno("Faixa de células inválida: \"" + aEndereco + "\"."); };
     std::string_view texto(aEndereco);
     const size_t doisPontos = texto.find(':');
     const std::string_view primeira = texto.substr(0, doisPontos);

@@ -62,7 +62,7 @@ uint8_t alinhamentoLxw(int16_t aAlinhamento)
     case 7: return LXW_ALIGN_CENTER_ACROSS;
     case -4117: return LXW_ALIGN_DISTRIBUTED;
     default:
-        throw ECorvane("Alinhamento horizontal desconhecido: " + std::to_string(aAlinhamento) + ".");
+        throw EInterno("Alinhamento horizontal desconhecido: " + std::to_string(aAlinhamento) + ".");
     }
 }
 
@@ -234,7 +234,7 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
 {
     const std::string escrita = configuracaoAmbiente("EscritaPlanilha");
     if (!escrita.empty() && escrita != "propria" && escrita != "libxlsxwriter")
-        throw ECorvane("Valor inválido na configuração EscritaPlanilha: \"" + escrita +
+        throw EUso("Valor inválido na configuração EscritaPlanilha: \"" + escrita +
                        "\" (use propria ou libxlsxwriter).");
     FSoLibxlsxwriter = escrita == "libxlsxwriter";
     TLocaleC localeC;
@@ -246,7 +246,7 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     opcoes.use_zip64 = LXW_TRUE;
     FWorkbook = workbook_new_opt(FPartes.string().c_str(), &opcoes);
     if (!FWorkbook)
-        throw ECorvane("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
+        throw EEntradaSaida("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
     if (!FSoLibxlsxwriter)
         FTextos = std::make_unique<TTabelaTextos>(aPastaTemporaria / "textos.deflate", NivelCompressaoLinhas);
 }
@@ -275,22 +275,22 @@ void TEscritorXlsx::descartar()
 void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
 {
     if (!FWorkbook)
-        throw ECorvane("A pasta de trabalho já foi salva; não é possível adicionar a planilha \"" + aNome + "\".");
+        throw EInterno("A pasta de trabalho já foi salva; não é possível adicionar a planilha \"" + aNome + "\".");
     if (aNome.empty())
-        throw ECorvane("Nome de planilha vazio.");
+        throw EDadosEntrada("Nome de planilha vazio.");
     switch (workbook_validate_sheet_name(FWorkbook, aNome.c_str())) {
     case LXW_NO_ERROR:
         break;
     case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
-        throw ECorvane("Nome de planilha com mais de 31 caracteres: \"" + aNome + "\".");
+        throw EDadosEntrada("Nome de planilha com mais de 31 caracteres: \"" + aNome + "\".");
     case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
-        throw ECorvane("Nome de planilha com caractere não permitido ([ ] : * ? / \\): \"" + aNome + "\".");
+        throw EDadosEntrada("Nome de planilha com caractere não permitido ([ ] : * ? / \\): \"" + aNome + "\".");
     case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
-        throw ECorvane("Nome de planilha não pode começar nem terminar com apóstrofo: \"" + aNome + "\".");
+        throw EDadosEntrada("Nome de planilha não pode começar nem terminar com apóstrofo: \"" + aNome + "\".");
     case LXW_ERROR_SHEETNAME_ALREADY_USED:
-        throw ECorvane("Já existe uma planilha com o nome \"" + aNome + "\".");
+        throw EDadosEntrada("Já existe uma planilha com o nome \"" + aNome + "\".");
     default:
-        throw ECorvane("Nome de planilha inválido: \"" + aNome + "\".");
+        throw EDadosEntrada("Nome de planilha inválido: \"" + aNome + "\".");
     }
     TLocaleC localeC;
     // The sheet before is complete: its deflating thread and buffers go.
@@ -304,14 +304,14 @@ void TEscritorXlsx::adicionarPlanilha(const std::string& aNome)
             NivelCompressaoLinhas, *FTextos);
     planilha->Folha = workbook_add_worksheet(FWorkbook, aNome.c_str());
     if (!planilha->Folha)
-        throw ECorvane("Não foi possível adicionar a planilha \"" + aNome + "\".");
+        throw EInterno("Não foi possível adicionar a planilha \"" + aNome + "\".");
     FPlanilhas.push_back(std::move(planilha));
 }
 
 const std::string& TEscritorXlsx::nomePlanilha(int aIndice) const
 {
     if (aIndice < 1 || aIndice > quantidadePlanilhas())
-        throw ECorvane("A planilha " + std::to_string(aIndice) + " não existe (a pasta de trabalho tem " +
+        throw EInterno("A planilha " + std::to_string(aIndice) + " não existe (a pasta de trabalho tem " +
                        std::to_string(quantidadePlanilhas()) + ").");
     return FPlanilhas[aIndice - 1]->Nome;
 }
@@ -319,9 +319,9 @@ const std::string& TEscritorXlsx::nomePlanilha(int aIndice) const
 TEscritorXlsx::TPlanilha& TEscritorXlsx::planilhaAtual()
 {
     if (!FWorkbook)
-        throw ECorvane("A pasta de trabalho já foi salva.");
+        throw EInterno("A pasta de trabalho já foi salva.");
     if (FPlanilhas.empty())
-        throw ECorvane("Nenhuma planilha foi adicionada à pasta de trabalho.");
+        throw EInterno("Nenhuma planilha foi adicionada à pasta de trabalho.");
     return *FPlanilhas.back();
 }
 
@@ -331,13 +331,13 @@ void TEscritorXlsx::definirFormato(const TRegraFormato& aRegra)
     const auto& faixa = aRegra.Faixa;
     // Rows already written are on disk: a format set now could not reach them.
     if (faixa.LinhaInicial <= planilha.UltimaLinha)
-        throw ECorvane("Os formatos da faixa " + referenciaCelula(faixa.LinhaInicial, faixa.ColunaInicial) + ":" +
+        throw EInterno("Os formatos da faixa " + referenciaCelula(faixa.LinhaInicial, faixa.ColunaInicial) + ":" +
                        referenciaCelula(faixa.LinhaFinal, faixa.ColunaFinal) + " da planilha \"" + planilha.Nome +
                        "\" devem ser definidos antes de os valores dessas linhas serem gravados.");
     if (aRegra.Alinhamento)
         alinhamentoLxw(*aRegra.Alinhamento);
     if (aRegra.TamanhoFonte && (*aRegra.TamanhoFonte < 1 || *aRegra.TamanhoFonte > 409))
-        throw ECorvane("Tamanho de fonte inválido: " + std::to_string(*aRegra.TamanhoFonte) + ".");
+        throw EInterno("Tamanho de fonte inválido: " + std::to_string(*aRegra.TamanhoFonte) + ".");
 
     planilha.Regras.push_back(aRegra);
     if (planilha.RegrasPorColuna.size() < static_cast<size_t>(faixa.ColunaFinal))
@@ -372,7 +372,7 @@ lxw_format* TEscritorXlsx::formatoLxw(const TRegraFormato& aEstilo)
     if (!formato) {
         formato = workbook_add_format(FWorkbook);
         if (!formato)
-            throw ECorvane("Não foi possível criar um formato de célula: memória insuficiente.");
+            throw EInterno("Não foi possível criar um formato de célula: memória insuficiente.");
         if (aEstilo.Negrito && *aEstilo.Negrito)
             format_set_bold(formato);
         if (aEstilo.TamanhoFonte)
@@ -440,9 +440,9 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
     if (const auto* texto = std::get_if<std::string>(&aValor); texto && !texto->empty()) {
         size_t caracteres = 0;
         if (!contarCaracteresUtf8(*texto, caracteres))
-            throw ECorvane("Texto com codificação inválida (não é UTF-8) na " + aPlanilha.local(aLinha, aColuna) + ".");
+            throw EDadosEntrada("Texto com codificação inválida (não é UTF-8) na " + aPlanilha.local(aLinha, aColuna) + ".");
         if (caracteres > MaximoCaracteresCelula)
-            throw ECorvane("Texto com " + std::to_string(caracteres) + " caracteres na " +
+            throw EDadosEntrada("Texto com " + std::to_string(caracteres) + " caracteres na " +
                            aPlanilha.local(aLinha, aColuna) + ": uma célula guarda no máximo 32767.");
         std::string protegido;
         if (texto->find("_x") != std::string::npos)
@@ -459,7 +459,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
                                   ? std::get<double>(aValor)
                                   : static_cast<double>(std::get<int64_t>(aValor));
         if (!std::isfinite(numero))
-            throw ECorvane("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) + ".");
+            throw EDadosEntrada("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) + ".");
         if (dados)
             dados->numero(aLinha, aColuna, numero, resolvido.IndiceXf);
         else
@@ -468,7 +468,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
     } else if (const auto* data = std::get_if<TDataCelula>(&aValor)) {
         if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999 ||
             (data->SegundosDoDia && (*data->SegundosDoDia < 0 || *data->SegundosDoDia >= 86400)))
-            throw ECorvane("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
+            throw EDadosEntrada("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
                            std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
         const size_t comHora = data->SegundosDoDia ? 1 : 0;
         if (!resolvido.DataResolvida[comHora]) {
@@ -499,7 +499,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             erro = worksheet_write_blank(aPlanilha.Folha, linha, coluna, resolvido.Formato);
     }
     if (erro != LXW_NO_ERROR)
-        throw ECorvane("Erro ao gravar a " + aPlanilha.local(aLinha, aColuna) + ": " + mensagemLxw(erro) + ".");
+        throw EEntradaSaida("Erro ao gravar a " + aPlanilha.local(aLinha, aColuna) + ": " + mensagemLxw(erro) + ".");
 
     aPlanilha.UltimaColuna = std::max(aPlanilha.UltimaColuna, aColuna);
     if (largura > 0) {
@@ -516,15 +516,15 @@ void TEscritorXlsx::escreverLinhas(const TMatrizValores& aValores, int64_t aLinh
     TLocaleC localeC;
     auto& planilha = planilhaAtual();
     if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial || aLinhaFinal > MaximoLinhas)
-        throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
+        throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
                        ") para a planilha \"" + planilha.Nome + "\": a planilha vai da linha 1 à " +
                        std::to_string(MaximoLinhas) + ".");
     if (aColunas < 0 || aColunas > MaximoColunas)
-        throw ECorvane("Número de colunas inválido (" + std::to_string(aColunas) + ") para a planilha \"" +
+        throw EInterno("Número de colunas inválido (" + std::to_string(aColunas) + ") para a planilha \"" +
                        planilha.Nome + "\".");
     // Earlier rows are already on disk; writing them again would be silently lost.
     if (aLinhaInicial <= planilha.UltimaLinha)
-        throw ECorvane("As linhas da planilha \"" + planilha.Nome + "\" devem ser gravadas em ordem crescente: a linha " +
+        throw EInterno("As linhas da planilha \"" + planilha.Nome + "\" devem ser gravadas em ordem crescente: a linha " +
                        std::to_string(aLinhaInicial) + " vem depois da linha " + std::to_string(planilha.UltimaLinha) +
                        ".");
     // Missing rows or cells in the block leave empty cells.
@@ -578,7 +578,7 @@ void TEscritorXlsx::finalizarPlanilha(TPlanilha& aPlanilha)
 std::filesystem::path TEscritorXlsx::fechar()
 {
     if (!FWorkbook)
-        throw ECorvane("A pasta de trabalho já foi salva.");
+        throw EInterno("A pasta de trabalho já foi salva.");
     TLocaleC localeC;
     try {
         for (auto& planilha : FPlanilhas) {
@@ -600,7 +600,7 @@ std::filesystem::path TEscritorXlsx::fechar()
     if (erro != LXW_NO_ERROR) {
         std::error_code ignorado;
         std::filesystem::remove(FPartes, ignorado);
-        throw ECorvane("Não foi possível gerar o Excel em " + FPastaTemporaria + ": " + mensagemLxw(erro) + ".");
+        throw EEntradaSaida("Não foi possível gerar o Excel em " + FPastaTemporaria + ": " + mensagemLxw(erro) + ".");
     }
     try {
         montarPasta(FPartes);
@@ -622,7 +622,7 @@ public:
         int erro = 0;
         FZip = zip_open(aCaminho.c_str(), ZIP_RDONLY, &erro);
         if (!FZip)
-            throw ECorvane("Não foi possível reabrir as partes da pasta de trabalho em " + aCaminho.string() + ".");
+            throw EInterno("Não foi possível reabrir as partes da pasta de trabalho em " + aCaminho.string() + ".");
     }
     ~TPartes() { zip_discard(FZip); }
     TPartes(const TPartes&) = delete;
@@ -634,7 +634,7 @@ public:
         zip_stat_t estado;
         zip_stat_init(&estado);
         if (zip_stat_index(FZip, static_cast<zip_uint64_t>(aIndice), 0, &estado) != 0)
-            throw ECorvane("Parte ilegível na pasta de trabalho gerada.");
+            throw EInterno("Parte ilegível na pasta de trabalho gerada.");
         return estado;
     }
     // The entry's bytes, inflated or (aCompactado) as stored.
@@ -644,12 +644,12 @@ public:
         zip_file_t* arquivo =
             zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
         if (!arquivo)
-            throw ECorvane(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
+            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
         std::string dados(aCompactado ? info.comp_size : info.size, '\0');
         const zip_int64_t lidos = zip_fread(arquivo, dados.data(), dados.size());
         zip_fclose(arquivo);
         if (lidos != static_cast<zip_int64_t>(dados.size()))
-            throw ECorvane(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
+            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
         return dados;
     }
 
@@ -687,7 +687,7 @@ std::string inserirAntes(std::string aXml, std::string_view aAntes, std::string_
 {
     const size_t posicao = aXml.rfind(aAntes);
     if (posicao == std::string::npos)
-        throw ECorvane("Parte inesperada na pasta de trabalho gerada: " + aParte + ".");
+        throw EInterno("Parte inesperada na pasta de trabalho gerada: " + aParte + ".");
     aXml.insert(posicao, aTexto);
     return aXml;
 }
@@ -771,7 +771,7 @@ void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNom
         inicioDados = aXml.find("<sheetData>");
         fimDados = aXml.find("</sheetData>");
         if (inicioDados == std::string::npos || fimDados == std::string::npos)
-            throw ECorvane("Parte de aPlanilha inesperada na pasta de trabalho gerada: " + aNome + ".");
+            throw EInterno("Parte de planilha inesperada na pasta de trabalho gerada: " + aNome + ".");
         fimDados += 12;
     }
     std::string cabeca = aXml.substr(0, inicioDados) + "<sheetData>";
@@ -794,7 +794,7 @@ void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNom
     const size_t inicioArea = cabeca.find("<dimension ref=\"");
     const size_t fimArea = inicioArea == std::string::npos ? std::string::npos : cabeca.find('"', inicioArea + 16);
     if (fimArea == std::string::npos)
-        throw ECorvane("Parte de aPlanilha inesperada na pasta de trabalho gerada: " + aNome + ".");
+        throw EInterno("Parte de planilha inesperada na pasta de trabalho gerada: " + aNome + ".");
     cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
 
     const TPedacoDeflate& corpo = aPlanilha.Pedaco;

@@ -97,7 +97,7 @@ public:
     bool fim() const { return FPosicao == FDados.size(); }
     [[noreturn]] void falhar() const
     {
-        throw ECorvane("Não foi possível ler a planilha " + FCaminho + ": arquivo .xls corrompido.");
+        throw EDadosEntrada("Não foi possível ler a planilha " + FCaminho + ": arquivo .xls corrompido.");
     }
 
 private:
@@ -137,7 +137,7 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
                            std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha->Nome + "\".");
         TMatrizValores bloco(static_cast<size_t>(aLinhaFinal - aLinhaInicial + 1),
                              std::vector<TValorCelula>(static_cast<size_t>(FFolha->Colunas)));
@@ -202,7 +202,7 @@ private:
     const TFolhaMemoria& folha(int aPlanilha) const
     {
         if (aPlanilha < 1 || aPlanilha > static_cast<int>(FFolhas.size()))
-            throw ECorvane("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " + FCaminho +
+            throw EInterno("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " + FCaminho +
                            " (que tem " + std::to_string(FFolhas.size()) + ").");
         return *FFolhas[static_cast<size_t>(aPlanilha - 1)];
     }
@@ -224,7 +224,7 @@ std::string lerNoFilho(const std::string& aCaminho)
             const int colunas = leitor->quantidadeColunas(i);
             // The format's own limits: a larger size is a crafted file.
             if (linhas > LinhasXls || colunas > ColunasXls)
-                throw ECorvane("Não foi possível ler a planilha " + aCaminho + ": arquivo .xls corrompido (a planilha \"" +
+                throw EDadosEntrada("Não foi possível ler a planilha " + aCaminho + ": arquivo .xls corrompido (a planilha \"" +
                                leitor->nomePlanilha(i) + "\" declara " + std::to_string(linhas) + " linhas e " +
                                std::to_string(colunas) + " colunas).");
             escrita.texto(leitor->nomePlanilha(i));
@@ -260,7 +260,7 @@ std::unique_ptr<ILeitorPasta> lerResposta(const std::string& aDados, const std::
 {
     TLeitura leitura(aDados, aCaminho);
     if (!aDados.empty() && aDados[0] == 'E')
-        throw ECorvane(aDados.substr(1));
+        throw EDadosEntrada(aDados.substr(1));
     if (leitura.byte() != 'O')
         leitura.falhar();
     const auto quantidade = leitura.valor<uint32_t>();
@@ -294,12 +294,12 @@ std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho)
 {
     int canal[2];
     if (::pipe(canal) != 0)
-        throw ECorvane("Não foi possível ler a planilha " + aCaminho + ": " + std::strerror(errno) + ".");
+        throw EEntradaSaida("Não foi possível ler a planilha " + aCaminho + ": " + std::strerror(errno) + ".");
     const pid_t filho = ::fork();
     if (filho < 0) {
         ::close(canal[0]);
         ::close(canal[1]);
-        throw ECorvane("Não foi possível ler a planilha " + aCaminho + ": " + std::strerror(errno) + ".");
+        throw EEntradaSaida("Não foi possível ler a planilha " + aCaminho + ": " + std::strerror(errno) + ".");
     }
     if (filho == 0) {
         // A fault in the child ends the child, plainly: the handlers of the parent (a fuzzer's
@@ -334,7 +334,7 @@ std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho)
     while (::waitpid(filho, &estado, 0) < 0 && errno == EINTR) {
     }
     if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
-        throw ECorvane("Não foi possível ler a planilha " + aCaminho +
+        throw EDadosEntrada("Não foi possível ler a planilha " + aCaminho +
                        ": arquivo .xls corrompido (o leitor de .xls não terminou normalmente).");
     return lerResposta(resposta, aCaminho);
 }

@@ -61,7 +61,7 @@ struct TPastaXls {
     {
         const int codigo = freexl_select_active_worksheet(Handle, static_cast<unsigned short>(aPlanilha - 1));
         if (codigo != FREEXL_OK)
-            throw ECorvane("Não foi possível ler a planilha \"" + aNome + "\" do arquivo " + Caminho + ": " +
+            throw EDadosEntrada("Não foi possível ler a planilha \"" + aNome + "\" do arquivo " + Caminho + ": " +
                            mensagemFreexl(codigo) + ".");
     }
 };
@@ -85,7 +85,7 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
                            std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha.Nome + "\".");
         TMatrizValores bloco(static_cast<size_t>(aLinhaFinal - aLinhaInicial + 1),
                              std::vector<TValorCelula>(static_cast<size_t>(FFolha.Colunas)));
@@ -109,7 +109,7 @@ private:
         const int codigo = freexl_get_cell_value(FPasta->Handle, static_cast<unsigned int>(aLinha - 1),
                                                  static_cast<unsigned short>(aColuna - 1), &valor);
         if (codigo != FREEXL_OK)
-            throw ECorvane("Não foi possível ler a célula " + referenciaCelula(aLinha, aColuna) + " da planilha \"" +
+            throw EDadosEntrada("Não foi possível ler a célula " + referenciaCelula(aLinha, aColuna) + " da planilha \"" +
                            FFolha.Nome + "\" do arquivo " + FPasta->Caminho + ": " + mensagemFreexl(codigo) + ".");
         switch (valor.type) {
         case FREEXL_CELL_INT: return static_cast<double>(valor.value.int_value);
@@ -176,10 +176,10 @@ public:
         FPasta->Caminho = aCaminho;
         const int codigo = freexl_open(aCaminho.c_str(), &FPasta->Handle);
         if (codigo != FREEXL_OK)
-            throw ECorvane("Não foi possível abrir a planilha " + aCaminho + ": " + mensagemFreexl(codigo) + ".");
+            throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": " + mensagemFreexl(codigo) + ".");
         unsigned int senha = 0, quantidade = 0;
         if (freexl_get_info(FPasta->Handle, FREEXL_BIFF_PASSWORD, &senha) == FREEXL_OK && senha == FREEXL_BIFF_OBFUSCATED)
-            throw ECorvane("Não foi possível abrir a planilha " + aCaminho + ": o arquivo é protegido por senha.");
+            throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": o arquivo é protegido por senha.");
         freexl_get_info(FPasta->Handle, FREEXL_BIFF_SHEET_COUNT, &quantidade);
         for (unsigned int i = 0; i < quantidade; ++i) {
             TFolhaXls folha;
@@ -218,7 +218,7 @@ public:
                 FreeXL_CellValue valor;
                 const int codigo = freexl_get_cell_value(FPasta->Handle, linha, coluna, &valor);
                 if (codigo != FREEXL_OK)
-                    throw ECorvane("Não foi possível ler a célula " + referenciaCelula(linha + 1, coluna + 1) +
+                    throw EDadosEntrada("Não foi possível ler a célula " + referenciaCelula(linha + 1, coluna + 1) +
                                    " da planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Caminho + ": " +
                                    mensagemFreexl(codigo) + ".");
                 celula.Linha = linha + 1;
@@ -233,7 +233,7 @@ private:
     const TFolhaXls& folha(int aPlanilha) const
     {
         if (aPlanilha < 1 || aPlanilha > static_cast<int>(FFolhas.size()))
-            throw ECorvane("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " + FPasta->Caminho +
+            throw EInterno("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " + FPasta->Caminho +
                            " (que tem " + std::to_string(FFolhas.size()) + ").");
         return FFolhas[aPlanilha - 1];
     }

@@ -211,7 +211,7 @@ protected:
     {
         if (aNome == "si") {
             if (Textos.size() >= MaximoTextosCompartilhados)
-                throw ECorvane("O arquivo " + arquivo() + " foi recusado: a tabela de textos compartilhados passa de " +
+                throw EDadosEntrada("O arquivo " + arquivo() + " foi recusado: a tabela de textos compartilhados passa de " +
                                std::to_string(MaximoTextosCompartilhados) + " itens.");
             const std::string texto = decodificarEscapes(std::move(FTexto));
             verificarTamanhoTexto(texto, "tabela de textos compartilhados (item " + std::to_string(Textos.size()) +
@@ -332,7 +332,7 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw ECorvane("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
                            std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha.Nome + "\".");
         if (!FUltimoBloco.empty() && aLinhaInicial >= FUltimoDe && aLinhaFinal <= FUltimoAte)
             return TMatrizValores(FUltimoBloco.begin() + (aLinhaInicial - FUltimoDe),
@@ -406,7 +406,7 @@ public:
         if (parteLivro.empty() && pacote->existe("xl/workbook.xml"))
             parteLivro = "xl/workbook.xml";
         if (parteLivro.empty() || !pacote->existe(parteLivro))
-            throw ECorvane("O arquivo " + aCaminho + " não é uma pasta de trabalho .xlsx (falta o livro).");
+            throw EDadosEntrada("O arquivo " + aCaminho + " não é uma pasta de trabalho .xlsx (falta o livro).");
 
         TAnalisadorLivro livro(pacote, parteLivro);
         livro.analisarTudo();
@@ -415,7 +415,7 @@ public:
         // Without it every sheet would read as empty, and the caller would blame the contents.
         const std::string relacoesLivro = relacoesDaParte(parteLivro);
         if (!livro.Folhas.empty() && !pacote->existe(relacoesLivro))
-            throw ECorvane("O arquivo " + aCaminho + " está corrompido: falta a parte " + relacoesLivro +
+            throw EDadosEntrada("O arquivo " + aCaminho + " está corrompido: falta a parte " + relacoesLivro +
                            ", que liga o livro às suas planilhas.");
         std::map<std::string, std::string> alvos;
         std::string parteEstilos;
@@ -431,7 +431,7 @@ public:
             folha.Nome = declarada.Nome;
             const auto alvo = alvos.find(declarada.IdRelacao);
             if (alvo == alvos.end())
-                throw ECorvane("O arquivo " + aCaminho + " está corrompido: a planilha \"" + declarada.Nome +
+                throw EDadosEntrada("O arquivo " + aCaminho + " está corrompido: a planilha \"" + declarada.Nome +
                                "\" não tem a relação \"" + declarada.IdRelacao + "\" na parte " + relacoesLivro + ".");
             folha.Parte = alvo->second;
             FFolhas.push_back(folha);
@@ -486,7 +486,7 @@ private:
     TFolhaXlsx& folha(int aPlanilha)
     {
         if (aPlanilha < 1 || aPlanilha > quantidadePlanilhas())
-            throw ECorvane("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " +
+            throw EInterno("A planilha " + std::to_string(aPlanilha) + " não existe no arquivo " +
                            FPasta->Pacote->caminho() + " (que tem " + std::to_string(quantidadePlanilhas()) + ").");
         return FFolhas[aPlanilha - 1];
     }
@@ -494,7 +494,7 @@ private:
     void verificarParte(const TFolhaXlsx& aFolha) const
     {
         if (!FPasta->Pacote->existe(aFolha.Parte))
-            throw ECorvane("A planilha \"" + aFolha.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
+            throw EDadosEntrada("A planilha \"" + aFolha.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
                            " está corrompida (falta a parte " + aFolha.Parte + ").");
     }
 

@@ -90,7 +90,7 @@ int inteiroOu(std::string_view aTexto, int aPadrao)
 
 void erroTamanhoTexto(const std::string& aOnde)
 {
-    throw ECorvane("O texto da " + aOnde + " passa de 32.767 caracteres, o limite de uma célula.");
+    throw EDadosEntrada("O texto da " + aOnde + " passa de 32.767 caracteres, o limite de uma célula.");
 }
 
 void verificarTamanhoTexto(std::string_view aTexto, const std::string& aOnde)
@@ -218,11 +218,11 @@ void TLinhasXlsx::iniciarLinha()
         const auto fim = numero.data() + numero.size();
         const auto lido = std::from_chars(numero.data(), fim, linha);
         if (lido.ec != std::errc() || lido.ptr != fim || linha < 1 || linha > MaximoLinhas)
-            throw ECorvane("Número de linha inválido (\"" + std::string(numero) + "\") na planilha \"" + FNomeFolha +
+            throw EDadosEntrada("Número de linha inválido (\"" + std::string(numero) + "\") na planilha \"" + FNomeFolha +
                            "\" do arquivo " + FVarredor.arquivo() + ".");
     }
     if (linha <= FUltimaLinha)
-        throw ECorvane("Linhas fora de ordem na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() +
+        throw EDadosEntrada("Linhas fora de ordem na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() +
                        ": a linha " + std::to_string(linha) + " vem depois da linha " + std::to_string(FUltimaLinha) +
                        ".");
     FLinha = linha;
@@ -266,10 +266,10 @@ void TLinhasXlsx::iniciarCelula(const TVarredorXml::TCelulaSimples& aAtributos)
         if (simples > 0)
             coluna = simples;
         else if (!lerReferencia(aAtributos.Referencia, linha, coluna))
-            throw ECorvane("Referência de célula inválida (\"" + std::string(aAtributos.Referencia) +
+            throw EDadosEntrada("Referência de célula inválida (\"" + std::string(aAtributos.Referencia) +
                            "\") na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
     } else if (coluna > MaximoColunas) {
-        throw ECorvane("Coluna além do limite na linha " + std::to_string(FLinha) + " da planilha \"" + FNomeFolha +
+        throw EDadosEntrada("Coluna além do limite na linha " + std::to_string(FLinha) + " da planilha \"" + FNomeFolha +
                        "\" do arquivo " + FVarredor.arquivo() + ".");
     }
     FCelula.Coluna = coluna;
@@ -289,7 +289,7 @@ std::string_view TLinhasXlsx::textoCompartilhado(const TCelulaXlsx& aCelula) con
     const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), posicao);
     if (erro != std::errc() || fim != indice.data() + indice.size() || !FContexto.Textos ||
         posicao >= FContexto.Textos->size())
-        throw ECorvane("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " + onde(aCelula.Coluna) +
+        throw EDadosEntrada("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " + onde(aCelula.Coluna) +
                        ".");
     return (*FContexto.Textos)[posicao];
 }
@@ -300,7 +300,7 @@ double TLinhasXlsx::numero(const TCelulaXlsx& aCelula) const
     double numero = 0;
     const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
     if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
-        throw ECorvane("Valor numérico inválido (\"" + std::string(texto) + "\") na " + onde(aCelula.Coluna) + ".");
+        throw EDadosEntrada("Valor numérico inválido (\"" + std::string(texto) + "\") na " + onde(aCelula.Coluna) + ".");
     return numero;
 }
 

@@ -87,7 +87,7 @@ uint32_t TTabelaTextos::acrescentar(std::string_view aTexto)
 {
     // Cells refer to entries by a 32-bit index in every reader.
     if (FQuantidade > std::numeric_limits<uint32_t>::max())
-        throw ECorvane("A pasta de trabalho passa de 4.294.967.296 textos distintos.");
+        throw EDadosEntrada("A pasta de trabalho passa de 4.294.967.296 textos distintos.");
     const bool preservar = !aTexto.empty() && (espacoNaPonta(aTexto.front()) || espacoNaPonta(aTexto.back()));
     FBuffer += preservar ? "<si><t xml:space=\"preserve\">" : "<si><t>";
     acrescentarEscapado(FBuffer, aTexto);

@@ -98,7 +98,7 @@ void TVarredorXml::falhar(const std::string& aDetalhe) const
     int64_t linha = FLinha;
     for (size_t i = 0; i < FPosicao && i < FFim; ++i)
         linha += FBuffer[i] == '\n';
-    throw ECorvane("XML inválido na " + FFluxo.descricao() + " do arquivo " + FFluxo.arquivo() + " (linha " +
+    throw EDadosEntrada("XML inválido na " + FFluxo.descricao() + " do arquivo " + FFluxo.arquivo() + " (linha " +
                    std::to_string(linha) + "): " + aDetalhe + ".");
 }
 

@@ -42,7 +42,7 @@ TPacoteZip::TPacoteZip(const std::string& aCaminho) : FCaminho(aCaminho)
         zip_error_init_with_code(&detalhe, erro);
         const std::string mensagem = zip_error_strerror(&detalhe);
         zip_error_fini(&detalhe);
-        throw ECorvane("Não foi possível abrir a planilha " + aCaminho + ": arquivo corrompido ou não é .xlsx (" +
+        throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": arquivo corrompido ou não é .xlsx (" +
                        mensagem + ").");
     }
 }
@@ -86,7 +86,7 @@ TFluxoParte::TFluxoParte(std::shared_ptr<TPacoteZip> aPacote, const std::string&
     if (indice >= 0 && zip_stat_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0, &estado) == 0) {
         // The declared size is checked before anything is inflated; the real one while inflating.
         if ((estado.valid & ZIP_STAT_SIZE) && estado.size > MaximoParteInflada)
-            throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao + " declara " +
+            throw EDadosEntrada("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao + " declara " +
                            std::to_string(estado.size >> 20) + " MB descompactada, mais que o limite de " +
                            std::to_string(MaximoParteInflada >> 20) + " MB.");
         if (estado.valid & ZIP_STAT_COMP_SIZE)
@@ -94,7 +94,7 @@ TFluxoParte::TFluxoParte(std::shared_ptr<TPacoteZip> aPacote, const std::string&
         FArquivo = zip_fopen_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0);
     }
     if (!FArquivo)
-        throw ECorvane("Não foi possível ler a " + FDescricao + " do arquivo " + FPacote->caminho() + ".");
+        throw EDadosEntrada("Não foi possível ler a " + FDescricao + " do arquivo " + FPacote->caminho() + ".");
 }
 
 TFluxoParte::~TFluxoParte()
@@ -107,12 +107,12 @@ size_t TFluxoParte::ler(char* aDestino, size_t aTamanho)
 {
     const zip_int64_t lidos = zip_fread(FArquivo, aDestino, aTamanho);
     if (lidos < 0)
-        throw ECorvane("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
+        throw EDadosEntrada("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
                        zip_file_strerror(FArquivo) + ".");
     FInflado += static_cast<uint64_t>(lidos);
     if (FInflado > MaximoParteInflada ||
         (FInflado > MinimoParaRazao && FInflado > MaximoRazaoCompressao * std::max<uint64_t>(FComprimido, 1)))
-        throw ECorvane("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
+        throw EDadosEntrada("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
                        " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) + " MB, " +
                        std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
                        " vezes o tamanho compactado), como numa bomba de compressão.");
@@ -125,7 +125,7 @@ TAnalisadorParte::TAnalisadorParte(std::shared_ptr<TPacoteZip> aPacote, const st
 {
     FParser = XML_ParserCreate(nullptr);
     if (!FParser)
-        throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
+        throw EInterno("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
     XML_SetUserData(FParser, this);
     XML_SetElementHandler(FParser, &TAnalisadorParte::aoIniciar, &TAnalisadorParte::aoTerminar);
     XML_SetCharacterDataHandler(FParser, &TAnalisadorParte::aoTexto);
@@ -186,7 +186,7 @@ bool TAnalisadorParte::avancar()
         return false;
     void* trecho = XML_GetBuffer(FParser, TamanhoTrecho);
     if (!trecho)
-        throw ECorvane("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
+        throw EInterno("Memória insuficiente para ler a planilha " + FPacote->caminho() + ".");
     size_t lidos = 0;
     try {
         lidos = FFluxo.ler(static_cast<char*>(trecho), TamanhoTrecho);
@@ -206,7 +206,7 @@ bool TAnalisadorParte::avancar()
     }
     if (status != XML_STATUS_OK) {
         FTerminado = true;
-        throw ECorvane("XML inválido na " + FFluxo.descricao() + " do arquivo " + FPacote->caminho() + " (linha " +
+        throw EDadosEntrada("XML inválido na " + FFluxo.descricao() + " do arquivo " + FPacote->caminho() + " (linha " +
                        std::to_string(XML_GetCurrentLineNumber(FParser)) + "): " +
                        XML_ErrorString(XML_GetErrorCode(FParser)) + ".");
     }

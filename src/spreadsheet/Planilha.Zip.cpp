@@ -43,7 +43,7 @@ std::string deflatePedaco(std::string_view aDados, int aNivel, bool aFinal)
 {
     z_stream fluxo{};
     if (deflateInit2(&fluxo, aNivel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw ECorvane("Não foi possível iniciar a compressão: memória insuficiente.");
+        throw EInterno("Não foi possível iniciar a compressão: memória insuficiente.");
     std::string saida(deflateBound(&fluxo, static_cast<uLong>(aDados.size())) + 16, '\0');
     fluxo.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(aDados.data()));
     fluxo.avail_in = static_cast<uInt>(aDados.size());
@@ -53,7 +53,7 @@ std::string deflatePedaco(std::string_view aDados, int aNivel, bool aFinal)
     saida.resize(saida.size() - fluxo.avail_out);
     deflateEnd(&fluxo);
     if (resultado != (aFinal ? Z_STREAM_END : Z_OK))
-        throw ECorvane("Falha na compressão de uma parte da pasta de trabalho.");
+        throw EInterno("Falha na compressão de uma parte da pasta de trabalho.");
     return saida;
 }
 
@@ -61,7 +61,7 @@ TGravadorZip::TGravadorZip(const std::filesystem::path& aCaminho) : FCaminho(aCa
 {
     FArquivo = std::fopen(aCaminho.c_str(), "wb");
     if (!FArquivo)
-        throw ECorvane("Não foi possível criar o arquivo " + aCaminho.string() + ".");
+        throw EEntradaSaida("Não foi possível criar o arquivo " + aCaminho.string() + ".");
 }
 
 TGravadorZip::~TGravadorZip()
@@ -73,7 +73,7 @@ TGravadorZip::~TGravadorZip()
 void TGravadorZip::gravar(const void* aDados, size_t aTamanho)
 {
     if (aTamanho > 0 && std::fwrite(aDados, 1, aTamanho, FArquivo) != aTamanho)
-        throw ECorvane("Não foi possível gravar o arquivo " + FCaminho.string() + " (disco cheio?).");
+        throw EEntradaSaida("Não foi possível gravar o arquivo " + FCaminho.string() + " (disco cheio?).");
     FPosicao += aTamanho;
 }
 
@@ -81,7 +81,7 @@ void TGravadorZip::iniciarEntrada(const std::string& aNome, uint16_t aMetodo, ui
                                   uint64_t aCompactado)
 {
     if (FEsperado != 0)
-        throw ECorvane("Entrada anterior do arquivo " + FCaminho.string() + " incompleta.");
+        throw EInterno("Entrada anterior do arquivo " + FCaminho.string() + " incompleta.");
     FEntradas.push_back({aNome, aMetodo, aCrc, aTamanho, aCompactado, FPosicao});
     const bool grande = aTamanho >= Limite32 || aCompactado >= Limite32;
     TBytes cabecalho;
@@ -98,7 +98,7 @@ void TGravadorZip::iniciarEntrada(const std::string& aNome, uint16_t aMetodo, ui
 void TGravadorZip::escrever(const void* aDados, size_t aTamanho)
 {
     if (aTamanho > FEsperado)
-        throw ECorvane("Entrada do arquivo " + FCaminho.string() + " maior que o declarado.");
+        throw EInterno("Entrada do arquivo " + FCaminho.string() + " maior que o declarado.");
     gravar(aDados, aTamanho);
     FEsperado -= aTamanho;
 }
@@ -107,7 +107,7 @@ void TGravadorZip::copiar(const std::filesystem::path& aArquivo)
 {
     std::FILE* arquivo = std::fopen(aArquivo.c_str(), "rb");
     if (!arquivo)
-        throw ECorvane("Não foi possível ler o arquivo temporário " + aArquivo.string() + ".");
+        throw EEntradaSaida("Não foi possível ler o arquivo temporário " + aArquivo.string() + ".");
     std::vector<char> bloco(1 << 20);
     size_t lidos = 0;
     try {
@@ -120,13 +120,13 @@ void TGravadorZip::copiar(const std::filesystem::path& aArquivo)
     const bool falhou = std::ferror(arquivo);
     std::fclose(arquivo);
     if (falhou)
-        throw ECorvane("Não foi possível ler o arquivo temporário " + aArquivo.string() + ".");
+        throw EEntradaSaida("Não foi possível ler o arquivo temporário " + aArquivo.string() + ".");
 }
 
 void TGravadorZip::fechar()
 {
     if (FEsperado != 0)
-        throw ECorvane("Entrada do arquivo " + FCaminho.string() + " incompleta.");
+        throw EInterno("Entrada do arquivo " + FCaminho.string() + " incompleta.");
     const uint64_t inicioDiretorio = FPosicao;
     for (const auto& entrada : FEntradas) {
         TBytes extra;
@@ -165,7 +165,7 @@ void TGravadorZip::fechar()
     std::FILE* arquivo = FArquivo;
     FArquivo = nullptr;
     if (std::fclose(arquivo) != 0)
-        throw ECorvane("Não foi possível gravar o arquivo " + FCaminho.string() + " (disco cheio?).");
+        throw EEntradaSaida("Não foi possível gravar o arquivo " + FCaminho.string() + " (disco cheio?).");
 }
 
 } // namespace corvane::planilha

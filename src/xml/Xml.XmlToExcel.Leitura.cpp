@@ -75,14 +75,14 @@ std::string lerArquivo(const std::string& aArquivo)
     std::error_code erro;
     const auto tamanho = std::filesystem::file_size(aArquivo, erro);
     if (!erro && tamanho > MaximoBytesXml)
-        throw ECorvane("O arquivo XML \"" + aArquivo + "\" foi recusado: tem " + std::to_string(tamanho >> 20) +
+        throw EDadosEntrada("O arquivo XML \"" + aArquivo + "\" foi recusado: tem " + std::to_string(tamanho >> 20) +
                        " MB, mais que o limite de " + std::to_string(MaximoBytesXml >> 20) + " MB.");
     std::ifstream arquivo(aArquivo, std::ios::binary);
     std::ostringstream bytes;
     if (arquivo)
         bytes << arquivo.rdbuf();
     if (!arquivo || arquivo.bad())
-        throw ECorvane("Não foi possível ler o arquivo XML \"" + aArquivo + "\".");
+        throw EEntradaSaida("Não foi possível ler o arquivo XML \"" + aArquivo + "\".");
     return bytes.str();
 }
 
@@ -90,7 +90,7 @@ std::string lerArquivo(const std::string& aArquivo)
                          const std::string& aDescricao)
 {
     const auto [linha, coluna] = linhaColuna(aTexto, aDeslocamento);
-    throw ECorvane("O arquivo \"" + aArquivo + "\" não é um XML válido: " + aDescricao + " (linha " +
+    throw EDadosEntrada("O arquivo \"" + aArquivo + "\" não é um XML válido: " + aDescricao + " (linha " +
                    std::to_string(linha) + ", coluna " + std::to_string(coluna) + ").");
 }
 
@@ -132,7 +132,7 @@ std::string decodificarXml(const std::string& aArquivo, const std::string& aByte
         const auto [linha, coluna] = linhaColuna(texto, static_cast<std::ptrdiff_t>(invalido));
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(texto[invalido]));
-        throw ECorvane("O arquivo \"" + aArquivo + "\" não é um XML válido: o byte " + byte + " (linha " +
+        throw EDadosEntrada("O arquivo \"" + aArquivo + "\" não é um XML válido: o byte " + byte + " (linha " +
                        std::to_string(linha) + ", coluna " + std::to_string(coluna) +
                        ") não é UTF-8, a codificação do documento.");
     }
@@ -147,7 +147,7 @@ void verificarProfundidade(const std::string& aArquivo, const pugi::xml_document
         const auto [no, nivel] = pendentes.back();
         pendentes.pop_back();
         if (nivel > MaximaProfundidadeXml)
-            throw ECorvane("O arquivo XML \"" + aArquivo + "\" foi recusado: os elementos se aninham em mais de " +
+            throw EDadosEntrada("O arquivo XML \"" + aArquivo + "\" foi recusado: os elementos se aninham em mais de " +
                            std::to_string(MaximaProfundidadeXml) + " níveis.");
         for (const auto& filho : no.children())
             if (filho.type() == pugi::node_element)
@@ -303,8 +303,9 @@ TValorXml valorAtributo(const pugi::xml_node& aNo, const std::string& aNome)
 
 } // namespace
 
-TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus)
-    : FConfig(aConfig), FListaXml(aListaXml), FProgresso(aProgresso), FStatus(aStatus)
+TLeitorXml::TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, const TAndamento& aAndamento)
+    : FConfig(aConfig), FListaXml(aListaXml), FAndamento(aAndamento), FProgresso(aAndamento.barra()),
+      FStatus(aAndamento.status())
 {
 }
 
@@ -325,7 +326,7 @@ bool TLeitorXml::lerArquivosXml(const std::vector<std::string>& aArquivos, const
         ++numero;
         FStatus.setTexto("Importando " + std::to_string(numero) + " de " + std::to_string(total) + " arquivos...");
         FProgresso.setValor(numero);
-        interfaceUsuario().processarEventos();
+        FAndamento.verificar();
 
         pugi::xml_document documento;
         if (!carregarXml(arquivo, documento))

@@ -2,7 +2,7 @@
 // The flattening phase of the XML import: each file's tree becomes rows of columns, driven only by
 // the layout. Array tags turn repeated elements into one row each, with the document's values
 // repeated on every row.
-#include "Comum.InterfaceUsuario.h"
+#include "Comum.Conversao.h"
 #include "Xml.Config.Model.h"
 #include "Xml.XmlToExcel.Linhas.h"
 
@@ -27,7 +27,7 @@ using TDocumentoLido = std::function<void(TXml& aXml, int64_t aNumeroArquivo)>;
 class TLeitorXml {
 public:
     // aConfig must outlive aListaXml's rows: their headers and types point into it.
-    TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, IBarraProgresso& aProgresso, ITextoStatus& aStatus);
+    TLeitorXml(const TLayout& aConfig, TListaXml& aListaXml, const TAndamento& aAndamento);
     ~TLeitorXml();
 
     // One TXml per file that has a root element; false when aArquivos is empty. A file that
@@ -48,6 +48,7 @@ private:
 
     const TLayout& FConfig;
     TListaXml& FListaXml;
+    const TAndamento& FAndamento;
     IBarraProgresso& FProgresso;
     ITextoStatus& FStatus;
     TXml* FXml = nullptr;

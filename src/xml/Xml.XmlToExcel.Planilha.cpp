@@ -151,9 +151,10 @@ TValorCelula converterCelula(const TColunaXml& aColuna)
     return celula;
 }
 
-TPlanilhaXml::TPlanilhaXml(IExcelUtils& aExcel, IBarraProgresso& aProgresso, ITextoStatus& aStatus,
-                           int64_t aDocumentos, int64_t aUltimaLinha)
-    : FExcel(aExcel), FProgresso(aProgresso), FStatus(aStatus), FDocumentos(std::to_string(aDocumentos)),
+TPlanilhaXml::TPlanilhaXml(IExcelUtils& aExcel, const TAndamento& aAndamento, int64_t aDocumentos,
+                           int64_t aUltimaLinha)
+    : FExcel(aExcel), FAndamento(aAndamento), FProgresso(aAndamento.barra()), FStatus(aAndamento.status()),
+      FDocumentos(std::to_string(aDocumentos)),
       FUltimaLinha(aUltimaLinha)
 {
 }
@@ -215,7 +216,7 @@ void TPlanilhaXml::escreverBloco()
     FPrimeiraLinhaBloco += linhas;
     FLinhasNoBloco = 0;
     FStatus.setTexto("Movendo para planilha do Excel [" + std::to_string(FNumero) + " de " + FDocumentos + "]...");
-    interfaceUsuario().processarEventos();
+    FAndamento.verificar();
 }
 
 } // namespace corvane

@@ -3,7 +3,7 @@
 // the first document's first row, its headers as the header row, then every row of every
 // document in blocks of 100 sheet rows. Only the block being filled is held.
 #include "Comum.ExcelUtils.h"
-#include "Comum.InterfaceUsuario.h"
+#include "Comum.Conversao.h"
 #include "Xml.XmlToExcel.Linhas.h"
 
 #include <cstdint>
@@ -15,8 +15,7 @@ class TPlanilhaXml {
 public:
     // Writes into the current sheet of aExcel. aDocumentos is the count the status texts show;
     // aUltimaLinha the last sheet row the column formats reach (the data may end before it).
-    TPlanilhaXml(IExcelUtils& aExcel, IBarraProgresso& aProgresso, ITextoStatus& aStatus, int64_t aDocumentos,
-                 int64_t aUltimaLinha);
+    TPlanilhaXml(IExcelUtils& aExcel, const TAndamento& aAndamento, int64_t aDocumentos, int64_t aUltimaLinha);
 
     // Writes aXml's rows; the first call sets the column formats and the header from aXml's first
     // row, which must have a column. aNumero is the progress value (from 1); the status text is
@@ -30,6 +29,7 @@ private:
     void escreverBloco();
 
     IExcelUtils& FExcel;
+    const TAndamento& FAndamento;
     IBarraProgresso& FProgresso;
     ITextoStatus& FStatus;
     std::string FDocumentos;

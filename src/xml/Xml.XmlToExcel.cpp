@@ -35,25 +35,67 @@ std::shared_ptr<IXmlToExcel> TXmlToExel::New(TTipoXML aTipoXML, TFontesXml aFont
     return std::shared_ptr<IXmlToExcel>(new TXmlToExel(aTipoXML, std::move(aFontes)));
 }
 
-bool TXmlToExel::importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+std::vector<std::string> TXmlToExel::escolherArquivos()
 {
-    FProgressoImportacao = aProgressStatus ? aProgressStatus : &FProgressoNulo;
-    FtxtStatusImportacao = atxtStatusImportacao ? atxtStatusImportacao : &FStatusNulo;
     const auto arquivos =
         TFileUtils::New()
             ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
                                  FExtensaoArquivoImportacao)
             .ToStringList(TAtributoArquivo::aCaminho);
     if (arquivos.empty())
-        return false;
-    if (!prepararImportacao())
-        return false;
-    if (!lerArquivosXml(arquivos))
-        return false;
-    return gerarExcel();
+        return {};
+    // Asked before the files are read, not after minutes of work.
+    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, arquivos.front()), "");
+    if (pasta.empty()) {
+        mensagemAlerta("Nenhuma pasta selecionada para gerar o excel.");
+        return {};
+    }
+    FFontes.PastaSaida = pasta;
+    return arquivos;
 }
 
-bool TXmlToExel::prepararImportacao()
+bool TXmlToExel::importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
+{
+    const auto arquivos = escolherArquivos();
+    if (arquivos.empty())
+        return false;
+    const TAndamento andamento(aProgressStatus, atxtStatusImportacao);
+    const auto resultado = converter(arquivos, andamento);
+    for (const auto& aviso : resultado.Avisos)
+        mensagemAlerta(aviso);
+    return !resultado.Gravados.empty();
+}
+
+TResultadoConversao TXmlToExel::converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento)
+{
+    FAndamento = &aAndamento;
+    FProgressoImportacao = &aAndamento.barra();
+    FtxtStatusImportacao = &aAndamento.status();
+    FAvisos.clear();
+    if (aArquivos.empty())
+        throw EUso("Nenhum arquivo XML informado.");
+    const std::string pasta = pastaSaida(FFontes.PastaSaida, aArquivos.front());
+    if (!temPermissaoPasta(pasta))
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\".");
+    prepararImportacao();
+    // The workbook, unsaved, goes with its component (and its temporary folder with it).
+    struct TLiberar {
+        TXmlToExel& FImportacao;
+        ~TLiberar()
+        {
+            FImportacao.FPlanilha.reset();
+            FImportacao.FExcel.reset();
+        }
+    } liberar{*this};
+    lerArquivosXml(aArquivos);
+    TResultadoConversao resultado;
+    if (gerarExcel())
+        resultado.Gravados.push_back(FExcelFileName);
+    resultado.Avisos = std::move(FAvisos);
+    return resultado;
+}
+
+void TXmlToExel::prepararImportacao()
 {
     const auto tipo = static_cast<TTipoConfigXml>(FTipoXML);
     const auto carregador = FFontes.CarregarLayout(tipo);
@@ -64,23 +106,18 @@ bool TXmlToExel::prepararImportacao()
     FDocumentos = 0;
     FLinhasExcedidas = false;
     FConfig = carregador ? carregador->GetConfig() : nullptr;
-    if (!FConfig) {
-        mensagemAlerta("Nenhum layout de XML \"" + nomeTipoConfigXml(tipo) +
-                       "\" foi carregado das configurações; a importação foi cancelada.");
-        return false;
-    }
+    if (!FConfig)
+        throw ELayout("Nenhum layout de XML \"" + nomeTipoConfigXml(tipo) +
+                      "\" foi carregado das configurações; a importação foi cancelada.");
     FNomeArquivoExcel = "XML_" + parteNomeArquivo(FConfig->NOME) + "_" + dataHoraArquivo() + ".xlsx";
-    return true;
 }
 
-bool TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
+void TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
 {
-    if (aArquivos.empty())
-        return false;
     FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
-    TLeitorXml leitor(*FConfig, *FListaXml, *FProgressoImportacao, *FtxtStatusImportacao);
+    TLeitorXml leitor(*FConfig, *FListaXml, *FAndamento);
     const auto total = static_cast<int64_t>(aArquivos.size());
-    return leitor.lerArquivosXml(aArquivos, [this, total](TXml& aXml, int64_t aNumero) {
+    leitor.lerArquivosXml(aArquivos, [this, total](TXml& aXml, int64_t aNumero) {
         escreverDocumento(aXml, aNumero, total);
     });
 }
@@ -88,7 +125,7 @@ bool TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
 void TXmlToExel::mostrarStatus(const std::string& aTexto)
 {
     FtxtStatusImportacao->setTexto(aTexto);
-    interfaceUsuario().processarEventos();
+    FAndamento->verificar();
 }
 
 // What ends the import without a workbook (no column in the first document, more rows than a
@@ -102,8 +139,7 @@ void TXmlToExel::escreverDocumento(TXml& aXml, int64_t aNumeroArquivo, int64_t a
         mostrarStatus("Movendo para planilha do Excel [ 1 de " + std::to_string(aTotalArquivos) + "]...");
         FExcel = FFontes.CriarExcel();
         FExcel->AddWorkBook().AddSheet("xml");
-        FPlanilha = std::make_unique<TPlanilhaXml>(*FExcel, *FProgressoImportacao, *FtxtStatusImportacao,
-                                                   aTotalArquivos, planilha::MaximoLinhas);
+        FPlanilha = std::make_unique<TPlanilhaXml>(*FExcel, *FAndamento, aTotalArquivos, planilha::MaximoLinhas);
     }
     if (!FPlanilha || FLinhasExcedidas)
         return;
@@ -118,26 +154,20 @@ void TXmlToExel::escreverDocumento(TXml& aXml, int64_t aNumeroArquivo, int64_t a
 bool TXmlToExel::gerarExcel()
 {
     if (FDocumentos == 0) {
-        mensagemAlerta("Nenhum dos arquivos selecionados contém um documento XML; a planilha não foi gerada.");
+        FAvisos.push_back("Nenhum dos arquivos selecionados contém um documento XML; a planilha não foi gerada.");
         return false;
     }
     if (!FPlanilha) {
-        mensagemAlerta("O layout de XML \"" + FConfig->NOME +
-                       "\" não gerou nenhuma coluna para o primeiro documento; a planilha não foi gerada.");
+        FAvisos.push_back("O layout de XML \"" + FConfig->NOME +
+                          "\" não gerou nenhuma coluna para o primeiro documento; a planilha não foi gerada.");
         return false;
     }
     // The words the sheet's range check used when the formats were set for all rows at the end.
     if (FLinhasExcedidas)
-        throw ECorvane("Faixa de células inválida: \"A2:A" + std::to_string(FListaXml->ContLinhas + 1) + "\".");
+        throw EDadosEntrada("Faixa de células inválida: \"A2:A" + std::to_string(FListaXml->ContLinhas + 1) + "\".");
     FPlanilha->terminar();
     FExcel->setSheetAutoFit();
 
-    const std::filesystem::path destino(FExcelFileName);
-    FExcelFileName = selecionarPastaSalvarExcel(destino.parent_path().string(), destino.filename().string());
-    if (FExcelFileName.empty()) {
-        mensagemAlerta("Nenhuma pasta selecionada para gerar o excel.");
-        return false;
-    }
     FExcelFileName = caminhoLivre(FExcelFileName);
     mostrarStatus("Salvando Excel...");
     return FExcel->Save(FExcelFileName, xlOpenXMLWorkbook);

@@ -3,6 +3,7 @@
 // as one worksheet "xml" of a new workbook, saved by default beside the first file. Each document
 // goes to the sheet as soon as it is read and is released before the next file.
 #include "Comum.ExcelUtils.h"
+#include "Comum.Conversao.h"
 #include "Comum.InterfaceUsuario.h"
 #include "Xml.Config.Model.h"
 #include "Xml.Fontes.h"
@@ -20,11 +21,19 @@ enum class TTipoXML { scNFE = 0, scCTE = 1, scNFSE = 2 };
 class IXmlToExcel {
 public:
     virtual ~IXmlToExcel() = default;
-    // Asks for the files, reads them and saves the workbook; true when a workbook was saved.
-    // Null controls are replaced by sinks that show nothing.
+    // Asks for the files and, when their folder cannot be written, for another; converts them and
+    // shows the warnings. True when a workbook was saved. Null controls are replaced by sinks that
+    // show nothing.
     virtual bool importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) = 0;
     // Full path of the workbook, once settled by importarXML.
     virtual const std::string& getExcelFileName() const = 0;
+    // The dialogs of importarXML: the files, then, when their folder cannot be written, another
+    // folder, which the next conversion writes into. Empty when the user gave up.
+    virtual std::vector<std::string> escolherArquivos() = 0;
+    // The conversion itself, without dialogs: aArquivos into one workbook in the output folder (the
+    // sources' PastaSaida, else the first file's folder). Raises ECorvane on failure and ECancelado
+    // when stopped; either way no workbook and no temporary file is left.
+    virtual TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) = 0;
 };
 
 class TXmlToExel final : public IXmlToExcel {
@@ -33,17 +42,21 @@ public:
 
     bool importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
     const std::string& getExcelFileName() const override { return FExcelFileName; }
+    std::vector<std::string> escolherArquivos() override;
+    TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) override;
 
 private:
     TXmlToExel(TTipoXML aTipoXML, TFontesXml aFontes);
-    bool prepararImportacao();
-    bool lerArquivosXml(const std::vector<std::string>& aArquivos);
+    void prepararImportacao();
+    void lerArquivosXml(const std::vector<std::string>& aArquivos);
     void escreverDocumento(TXml& aXml, int64_t aNumeroArquivo, int64_t aTotalArquivos);
     bool gerarExcel();
     void mostrarStatus(const std::string& aTexto);
 
     IBarraProgresso* FProgressoImportacao = nullptr;
     ITextoStatus* FtxtStatusImportacao = nullptr;
+    const TAndamento* FAndamento = nullptr;
+    std::vector<std::string> FAvisos;
     TTipoXML FTipoXML;
     std::string FExtensaoArquivoImportacao = "Arquivos Xml|*.xml";
     std::string FExcelFileName;
@@ -57,8 +70,6 @@ private:
     std::unique_ptr<TPlanilhaXml> FPlanilha;
     bool FLinhasExcedidas = false;
     TFontesXml FFontes;
-    TBarraProgressoNula FProgressoNulo;
-    TTextoStatusNulo FStatusNulo;
 };
 
 // aCaminho when no file has that name yet; otherwise the first free name with "_2", "_3", ...

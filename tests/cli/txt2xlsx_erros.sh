@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # corvane-cli txt2xlsx with a plain layout (--layout) and with bad input: the success text and the
-# workbook's path at the end; otherwise a Portuguese error naming what is wrong, exit status 1 (2 for
-# wrong usage), and no workbook left behind.
+# workbook's path at the end; otherwise a Portuguese error naming what is wrong, the exit status of its
+# kind (README, "Códigos de saída"), and no workbook left behind.
 # Arguments: <bin-dir> <source-dir>
 set -uo pipefail
 bin="$1"
@@ -40,18 +40,34 @@ esac
 
 # A line of another layout version: the error names file, line, record type and both counts.
 printf '|0000|01012024|EMPRESA|11111111000191|\n|C001|0|\n|C100|1|05012024|10,50|EXTRA|\n|9999|4|\n' >"$tmp/ruim/novo.txt"
-verificar "campo a mais" 1 "Erro" "$tmp/ruim/novo.txt" "linha 3" '"C100"' "5 campos" "prevê 4" -- \
+verificar "campo a mais" 3 "Erro" "$tmp/ruim/novo.txt" "linha 3" '"C100"' "5 campos" "prevê 4" -- \
   txt2xlsx --tipo efd-icms --layout "$layout" "$tmp/ruim/novo.txt"
 ls "$tmp/ruim" | grep -q '\.xlsx$' && falhar "uma planilha ficou para trás depois do erro"
 
-verificar "arquivo inexistente" 1 "Erro" "$tmp/nao-existe.txt" -- txt2xlsx --tipo ecd --layout "$layout" "$tmp/nao-existe.txt"
+verificar "arquivo inexistente" 5 "Erro" "$tmp/nao-existe.txt" -- txt2xlsx --tipo ecd --layout "$layout" "$tmp/nao-existe.txt"
 printf 'isto não é json' >"$tmp/layout-ruim.json"
-verificar "layout inválido" 1 "Erro" "layout-ruim.json" "JSON" -- txt2xlsx --tipo ecf --layout "$tmp/layout-ruim.json" "$tmp/ok/efd.txt"
+verificar "layout inválido" 4 "Erro" "layout-ruim.json" "JSON" -- txt2xlsx --tipo ecf --layout "$tmp/layout-ruim.json" "$tmp/ok/efd.txt"
 printf '{"EfdConfiguracoes": []}' >"$tmp/layout-vazio.json"
-verificar "layout sem o tipo" 1 "Erro" "ECF" -- txt2xlsx --tipo ecf --layout "$tmp/layout-vazio.json" "$tmp/ok/efd.txt"
-verificar "pasta de saída inexistente" 1 "Erro" "--saida" -- txt2xlsx --tipo ecd --saida "$tmp/nada" "$tmp/ok/efd.txt"
+verificar "layout sem o tipo" 4 "Erro" "ECF" -- txt2xlsx --tipo ecf --layout "$tmp/layout-vazio.json" "$tmp/ok/efd.txt"
+verificar "pasta de saída inexistente" 2 "Erro" "--saida" -- txt2xlsx --tipo ecd --saida "$tmp/nada" "$tmp/ok/efd.txt"
 verificar "tipo desconhecido" 2 "--tipo" -- txt2xlsx --tipo nfe "$tmp/ok/efd.txt"
+mkdir -p "$tmp/versao" && cp "$tmp/ok/efd.txt" "$tmp/versao/"
+verificar "versão de layout desconhecida" 2 "Erro" '"042"' -- txt2xlsx --tipo efd-icms --layout "$layout" \
+  --versao-layout 042 "$tmp/versao/efd.txt"
+ls "$tmp/versao" | grep -q '\.xlsx$' && falhar "planilha gravada com versão de layout desconhecida"
 verificar "sem arquivos" 2 "arquivos" -- txt2xlsx --tipo ecd
+verificar "sem subcomando" 2 "subcomando" --
+mkdir -p "$tmp/sem-escrita" && chmod a-w "$tmp/sem-escrita"
+if ! touch "$tmp/sem-escrita/x" 2>/dev/null; then
+  verificar "pasta sem permissão" 5 "indique outra pasta" -- txt2xlsx --tipo efd-icms --layout "$layout" \
+    --saida "$tmp/sem-escrita" "$tmp/ok/efd.txt"
+fi
+
+# --version prints the version and ends well; --help says where the exit codes are listed.
+"$cli" --version >"$tmp/saida" 2>&1 || falhar "--version: status $?"
+grep -qE '^corvane-cli [0-9]+\.[0-9]+\.[0-9]+\.[0-9]+$' "$tmp/saida" || falhar "--version: $(cat "$tmp/saida")"
+"$cli" --help >"$tmp/saida" 2>&1 || falhar "--help: status $?"
+grep -q 'Códigos de saída' "$tmp/saida" || falhar "--help não indica os códigos de saída: $(cat "$tmp/saida")"
 
 [ "$falhas" -eq 0 ] || exit 1
 echo "ok"

@@ -30,7 +30,7 @@ for arquivo in "$fonte"/samples/sped/*/*; do
   cp "$arquivo" "$trabalho/"
   "$cli" txt2xlsx --tipo "$tipo" --nao "$trabalho/$nome" >"$trabalho/saida" 2>"$trabalho/erros"
   status=$?
-  if [ "$status" -eq 1 ] && [[ "$nome" == *_INVALID* || "$nome" == *_TRUNCATED* ]]; then
+  if [ "$status" -eq 3 ] && [[ "$nome" == *_INVALID* || "$nome" == *_TRUNCATED* ]]; then
     if grep -q "^Erro" "$trabalho/erros" && grep -qF "$nome" "$trabalho/erros"; then
       echo "aviso: $nome não converteu: $(grep '^Erro' "$trabalho/erros")" >&2
     else

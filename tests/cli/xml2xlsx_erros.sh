@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # corvane-cli xml2xlsx with a small plain layout: a folder stands for its .xml files, the workbook
-# goes beside the first file or to --saida; broken input ends with exit 1, a message naming the
-# file and no workbook; wrong usage exits 2.
+# goes beside the first file or to --saida; a failure ends with the exit status of its kind (README,
+# "Códigos de saída"), a message naming the file and no workbook.
 # Arguments: <bin-dir> <source-dir>
 set -uo pipefail
 cli="$1/corvane-cli"
@@ -57,22 +57,22 @@ esperar_codigo 0 "$cli" xml2xlsx -t nfe -l "$tmp/layout.json" -s "$tmp/saida" "$
 # Not well-formed: the file, line and column; nothing written.
 printf '<NFe>\n  <ide></idx>\n</NFe>' >"$tmp/saida/ruim.xml"
 antes=$(planilhas "$tmp/saida")
-esperar_codigo 1 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/notas/a.xml" "$tmp/saida/ruim.xml" \
+esperar_codigo 3 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/notas/a.xml" "$tmp/saida/ruim.xml" \
   --saida "$tmp/saida"
 grep -q "$tmp/saida/ruim.xml\" não é um XML válido: .*(linha 2, coluna 10)" "$tmp/err" ||
   falhar "erro de XML sem arquivo, linha e coluna: $(cat "$tmp/err")"
 [ "$(planilhas "$tmp/saida")" -eq "$antes" ] || falhar "planilha gravada apesar do XML inválido"
 
 # No layout of the kind in the given document.
-esperar_codigo 1 "$cli" xml2xlsx --tipo cte --layout "$tmp/layout.json" "$tmp/notas/a.xml"
+esperar_codigo 4 "$cli" xml2xlsx --tipo cte --layout "$tmp/layout.json" "$tmp/notas/a.xml"
 grep -q 'Nenhum layout de XML "CTE"' "$tmp/err" || falhar "sem aviso de layout ausente: $(cat "$tmp/err")"
 
 # A folder without XML files, a missing file, an unwritable destination.
-esperar_codigo 1 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/vazia"
+esperar_codigo 3 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/vazia"
 grep -q "não contém arquivos .xml" "$tmp/err" || falhar "pasta sem XML: $(cat "$tmp/err")"
-esperar_codigo 1 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/nao-existe.xml"
+esperar_codigo 5 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" "$tmp/nao-existe.xml"
 grep -q "nao-existe.xml" "$tmp/err" || falhar "arquivo ausente sem o nome: $(cat "$tmp/err")"
-esperar_codigo 1 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" --saida "$tmp/nao/existe" --sim "$tmp/notas"
+esperar_codigo 5 "$cli" xml2xlsx --tipo nfe --layout "$tmp/layout.json" --saida "$tmp/nao/existe" --sim "$tmp/notas"
 grep -q "indique outra pasta com --saida" "$tmp/err" || falhar "pasta sem permissão: $(cat "$tmp/err")"
 
 # Wrong usage.

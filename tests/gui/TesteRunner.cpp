@@ -116,16 +116,16 @@ private slots:
         IThreadUtils* r = runner.get();
         runner->ExecutarThread([r, alertaDoCorpo, falha, &rodouNaJanela] {
             if (QThread::currentThread() == qApp->thread())
-                throw ECorvane("o corpo rodou na thread da janela");
+                throw EInterno("o corpo rodou na thread da janela");
             r->Synchronize([&rodouNaJanela] { rodouNaJanela = QThread::currentThread() == qApp->thread(); });
             if (!alertaDoCorpo.isEmpty())
                 r->SetMensagemAlerta(alertaDoCorpo.toStdString());
             if (falha == static_cast<int>(TFalha::noWorker))
-                throw ECorvane("Serviço fora do ar.");
+                throw EServico("Serviço fora do ar.");
             if (falha == static_cast<int>(TFalha::semConexao))
                 throw ERestUtils("Serviço fora do ar.");
             if (falha == static_cast<int>(TFalha::naJanela))
-                r->Synchronize([] { throw ECorvane("Serviço fora do ar."); });
+                r->Synchronize([] { throw EServico("Serviço fora do ar."); });
         });
         // The caller lets go at once; the worker keeps the runner until the
         // completion step.

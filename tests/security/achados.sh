@@ -13,7 +13,7 @@ trap 'rm -rf "$tmp"' EXIT
 falhas=0
 falhar() { echo "FALHOU: $*" >&2; falhas=$((falhas + 1)); }
 
-# recusa <descrição> <texto esperado em stderr>... -- <argumentos do corvane-cli>: exit 1, each text
+# recusa <descrição> <texto esperado em stderr>... -- <argumentos do corvane-cli>: exit 3 (input data), each text
 # in stderr, the output folder left empty.
 recusa() {
   local descricao="$1"
@@ -24,7 +24,7 @@ recusa() {
   rm -rf "$tmp/saida" && mkdir -p "$tmp/saida"
   timeout 120 "$cli" "$@" >"$tmp/out" 2>"$tmp/err"
   local status=$?
-  [ "$status" -eq 1 ] || falhar "$descricao: status $status (esperado 1): $(head -c 600 "$tmp/err")"
+  [ "$status" -eq 3 ] || falhar "$descricao: status $status (esperado 3): $(head -c 600 "$tmp/err")"
   for texto in "${textos[@]}"; do
     grep -qF -- "$texto" "$tmp/err" || falhar "$descricao: \"$texto\" ausente de: $(head -c 600 "$tmp/err")"
   done

@@ -28,7 +28,7 @@ planilha=$(tail -n 1 "$tmp/out")
   exec "$cli" xlsx2txt --tipo efd-icms --saida "$tmp/saida" "$planilha" >"$tmp/out" 2>"$tmp/err"
 )
 status=$?
-[ "$status" -eq 1 ] || falhar "xlsx2txt com o disco cheio: status $status: $(tail -n 3 "$tmp/err")"
+[ "$status" -eq 5 ] || falhar "xlsx2txt com o disco cheio: status $status: $(tail -n 3 "$tmp/err")"
 [ "$(wc -l <"$tmp/out")" -eq 1 ] || falhar "stdout deveria listar o arquivo gravado: $(cat "$tmp/out")"
 gravado=$(cat "$tmp/out")
 [ -s "$gravado" ] && [ "$(dirname "$gravado")" = "$tmp/saida" ] || falhar "arquivo listado ausente: $gravado"
@@ -59,7 +59,7 @@ done
 # No folder can be written in /proc, even by root: refused before the conversion starts.
 "$cli" txt2xlsx --tipo efd-icms --saida /proc "$tmp/entrada/2-grande.txt" >"$tmp/out" 2>"$tmp/err"
 status=$?
-[ "$status" -eq 1 ] || falhar "--saida /proc: status $status"
+[ "$status" -eq 5 ] || falhar "--saida /proc: status $status"
 grep -q "indique outra pasta com --saida" "$tmp/err" || falhar "--saida /proc: $(cat "$tmp/err")"
 grep -q "Importando" "$tmp/err" && falhar "--saida /proc: converteu antes de recusar"
 

@@ -19,7 +19,6 @@
 namespace corvane::teste {
 namespace {
 
-using namespace std::chrono_literals;
 using Tipo = TTipoImportacaoEfdExcel;
 
 // EFD ICMS-IPI in miniature: block 0 with a participant list, an empty block B, block C with
@@ -178,23 +177,39 @@ protected:
     std::shared_ptr<TExcelFalso> FExcel = std::make_shared<TExcelFalso>();
     std::filesystem::path FPlanilha = FPasta.escrever("planilha.xlsx", "");
     std::vector<std::string> FGerados;
+    TResultadoConversao FResultado;
     std::string FPastaSaida;
+    // Of the last failure erro() saw.
+    TCategoriaErro FCategoria = TCategoriaErro::Interno;
+    TLocalErro FLocal;
 
-    bool converter(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd())
+    bool converter(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd(),
+                   const TAndamento& aAndamento = TAndamento())
     {
-        FInterface->Arquivos.push_back({FPlanilha.string()});
-        auto importador = TEfdExcel::New(aTipo, fontesFalsas(FExcel, aLayout));
-        importador->setPausaPorArquivo(0ms).setPastaSaida(FPastaSaida);
-        const bool resultado = importador->importarExcel(nullptr, nullptr);
-        FGerados = importador->getArquivosGerados();
-        return resultado;
+        auto fontes = fontesFalsas(FExcel, aLayout);
+        fontes.PastaSaida = FPastaSaida;
+        auto importador = TEfdExcel::New(aTipo, fontes);
+        FGerados.clear();
+        try {
+            FResultado = importador->converter(FPlanilha.string(), aAndamento);
+        } catch (...) {
+            FGerados = importador->getArquivosGerados();
+            throw;
+        }
+        FGerados = FResultado.Gravados;
+        // A conversion shows nothing: its warnings are returned.
+        EXPECT_TRUE(FInterface->Mensagens.empty());
+        return !FGerados.empty();
     }
 
-    std::string erro(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd())
+    std::string erro(Tipo aTipo = Tipo::tEfdICMS, const std::string& aLayout = layoutEfd(),
+                     const TAndamento& aAndamento = TAndamento())
     {
         try {
-            converter(aTipo, aLayout);
+            converter(aTipo, aLayout, aAndamento);
         } catch (const ECorvane& e) {
+            FCategoria = e.categoria();
+            FLocal = e.local();
             return e.what();
         }
         ADD_FAILURE() << "a conversão não falhou";
@@ -404,6 +419,11 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         const char* Descricao;
         std::function<void(TExcelFalso&)> Estragar;
         std::string Esperado;
+        // Where: sheet, row, column (from 1) and field.
+        std::string Planilha;
+        int64_t Linha;
+        int Coluna;
+        std::string Campo;
     };
     const std::vector<TCaso> casos{
         {"registro fora do layout",
@@ -411,45 +431,54 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
              e.Planilhas[3].Linhas[2] = juntar({ids(), rC001(), {T("C1X0"), T("1")}});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: E\r\n"
-         "Erro:Registro \"C1X0\" não encontrado no layout EFD_ICMS."},
+         "Erro:Registro \"C1X0\" não encontrado no layout EFD_ICMS.",
+         "C170", 3, 5, ""},
         {"tipo de registro vazio",
          [](TExcelFalso& e) {
              e.Planilhas[3].Linhas[2] = juntar({ids(), {V(), T("1")}});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
-         "Erro:Tipo de registro vazio no layout EFD_ICMS."},
+         "Erro:Tipo de registro vazio no layout EFD_ICMS.",
+         "C170", 3, 3, ""},
         {"planilha de registro sem layout",
          [](TExcelFalso& e) {
              e.planilha("Z999").Linhas = {linhaTexto({"Z999", "a", "b"}), linhaTexto({"Z999", "c", "d"})};
          },
          "Erro na leitura do Excel: \r\n[01] - Planilha: Z999, Coluna ID_DT_INI\r\n"
-         "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa)."},
+         "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa).",
+         "Z999", 2, 2, "ID_DT_INI"},
         {"número inválido", [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12a"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C170, Coluna: VL_ITEM\r\n"
-         "Erro:Linha 2: \"12a\" não é um número válido."},
+         "Erro:Linha 2: \"12a\" não é um número válido.",
+         "C170", 2, 14, "VL_ITEM"},
         {"totalizador inválido", [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("x"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C190, Coluna: VL_OPR\r\n"
-         "Erro:Linha 3: \"x\" não é um número válido."},
+         "Erro:Linha 3: \"x\" não é um número válido.",
+         "C190", 3, 14, "VL_OPR"},
         {"caractere fora do Windows-1252",
          [](TExcelFalso& e) { e.Planilhas[1].Linhas[2][16] = T("CLIENTE \xE2\x86\x92 SP"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
-         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED."},
+         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED.",
+         "0150", 3, 17, "NOME"},
         {"linha começa por registro que não abre bloco e traz outros",
          [](TExcelFalso& e) {
              e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)});
          },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:A linha começa pelo registro \"C100\", que não é registro de abertura do arquivo nem de bloco, e "
-         "traz outros registros depois dele (\"C170\")."},
+         "traz outros registros depois dele (\"C170\").",
+         "C170", 3, 3, ""},
         {"registro de abertura de bloco diferente no mesmo arquivo",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][3] = T("1"); },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
          "Erro:O registro \"C001\" desta linha difere do registro \"C001\" de outras linhas do mesmo arquivo "
-         "(identificação |11222333000181|01012024|); um arquivo SPED tem um só registro \"C001\"."},
+         "(identificação |11222333000181|01012024|); um arquivo SPED tem um só registro \"C001\".",
+         "C170", 3, 3, ""},
         {"identificação de arquivo sem registro de abertura",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][0] = T("00000000000000"); },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
-         "Erro:Nenhum registro \"0000\" com a identificação |00000000000000|01012024| foi lido antes desta linha."},
+         "Erro:Nenhum registro \"0000\" com a identificação |00000000000000|01012024| foi lido antes desta linha.",
+         "C170", 3, 3, ""},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Descricao);
@@ -457,6 +486,12 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         planilhaPadrao(*FExcel);
         caso.Estragar(*FExcel);
         EXPECT_EQ(erro(), caso.Esperado);
+        EXPECT_EQ(FCategoria, TCategoriaErro::DadosEntrada);
+        EXPECT_EQ(FLocal.Arquivo, FPlanilha.string());
+        EXPECT_EQ(FLocal.Planilha, caso.Planilha);
+        EXPECT_EQ(FLocal.LinhaPlanilha, caso.Linha);
+        EXPECT_EQ(FLocal.Coluna, caso.Coluna);
+        EXPECT_EQ(FLocal.Campo, caso.Campo);
         EXPECT_TRUE(arquivosNaPasta().empty());
     }
 }
@@ -493,16 +528,39 @@ TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
     EXPECT_EQ(linhas(), kTextoPadrao);
 }
 
-TEST_F(EfdExcel, SemArquivoEscolhidoOuSemLayoutRetornaFalso)
+TEST_F(EfdExcel, SemArquivoEscolhidoRetornaFalsoESemLayoutEErroDeLayout)
 {
     auto importador = TEfdExcel::New(Tipo::tEfdICMS, fontesFalsas(FExcel, layoutEfd()));
     EXPECT_FALSE(importador->importarExcel(nullptr, nullptr));
     ASSERT_EQ(FInterface->FiltrosArquivo.size(), 1u);
     EXPECT_EQ(FInterface->FiltrosArquivo[0], "Arquivos de Excel|*.xls;*.xlsx");
+    EXPECT_TRUE(FExcel->Aberto.empty());
 
     planilhaPadrao(*FExcel);
-    EXPECT_FALSE(converter(Tipo::tECF)); // the document holds only EFD_ICMS
+    erro(Tipo::tECF); // the document holds only EFD_ICMS
+    EXPECT_EQ(FCategoria, TCategoriaErro::Layout);
     EXPECT_TRUE(FExcel->Aberto.empty());
+    EXPECT_TRUE(arquivosNaPasta().empty());
+}
+
+TEST_F(EfdExcel, PedidoDeParadaRemoveOsTextosJaGravados)
+{
+    // Stopped as the text file is being written: neither it nor its part written aside stays.
+    planilhaPadrao(*FExcel);
+    std::stop_source parar;
+    struct TParar final : ITextoStatus {
+        std::stop_source& Parar;
+        explicit TParar(std::stop_source& aParar) : Parar(aParar) {}
+        void setTexto(const std::string& aTexto) override
+        {
+            if (aTexto == "Gerando Arquivos 1 de 1...")
+                Parar.request_stop();
+        }
+        void setVisivel(bool) override {}
+    } status(parar);
+    erro(Tipo::tEfdICMS, layoutEfd(), TAndamento(nullptr, &status, parar.get_token()));
+    EXPECT_EQ(FCategoria, TCategoriaErro::Cancelado);
+    EXPECT_TRUE(FGerados.empty());
     EXPECT_TRUE(arquivosNaPasta().empty());
 }
 
@@ -522,7 +580,8 @@ TEST_F(EfdExcel, FalhaAoGravarNaoDeixaArquivo)
     planilhaPadrao(*FExcel);
     FPastaSaida = (FPasta / "nao-existe").string();
     const std::string mensagem = erro();
-    EXPECT_NE(mensagem.find("Não foi possível criar o arquivo"), std::string::npos) << mensagem;
+    EXPECT_EQ(FCategoria, TCategoriaErro::EntradaSaida);
+    EXPECT_NE(mensagem.find("nao-existe"), std::string::npos) << mensagem;
     EXPECT_TRUE(arquivosNaPasta().empty());
 }
 
@@ -537,10 +596,7 @@ TEST_F(EfdExcel, StatusEProgressoAcompanhamALeituraEAGravacao)
         void setTexto(const std::string& a) override { Textos.push_back(a); }
     } registro;
     planilhaPadrao(*FExcel);
-    FInterface->Arquivos.push_back({FPlanilha.string()});
-    auto importador = TEfdExcel::New(Tipo::tEfdICMS, fontesFalsas(FExcel, layoutEfd()));
-    importador->setPausaPorArquivo(0ms);
-    ASSERT_TRUE(importador->importarExcel(&registro, &registro));
+    ASSERT_TRUE(converter(Tipo::tEfdICMS, layoutEfd(), TAndamento(&registro, &registro)));
     const auto tem = [&](const std::string& aTexto) {
         return std::find(registro.Textos.begin(), registro.Textos.end(), aTexto) != registro.Textos.end();
     };

@@ -138,7 +138,7 @@ public:
 
 private:
     const TPlanilhaFalsa& folha(int aIndice) const { return Planilhas.at(static_cast<std::size_t>(aIndice - 1)); }
-    IExcelUtils& naoUsado() { throw ECorvane("operação de escrita usada na leitura"); }
+    IExcelUtils& naoUsado() { throw EInterno("operação de escrita usada na leitura"); }
 };
 
 // Sources that hand out the given workbook and a layout document given as text.

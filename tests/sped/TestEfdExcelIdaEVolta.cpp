@@ -4,7 +4,6 @@
 
 #include "Comum.Codificacao.h"
 #include "Comum.Regional.h"
-#include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
@@ -23,7 +22,6 @@
 namespace corvane::teste {
 namespace {
 
-using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 std::vector<std::string> dividir(const std::string& aLinha)
@@ -208,9 +206,9 @@ protected:
     // The workbook of the last idaEVolta.
     fs::path FPlanilha;
 
-    // Returns the text written back; what each way showed goes to aIda / aVolta when given.
+    // Returns the text written back; each way's warnings go to aIda / aVolta when given.
     std::string idaEVolta(const TTipoSped& aTipo, const fs::path& aEntrada, const std::string& aNome,
-                          std::vector<TMensagemMostrada>* aIda = nullptr, std::vector<TMensagemMostrada>* aVolta = nullptr)
+                          std::vector<std::string>* aIda = nullptr, std::vector<std::string>* aVolta = nullptr)
     {
         const fs::path pasta = FPasta / aNome;
         fs::create_directories(pasta / "volta");
@@ -296,11 +294,11 @@ TEST_F(EfdExcelIdaEVolta, ArquivosComRegistrosReaisVoltamLinhaPorLinha)
 TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
 {
     const fs::path entrada = fixtureFidelidade("efd-icms-valores-texto.txt");
-    std::vector<TMensagemMostrada> ida, volta;
+    std::vector<std::string> ida, volta;
     EXPECT_EQ(idaEVolta(kTipos[0], entrada, "valores", &ida, &volta), lerBytes(entrada));
-    EXPECT_TRUE(alertas(volta).empty());
+    EXPECT_TRUE(volta.empty());
 
-    const auto avisos = alertas(ida);
+    const auto& avisos = ida;
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_EQ(avisos[0].rfind("5 valores não são datas ou números válidos", 0), 0u) << avisos[0];
     for (const char* local : {"linha 5, registro C100, campo DT_DOC: \"31022023\"",
@@ -331,12 +329,12 @@ TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
 TEST_F(EfdExcelIdaEVolta, TotalRecalculadoDiferenteEhAvisado)
 {
     const fs::path entrada = fixtureFidelidade("efd-icms-inventario-centavo.txt");
-    std::vector<TMensagemMostrada> volta;
+    std::vector<std::string> volta;
     std::string esperado = lerBytes(entrada);
     const std::string antes = "|H005|31122022|100,00|01|";
     esperado.replace(esperado.find(antes), antes.size(), "|H005|31122022|100,01|01|");
     EXPECT_EQ(idaEVolta(kTipos[0], entrada, "inventario", nullptr, &volta), esperado);
-    EXPECT_EQ(alertas(volta),
+    EXPECT_EQ(volta,
               (std::vector<std::string>{"1 total foi recalculado pela soma dos registros filhos e difere do valor da "
                                         "planilha:\nregistro H005, campo VL_INV, arquivo "
                                         "11222333000181|01012023|31012023|123456789: 100,00 → 100,01"}));

@@ -1,12 +1,10 @@
 #pragma once
 // The real pieces of both ways for the round-trip tests: the committed default layouts, a text
 // import into a workbook file and the way back into text files.
-#include "InterfaceRoteirizada.h"
 #include "SPED.Config.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
 
-#include <chrono>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -15,7 +13,6 @@
 namespace corvane::teste {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 struct TTipoSped {
     const char* Pasta; // folder of its samples
@@ -45,44 +42,32 @@ inline TFontesImportacao fontes()
     return fontes;
 }
 
-// aMensagens, when given, receives what the import showed.
+// aAvisos, when given, receives the conversion's warnings.
 inline fs::path paraPlanilha(const TTipoSped& aTipo, const std::vector<fs::path>& aTextos,
-                             std::vector<TMensagemMostrada>* aMensagens = nullptr, TFontesImportacao aFontes = fontes())
+                             std::vector<std::string>* aAvisos = nullptr, TFontesImportacao aFontes = fontes())
 {
-    TInterfaceInstalada interface;
     std::vector<std::string> caminhos;
     for (const auto& texto : aTextos)
         caminhos.push_back(texto.string());
-    interface->Arquivos.push_back(caminhos);
-    const auto importador = TEfdTXT::New(aTipo.Txt, std::move(aFontes));
-    if (!importador->importarTxt(nullptr, nullptr))
+    auto resultado = TEfdTXT::New(aTipo.Txt, std::move(aFontes))->converter(caminhos, TAndamento());
+    if (resultado.Gravados.empty())
         throw std::runtime_error("a planilha não foi gerada de " + caminhos.front());
-    if (aMensagens)
-        *aMensagens = interface->Mensagens;
-    return importador->arquivoExcelGerado();
+    if (aAvisos)
+        *aAvisos = std::move(resultado.Avisos);
+    return resultado.Gravados.front();
 }
 
 inline std::vector<std::string> paraTextos(const TTipoSped& aTipo, const fs::path& aPlanilha, const fs::path& aSaida,
-                                           std::vector<TMensagemMostrada>* aMensagens = nullptr)
+                                           std::vector<std::string>* aAvisos = nullptr)
 {
-    TInterfaceInstalada interface;
-    interface->Arquivos.push_back({aPlanilha.string()});
-    const auto importador = TEfdExcel::New(aTipo.Excel, fontes());
-    importador->setPausaPorArquivo(0ms).setPastaSaida(aSaida.string());
-    if (!importador->importarExcel(nullptr, nullptr))
+    auto origem = fontes();
+    origem.PastaSaida = aSaida.string();
+    auto resultado = TEfdExcel::New(aTipo.Excel, origem)->converter(aPlanilha.string(), TAndamento());
+    if (resultado.Gravados.empty())
         throw std::runtime_error("nenhum texto gerado de " + aPlanilha.string());
-    if (aMensagens)
-        *aMensagens = interface->Mensagens;
-    return importador->getArquivosGerados();
-}
-
-inline std::vector<std::string> alertas(const std::vector<TMensagemMostrada>& aMensagens)
-{
-    std::vector<std::string> textos;
-    for (const auto& mensagem : aMensagens)
-        if (mensagem.Tipo == TTipoMensagem::tmAlerta)
-            textos.push_back(mensagem.Texto.substr(0, mensagem.Texto.find_last_not_of("\r\n") + 1));
-    return textos;
+    if (aAvisos)
+        *aAvisos = std::move(resultado.Avisos);
+    return resultado.Gravados;
 }
 
 } // namespace corvane::teste

@@ -169,10 +169,10 @@ TImportacaoTeste::TImportacaoTeste(TTipoImportacaoEfdTXT aTipo, nlohmann::json a
     Importador = TEfdTXT::New(aTipo, fontes, aCapacidade);
 }
 
-bool TImportacaoTeste::importar(const std::vector<std::string>& aArquivos)
+bool TImportacaoTeste::importar(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento)
 {
-    Interface->Arquivos.push_back(aArquivos);
-    return Importador->importarTxt(nullptr, nullptr);
+    Resultado = Importador->converter(aArquivos, aAndamento);
+    return !Resultado.Gravados.empty();
 }
 
 std::string textoCelula(const TValorCelula& aValor)

@@ -77,17 +77,20 @@ private:
 nlohmann::json layoutsTeste();
 nlohmann::json& blocoLayout(nlohmann::json& aLayouts, const std::string& aTipo, const std::string& aBloco);
 
-// Runs one import of aArquivos with aLayouts and a memory workbook.
+// Runs one conversion of aArquivos with aLayouts and a memory workbook; the installed scripted port
+// records any dialog the conversion would show (none).
 struct TImportacaoTeste {
     explicit TImportacaoTeste(TTipoImportacaoEfdTXT aTipo, nlohmann::json aLayouts = layoutsTeste(),
                               int64_t aCapacidade = capacidadePlanilhaPadrao, const std::string& aPastaSaida = "");
-    bool importar(const std::vector<std::string>& aArquivos);
+    // True when a workbook was written; its path and the warnings are in Resultado.
+    bool importar(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento = TAndamento());
     // Rows of a sheet as text: numbers "n:1234.5", dates "d:2024-02-01", empty cells "".
     std::vector<std::vector<std::string>> linhas(const std::string& aPlanilha) const;
 
     TInterfaceInstalada Interface;
     std::shared_ptr<TExcelMemoria> Excel = std::make_shared<TExcelMemoria>();
     std::shared_ptr<IEfdTXT> Importador;
+    TResultadoConversao Resultado;
 };
 
 std::string textoCelula(const TValorCelula& aValor);

@@ -159,9 +159,10 @@ TEST(EfdTxtLeitura, ASurplusFieldWithDataEndsTheImportNamingFileLineRecordAndCou
         FAIL() << "a linha com campo a mais foi aceita";
     } catch (const ECorvane& erro) {
         const std::string mensagem = erro.what();
-        EXPECT_NE(mensagem.find(arquivo.string()), std::string::npos) << mensagem;
-        EXPECT_NE(mensagem.find("linha 3"), std::string::npos) << mensagem;
-        EXPECT_NE(mensagem.find("\"C100\""), std::string::npos) << mensagem;
+        EXPECT_EQ(erro.categoria(), TCategoriaErro::DadosEntrada);
+        EXPECT_EQ(erro.local().Arquivo, arquivo.string());
+        EXPECT_EQ(erro.local().Linha, 3);
+        EXPECT_EQ(erro.local().Registro, "C100");
         EXPECT_NE(mensagem.find("5 campos"), std::string::npos) << mensagem;
         EXPECT_NE(mensagem.find("prevê 4"), std::string::npos) << mensagem;
     }
@@ -172,11 +173,11 @@ TEST(EfdTxtLeitura, EachFileCarriesItsOwnIdentificationAndAnEmptyValueStaysAnEmp
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    // The files are read in the order of their names.
+    // The files are read in the order given (a file dialog gives them in the order of their names).
     const auto b = pasta.escrever("b.txt", "|0000|01022024|EMPRESA B||\n|C001|0|\n|C100|2|05022024|20,00|\n|9999|4|\n");
     const auto a = pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
                                            "|C100|1|05012024|10,00|\n|9999|4|\n");
-    ASSERT_TRUE(importacao.importar({b.string(), a.string()}));
+    ASSERT_TRUE(importacao.importar({a.string(), b.string()}));
     EXPECT_EQ(importacao.linhas("0000"),
               (TLinhas{R(cabecalhoId), R(idA), R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|")}));
     EXPECT_EQ(importacao.linhas("C100"),
@@ -277,14 +278,14 @@ TEST(EfdTxtLeitura, MalformedInputEndsTheImportNamingFileAndLine)
 {
     struct TCaso {
         std::string Texto;
-        std::string Linha;
+        int64_t Linha;
         std::string Trecho;
     };
     auto layouts = layoutsTeste();
     for (const TCaso& caso : {
-             TCaso{"|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n\n|9999|3|\n", "linha 3", "tipo de registro"},
-             TCaso{"|0000|01012024|EMPRESA A|11111111000191|\nC001 0\n", "linha 2", "tipo de registro"},
-             TCaso{"|0000|01012024|\n", "linha 1", "ID_CNPJ"},
+             TCaso{"|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n\n|9999|3|\n", 3, "tipo de registro"},
+             TCaso{"|0000|01012024|EMPRESA A|11111111000191|\nC001 0\n", 2, "tipo de registro"},
+             TCaso{"|0000|01012024|\n", 1, "ID_CNPJ"},
          }) {
         SCOPED_TRACE(caso.Texto);
         TPastaTemporaria pasta;
@@ -295,7 +296,9 @@ TEST(EfdTxtLeitura, MalformedInputEndsTheImportNamingFileAndLine)
             FAIL() << "aceito";
         } catch (const ECorvane& erro) {
             const std::string mensagem = erro.what();
-            EXPECT_NE(mensagem.find("\"" + arquivo.string() + "\", " + caso.Linha + ":"), std::string::npos) << mensagem;
+            EXPECT_EQ(erro.categoria(), TCategoriaErro::DadosEntrada);
+            EXPECT_EQ(erro.local().Arquivo, arquivo.string());
+            EXPECT_EQ(erro.local().Linha, caso.Linha);
             EXPECT_NE(mensagem.find(caso.Trecho), std::string::npos) << mensagem;
         }
     }
@@ -310,7 +313,8 @@ TEST(EfdTxtLeitura, MalformedInputEndsTheImportNamingFileAndLine)
         FAIL() << "aceito";
     } catch (const ECorvane& erro) {
         const std::string mensagem = erro.what();
-        EXPECT_NE(mensagem.find("\"" + arquivo.string() + "\", linha 2:"), std::string::npos) << mensagem;
+        EXPECT_EQ(erro.local().Arquivo, arquivo.string());
+        EXPECT_EQ(erro.local().Linha, 2);
         EXPECT_NE(mensagem.find("J800FIM"), std::string::npos) << mensagem;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "Comum.Erros.h"
 #include "Comum.Regional.h"
+#include "VariavelAmbiente.h"
 
 #include <gtest/gtest.h>
 
@@ -150,11 +151,10 @@ TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnTypeOrKeptAsTheirText)
                 EXPECT_TRUE(std::holds_alternative<std::monostate>(celulas[c]));
             }
         }
-        // The import ends with one warning that counts them and says where the first ones are.
-        std::vector<std::string> avisos;
-        for (const auto& mensagem : importacao.Interface->Mensagens)
-            if (mensagem.Tipo == TTipoMensagem::tmAlerta)
-                avisos.push_back(mensagem.Texto);
+        // The import ends with one warning that counts them and says where the first ones are; it
+        // is returned, not shown.
+        const auto& avisos = importacao.Resultado.Avisos;
+        EXPECT_TRUE(importacao.Interface->Mensagens.empty());
         if (caso.ComoTexto == 0) {
             EXPECT_TRUE(avisos.empty());
             continue;
@@ -200,11 +200,12 @@ TEST(EfdTxtPlanilha, TheWorkbookIsSavedBesideTheFirstFileUnderTheKindAndTime)
     const auto b = pasta.escrever("b/efd.txt", cabecalhoEfd);
     ASSERT_TRUE(importacao.importar({b.string(), a.string()}));
     const std::filesystem::path salvo(importacao.Excel->SalvoEm);
-    EXPECT_EQ(salvo.parent_path(), a.parent_path());
+    EXPECT_EQ(salvo.parent_path(), b.parent_path());
     EXPECT_TRUE(std::regex_match(salvo.filename().string(), std::regex("EFD_ICMS_[0-3][0-9][01][0-9]20[0-9]{8}\\.xlsx")))
         << salvo;
     EXPECT_EQ(importacao.Excel->FormatoSalvo, 51);
     EXPECT_EQ(importacao.Importador->arquivoExcelGerado(), salvo.string());
+    EXPECT_EQ(importacao.Resultado.Gravados, std::vector<std::string>{salvo.string()});
     EXPECT_TRUE(importacao.Interface->Perguntas.empty());
 }
 
@@ -240,34 +241,96 @@ TEST(EfdTxtPlanilha, AWorkbookOfTheSameNameIsNotReplaced)
     }
 }
 
-TEST(EfdTxtPlanilha, AnUnwritableFolderAsksForAnotherBeforeSaving)
+TEST(EfdTxtPlanilha, TheFileDialogThenAnUnwritableFolderAskForAnotherBeforeAnyFileIsRead)
 {
     struct TCaso {
         std::vector<std::string> Pastas;
         std::deque<bool> Respostas;
-        bool Salvo;
+        bool Escolhido;
     };
     TPastaTemporaria destino;
     const std::string pastaBoa = destino.caminho().string();
     for (const TCaso& caso : {TCaso{{pastaBoa}, {}, true}, TCaso{{""}, {false}, false}, TCaso{{"", pastaBoa}, {true}, true}}) {
         TPastaTemporaria pasta;
-        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
         const auto arquivo = pasta.escrever("entrada/efd.txt", cabecalhoEfd);
-        // Once the files are read their folder goes away, as a read-only one would refuse writing.
-        importacao.Excel->AoCriarWorkbook = [&] { std::filesystem::remove_all(arquivo.parent_path()); };
+        // A folder that does not exist cannot be written, as a read-only one.
+        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layoutsTeste(), capacidadePlanilhaPadrao,
+                                    (pasta / "nao-existe").string());
+        importacao.Interface->Arquivos.push_back({arquivo.string()});
         importacao.Interface->Pastas.assign(caso.Pastas.begin(), caso.Pastas.end());
         importacao.Interface->Respostas = caso.Respostas;
-        EXPECT_EQ(importacao.importar({arquivo.string()}), caso.Salvo);
+        const auto escolhidos = importacao.Importador->escolherArquivos();
+        EXPECT_EQ(importacao.Interface->FiltrosArquivo, std::vector<std::string>{"Arquivos de Texto|*.txt"});
         EXPECT_EQ(importacao.Interface->TitulosPasta.front(), "Selecione uma pasta para salvar o Excel");
-        if (caso.Salvo) {
+        EXPECT_EQ(importacao.Excel->Criacoes, 0);
+        if (caso.Escolhido) {
+            EXPECT_EQ(escolhidos, std::vector<std::string>{arquivo.string()});
+            // The folder chosen takes the workbook of the conversion that follows.
+            ASSERT_TRUE(importacao.importar(escolhidos));
             EXPECT_EQ(std::filesystem::path(importacao.Excel->SalvoEm).parent_path(), destino.caminho());
         } else {
-            EXPECT_TRUE(importacao.Excel->SalvoEm.empty());
+            EXPECT_TRUE(escolhidos.empty());
             ASSERT_EQ(importacao.Interface->Perguntas.size(), 1u);
             EXPECT_EQ(importacao.Interface->Perguntas[0].rfind(
                           "Nenhuma pasta selecionada para Salvar o EXCEL, deseja selecionar ?", 0),
                       0u);
         }
+    }
+    // No file chosen: nothing more is asked.
+    TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
+    EXPECT_TRUE(importacao.Importador->escolherArquivos().empty());
+    EXPECT_TRUE(importacao.Interface->TitulosPasta.empty());
+    EXPECT_TRUE(importacao.Interface->Mensagens.empty());
+}
+
+TEST(EfdTxtPlanilha, AnUnwritableOutputFolderEndsTheConversionBeforeReading)
+{
+    TPastaTemporaria pasta;
+    TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layoutsTeste(), capacidadePlanilhaPadrao,
+                                (pasta / "nao-existe").string());
+    try {
+        importacao.importar({pasta.escrever("efd.txt", cabecalhoEfd).string()});
+        FAIL() << "convertido";
+    } catch (const ECorvane& erro) {
+        EXPECT_EQ(erro.categoria(), TCategoriaErro::EntradaSaida);
+    }
+    EXPECT_EQ(importacao.Excel->Criacoes, 0);
+    EXPECT_TRUE(importacao.Interface->Pastas.empty());
+}
+
+TEST(EfdTxtPlanilha, AStopRequestEndsTheConversionLeavingNoWorkbookAndNoTemporaryFolder)
+{
+    // Stopped while reading the second file, while moving rows to the sheet, and while saving.
+    for (const std::string gatilho : {"Importando 2 de 2 arquivos...", "Movendo para planilha do Excel [C001 : 1 de 2]...",
+                                      "Salvando Excel..."}) {
+        SCOPED_TRACE(gatilho);
+        TPastaTemporaria pasta;
+        TPastaTemporaria temporaria;
+        TVariavelAmbiente pastaTemporaria("CORVANE_PASTATEMPORARIA", temporaria.caminho().string());
+        std::stop_source parar;
+        struct TParar final : ITextoStatus {
+            std::string Gatilho;
+            std::stop_source& Parar;
+            TParar(std::string aGatilho, std::stop_source& aParar) : Gatilho(std::move(aGatilho)), Parar(aParar) {}
+            void setTexto(const std::string& aTexto) override
+            {
+                if (aTexto == Gatilho)
+                    Parar.request_stop();
+            }
+            void setVisivel(bool) override {}
+        } status(gatilho, parar);
+        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
+        const std::vector<std::string> arquivos{pasta.escrever("a.txt", cabecalhoEfd).string(),
+                                                pasta.escrever("b.txt", cabecalhoEfd).string()};
+        try {
+            importacao.importar(arquivos, TAndamento(nullptr, &status, parar.get_token()));
+            FAIL() << "a conversão não parou";
+        } catch (const ECorvane& erro) {
+            EXPECT_EQ(erro.categoria(), TCategoriaErro::Cancelado);
+        }
+        EXPECT_TRUE(importacao.Excel->SalvoEm.empty());
+        EXPECT_TRUE(std::filesystem::is_empty(temporaria.caminho()));
+        EXPECT_TRUE(importacao.Importador->arquivoExcelGerado().empty());
     }
 }
 
@@ -285,45 +348,43 @@ TEST(EfdTxtPlanilha, AFailedSaveLeavesNoFileBehind)
     EXPECT_TRUE(importacao.Importador->arquivoExcelGerado().empty());
 }
 
-TEST(EfdTxtPlanilha, NothingHappensWithoutFilesOrLayoutAndAMissingComponentIsReported)
+TEST(EfdTxtPlanilha, NoLayoutOrNothingToExportWritesNoWorkbookAndAMissingComponentIsReported)
 {
-    {
-        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-        EXPECT_FALSE(importacao.importar({}));
-        EXPECT_TRUE(importacao.Interface->Mensagens.empty());
-        EXPECT_EQ(importacao.Interface->FiltrosArquivo, std::vector<std::string>{"Arquivos de Texto|*.txt"});
-    }
     {
         auto layouts = layoutsTeste();
         layouts["EfdConfiguracoes"].erase(0);
         TPastaTemporaria pasta;
         TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layouts);
-        EXPECT_FALSE(importacao.importar({pasta.escrever("efd.txt", cabecalhoEfd).string()}));
-        ASSERT_EQ(importacao.Interface->Mensagens.size(), 1u);
-        EXPECT_NE(importacao.Interface->Mensagens[0].Texto.find("EFD_ICMS"), std::string::npos);
+        try {
+            importacao.importar({pasta.escrever("efd.txt", cabecalhoEfd).string()});
+            FAIL() << "convertido sem layout";
+        } catch (const ECorvane& erro) {
+            EXPECT_EQ(erro.categoria(), TCategoriaErro::Layout);
+            EXPECT_NE(std::string(erro.what()).find("EFD_ICMS"), std::string::npos) << erro.what();
+        }
         EXPECT_EQ(importacao.Excel->Criacoes, 0);
     }
     {
-        // Nothing to export: no sheet, so no workbook.
+        // Nothing to export: no sheet, so no workbook, and a warning that says so.
         TPastaTemporaria pasta;
         TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
         EXPECT_FALSE(importacao.importar({pasta.escrever("efd.txt", "|9999|1|\n").string()}));
-        ASSERT_EQ(importacao.Interface->Mensagens.size(), 1u);
-        EXPECT_EQ(importacao.Interface->Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
+        EXPECT_EQ(importacao.Resultado.Avisos.size(), 1u);
+        EXPECT_TRUE(importacao.Interface->Mensagens.empty());
         EXPECT_TRUE(importacao.Excel->SalvoEm.empty());
     }
     {
         TPastaTemporaria pasta;
-        TInterfaceInstalada interface;
-        interface->Arquivos.push_back({pasta.escrever("efd.txt", cabecalhoEfd).string()});
         TFontesImportacao fontes;
         const std::string layouts = layoutsTeste().dump();
         fontes.CarregarLayout = [layouts](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, layouts); };
         fontes.CriarExcel = []() -> std::shared_ptr<IExcelUtils> { throw std::runtime_error("sem componente"); };
         try {
-            TEfdTXT::New(TTipoImportacaoEfdTXT::EfdICMS, fontes)->importarTxt(nullptr, nullptr);
+            TEfdTXT::New(TTipoImportacaoEfdTXT::EfdICMS, fontes)
+                ->converter({pasta.escrever("efd.txt", cabecalhoEfd).string()}, TAndamento());
             FAIL();
         } catch (const ECorvane& erro) {
+            EXPECT_EQ(erro.categoria(), TCategoriaErro::Interno);
             EXPECT_STREQ(erro.what(), "Erro. É necessário ter o excel instalado.");
         }
     }
@@ -340,9 +401,9 @@ TEST(EfdTxtPlanilha, ProgressReportsFilesThenRecordTypes)
     } registro;
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    importacao.Interface->Arquivos.push_back(
-        {pasta.escrever("a.txt", cabecalhoEfd).string(), pasta.escrever("b.txt", cabecalhoEfd).string()});
-    ASSERT_TRUE(importacao.Importador->importarTxt(&registro, &registro));
+    ASSERT_TRUE(importacao.importar(
+        {pasta.escrever("a.txt", cabecalhoEfd).string(), pasta.escrever("b.txt", cabecalhoEfd).string()},
+        TAndamento(&registro, &registro)));
     EXPECT_EQ(registro.Eventos, (std::vector<std::string>{
                                     "max 2", "Iniciando a Importação...", "valor 0", "Importando 1 de 2 arquivos...",
                                     "valor 1", "Importando 2 de 2 arquivos...", "valor 2", "max 2", "valor 0",
@@ -351,7 +412,6 @@ TEST(EfdTxtPlanilha, ProgressReportsFilesThenRecordTypes)
                                     "Movendo para planilha do Excel [C001 : 1 de 2]...",
                                     "Movendo para planilha do Excel [C001 : 2 de 2]...", "valor 2",
                                     "Salvando Excel..."}));
-    EXPECT_GT(importacao.Interface->EventosProcessados, 4);
 }
 
 TEST(EfdTxtPlanilha, ColumnLetters)

@@ -18,14 +18,12 @@ using nlohmann::json;
 std::filesystem::path importarDeVerdade(TTipoImportacaoEfdTXT aTipo, const std::vector<std::string>& aArquivos,
                                         int64_t aCapacidade = capacidadePlanilhaPadrao)
 {
-    TInterfaceInstalada interface;
-    interface->Arquivos.push_back(aArquivos);
     TFontesImportacao fontes;
     const std::string layouts = layoutsTeste().dump();
     fontes.CarregarLayout = [layouts](TTipoConfig aTipoConfig) { return TSpedConfig::NewDeTexto(aTipoConfig, layouts); };
-    auto importador = TEfdTXT::New(aTipo, fontes, aCapacidade);
-    EXPECT_TRUE(importador->importarTxt(nullptr, nullptr));
-    return importador->arquivoExcelGerado();
+    const auto resultado = TEfdTXT::New(aTipo, fontes, aCapacidade)->converter(aArquivos, TAndamento());
+    EXPECT_EQ(resultado.Gravados.size(), 1u);
+    return resultado.Gravados.empty() ? std::filesystem::path() : std::filesystem::path(resultado.Gravados.front());
 }
 
 std::string letra(int aColuna) { return letraColuna(aColuna); }

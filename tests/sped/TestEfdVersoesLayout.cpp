@@ -157,9 +157,8 @@ TEST_F(EfdVersoesLayout, VersaoDesconhecidaVemDoPeriodoComAviso)
     std::string texto = lerBytes(copias.front());
     texto.replace(texto.find("|0000|003|"), 10, "|0000|099|");
     std::ofstream(copias.front(), std::ios::binary) << texto;
-    std::vector<TMensagemMostrada> mensagens;
-    const fs::path planilha = paraPlanilha(kTipos[1], copias, &mensagens);
-    const auto avisos = alertas(mensagens);
+    std::vector<std::string> avisos;
+    const fs::path planilha = paraPlanilha(kTipos[1], copias, &avisos);
     ASSERT_EQ(avisos.size(), 1u);
     EXPECT_NE(avisos[0].find(copias.front().string()), std::string::npos) << avisos[0];
     EXPECT_NE(avisos[0].find("\"099\" desconhecida; lido com a versão 003, a do período que começa em 01012018"),
@@ -169,20 +168,21 @@ TEST_F(EfdVersoesLayout, VersaoDesconhecidaVemDoPeriodoComAviso)
 
     TFontesImportacao forcada = fontes();
     forcada.VersaoLayout = "005";
-    const fs::path comVersao = paraPlanilha(kTipos[1], copias, &mensagens, forcada);
-    EXPECT_TRUE(alertas(mensagens).empty());
+    const fs::path comVersao = paraPlanilha(kTipos[1], copias, &avisos, forcada);
+    EXPECT_TRUE(avisos.empty());
     // Read as 005, the 13-field line fills the first 13 of 16 columns: what the user asked for.
     EXPECT_EQ(linhasPorCabecalho(comVersao, "M210").at(0).at("VL_AJUS_ACRES_BC_PIS"), "n:446.1234");
 
-    TInterfaceInstalada interface;
-    interface->Arquivos.push_back({copias.front().string()});
     forcada.VersaoLayout = "042";
-    EXPECT_FALSE(TEfdTXT::New(kTipos[1].Txt, forcada)->importarTxt(nullptr, nullptr));
-    ASSERT_FALSE(interface->Mensagens.empty());
-    EXPECT_NE(interface->Mensagens.back().Texto.find(
-                  "\"042\" não existe no layout \"EFD_CONTRIB\"; versões conhecidas: 001, 002"),
-              std::string::npos)
-        << interface->Mensagens.back().Texto;
+    try {
+        TEfdTXT::New(kTipos[1].Txt, forcada)->converter({copias.front().string()}, TAndamento());
+        FAIL() << "importou";
+    } catch (const ECorvane& erro) {
+        EXPECT_EQ(erro.categoria(), TCategoriaErro::Uso);
+        EXPECT_NE(std::string(erro.what()).find("\"042\" não existe no layout \"EFD_CONTRIB\"; versões conhecidas: 001, 002"),
+                  std::string::npos)
+            << erro.what();
+    }
 }
 
 // A record with more fields than its version has, holding data, is still refused, naming the version.

@@ -5,6 +5,7 @@
 #include "Comum.ExcelUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "VariavelAmbiente.h"
 
 #include <gtest/gtest.h>
 
@@ -79,43 +80,27 @@ TEST(EscritaPlanilha, PastaDescartadaSemSalvarNaoDeixaArquivos)
     EXPECT_EQ(temporaria.restos(), std::vector<std::string>{});
 }
 
-TEST(EscritaPlanilha, SalvarFalhaNaPastaEPedeOutra)
+// A failed save asks nothing: it raises an input/output error naming the file and the real cause
+// (a full disk reads "No space left on device"), and leaves neither the file nor the assembly folder.
+TEST(EscritaPlanilha, FalhaAoSalvarChegaAoChamadorSemDeixarNada)
 {
     TInterfaceInstalada interface;
     TPastaTemporaria pasta;
+    TPastaTemporaria montagem;
+    teste::TVariavelAmbiente pastaTemporaria("CORVANE_PASTATEMPORARIA", montagem.caminho().string());
     const auto caminho = (pasta / "nao-existe" / "EFD_ICMS.xlsx").string();
-    const auto outra = pasta / "outra";
-    std::filesystem::create_directories(outra);
-    interface->Pastas.push_back(outra.string());
-
     auto excel = pastaComUmaPlanilha();
-    EXPECT_TRUE(excel->Save(caminho, xlOpenXMLWorkbook));
-
-    ASSERT_EQ(interface->Mensagens.size(), 1u);
-    EXPECT_EQ(interface->Mensagens[0].Tipo, TTipoMensagem::tmInformacao);
-    // The detail names the file and the real cause (a full disk reads "No space left on device").
-    EXPECT_EQ(interface->Mensagens[0].Texto, "Não Foi possivel salvar o excel na pasta atual, selecione outra pasta.\r\n"
-                                             "Não foi possível salvar o arquivo " +
-                                                 caminho + ": No such file or directory.");
-    EXPECT_EQ(interface->TitulosPasta, std::vector<std::string>{"Selecione uma pasta para salvar o Excel"});
-    EXPECT_EQ(arquivosDa(outra), std::vector<std::string>{"EFD_ICMS.xlsx"});
-    EXPECT_FALSE(std::filesystem::exists(pasta / "nao-existe"));
-    EXPECT_EQ(teste::planilhaParaJson(outra / "EFD_ICMS.xlsx")["sheets"][0]["name"], "0000");
-}
-
-TEST(EscritaPlanilha, SegundaFalhaAoSalvarChegaAoChamador)
-{
-    TPastaTemporaria pasta;
-    const auto caminho = (pasta / "nao-existe" / "x.xlsx").string();
-    for (const std::string& outra : {(pasta / "tambem-nao-existe").string(), std::string()}) {
-        TInterfaceInstalada interface;
-        if (!outra.empty())
-            interface->Pastas.push_back(outra);
-        auto excel = pastaComUmaPlanilha();
-        EXPECT_THROW(excel->Save(caminho, xlOpenXMLWorkbook), ECorvane) << outra;
-        EXPECT_EQ(interface->Mensagens.size(), 1u);
-        EXPECT_EQ(arquivosDa(pasta.caminho()), std::vector<std::string>{});
+    try {
+        excel->Save(caminho, xlOpenXMLWorkbook);
+        FAIL() << "salvo";
+    } catch (const ECorvane& erro) {
+        EXPECT_EQ(erro.categoria(), TCategoriaErro::EntradaSaida);
+        EXPECT_STREQ(erro.what(), ("Não foi possível salvar o arquivo " + caminho + ": No such file or directory.").c_str());
     }
+    EXPECT_TRUE(interface->Mensagens.empty());
+    EXPECT_TRUE(interface->TitulosPasta.empty());
+    EXPECT_EQ(arquivosDa(pasta.caminho()), std::vector<std::string>{});
+    EXPECT_EQ(arquivosDa(montagem.caminho()), std::vector<std::string>{});
 }
 
 // The desktop program takes its locale from the environment; a pt-BR one prints 1234,56.

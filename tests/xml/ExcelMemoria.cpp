@@ -50,11 +50,11 @@ IExcelUtils& TExcelMemoria::setSheetRange(const TMatrizValores& aRangeValue, int
     Chamadas.push_back("setSheetRange(" + std::to_string(aLinhaInicial) + "," + std::to_string(aLinhaFinal) + "," +
                        std::to_string(aTotalColunas) + ")");
     if (static_cast<int64_t>(aRangeValue.size()) != aLinhaFinal - aLinhaInicial + 1)
-        throw ECorvane("bloco com " + std::to_string(aRangeValue.size()) + " linhas para a faixa " +
+        throw EInterno("bloco com " + std::to_string(aRangeValue.size()) + " linhas para a faixa " +
                        std::to_string(aLinhaInicial) + ":" + std::to_string(aLinhaFinal));
     for (size_t i = 0; i < aRangeValue.size(); ++i) {
         if (static_cast<int>(aRangeValue[i].size()) != aTotalColunas)
-            throw ECorvane("linha de bloco com largura diferente da faixa");
+            throw EInterno("linha de bloco com largura diferente da faixa");
         for (size_t c = 0; c < aRangeValue[i].size(); ++c)
             if (!std::holds_alternative<std::monostate>(aRangeValue[i][c]))
                 Celulas[{aLinhaInicial + static_cast<int64_t>(i), static_cast<int>(c + 1)}] = aRangeValue[i][c];

@@ -28,7 +28,8 @@ public:
         std::vector<std::string> arquivos;
         for (size_t i = 0; i < aXmls.size(); ++i)
             arquivos.push_back(FPasta.escrever("doc" + std::to_string(i) + ".xml", aXmls[i]).string());
-        TLeitorXml leitor(*FLayout, Lista, Progresso, Progresso);
+        const TAndamento andamento(&Progresso, &Progresso);
+        TLeitorXml leitor(*FLayout, Lista, andamento);
         Lido = leitor.lerArquivosXml(arquivos);
     }
     std::vector<std::string> linhas(size_t aDocumento = 0) const
@@ -244,7 +245,8 @@ TEST(XmlLeitura, XmlMalFormadoParaTudoNomeandoArquivoLinhaEColuna)
         const auto layout = layoutDeTexto(kLayoutNota);
         TListaXml lista;
         TProgressoGravado progresso;
-        TLeitorXml leitor(*layout, lista, progresso, progresso);
+        const TAndamento andamento(&progresso, &progresso);
+        TLeitorXml leitor(*layout, lista, andamento);
         const auto bom = pasta.escrever("bom.xml", "<NFe/>").string();
         const auto ruim = pasta.escrever("ruim.xml", caso.Conteudo).string();
         try {
@@ -265,7 +267,8 @@ TEST(XmlLeitura, ColunaDoErroContaCaracteres)
     const auto layout = layoutDeTexto(kLayoutNota);
     TListaXml lista;
     TProgressoGravado progresso;
-    TLeitorXml leitor(*layout, lista, progresso, progresso);
+    const TAndamento andamento(&progresso, &progresso);
+    TLeitorXml leitor(*layout, lista, andamento);
     const auto ascii = pasta.escrever("a.xml", "<r>\n<a>aa</b></r>").string();
     const auto acentos = pasta.escrever("b.xml", "<r>\n<a>çã</b></r>").string();
     std::string mensagens[2];
@@ -287,7 +290,8 @@ TEST(XmlLeitura, ArquivoQueNaoPodeSerLidoParaTudoNomeandoOArquivo)
     const auto layout = layoutDeTexto(kLayoutNota);
     TListaXml lista;
     TProgressoGravado progresso;
-    TLeitorXml leitor(*layout, lista, progresso, progresso);
+    const TAndamento andamento(&progresso, &progresso);
+    TLeitorXml leitor(*layout, lista, andamento);
     const std::string ausente = (pasta / "sumiu.xml").string();
     try {
         leitor.lerArquivosXml({ausente});

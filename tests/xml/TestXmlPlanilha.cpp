@@ -56,7 +56,8 @@ struct Escrita {
     // The documents written one by one, as the import does, with the formats reaching the last row.
     explicit Escrita(const TListaXml& aLista)
     {
-        TPlanilhaXml planilha(Excel, Progresso, Progresso, static_cast<int64_t>(aLista.Xmls.size()),
+        const TAndamento andamento(&Progresso, &Progresso);
+        TPlanilhaXml planilha(Excel, andamento, static_cast<int64_t>(aLista.Xmls.size()),
                               aLista.ContLinhas + 1);
         int64_t numero = 0;
         for (const auto& xml : aLista.Xmls) {

@@ -2,6 +2,7 @@
 // and the ways it ends without a workbook.
 #include "AuxiliarXml.h"
 #include "Comum.Erros.h"
+#include "Comum.FileUtils.h"
 #include "ExcelMemoria.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
@@ -51,20 +52,15 @@ protected:
         fontes.PastaSaida = PastaSaida;
         return TXmlToExel::New(TTipoXML::scCTE, fontes);
     }
+    // The conversion, without dialogs; true when a workbook was written.
     bool importar(const std::vector<std::string>& aArquivos, const std::string& aLayoutJson = kLayoutCte)
     {
-        Interface->Arquivos.push_back(aArquivos);
         auto xml = importador(aLayoutJson);
-        const bool resultado = xml->importarXML(&Progresso, &Progresso);
+        Resultado = xml->converter(aArquivos, TAndamento(&Progresso, &Progresso));
         ExcelFileName = xml->getExcelFileName();
-        return resultado;
-    }
-    std::vector<std::string> textosMensagens()
-    {
-        std::vector<std::string> textos;
-        for (const auto& mensagem : Interface->Mensagens)
-            textos.push_back(mensagem.Texto);
-        return textos;
+        // A conversion shows nothing: its warnings are returned.
+        EXPECT_TRUE(Interface->Mensagens.empty());
+        return !Resultado.Gravados.empty();
     }
 
     TInterfaceInstalada Interface;
@@ -74,15 +70,15 @@ protected:
     std::vector<TTipoConfigXml> TiposCarregados;
     std::string PastaSaida;
     std::string ExcelFileName;
+    TResultadoConversao Resultado;
 };
 
 TEST_F(XmlToExcel, GeraUmaPlanilhaXmlAoLadoDoPrimeiroArquivo)
 {
     const auto b = Pasta.escrever("b.xml", cte("20", 3)).string();
     const auto a = Pasta.escrever("a.xml", cte("10", 1)).string();
-    ASSERT_TRUE(importar({b, a}));
+    ASSERT_TRUE(importar(arquivosEscolhidos({b, a})));
 
-    EXPECT_EQ(Interface->FiltrosArquivo, (std::vector<std::string>{"Arquivos Xml|*.xml"}));
     EXPECT_EQ(TiposCarregados, (std::vector<TTipoConfigXml>{TTipoConfigXml::configCTE}));
     ASSERT_TRUE(Excel);
     EXPECT_EQ(Excel->Planilhas, (std::vector<std::string>{"xml"}));
@@ -98,6 +94,8 @@ TEST_F(XmlToExcel, GeraUmaPlanilhaXmlAoLadoDoPrimeiroArquivo)
                             [](char c) { return c >= '0' && c <= '9'; }))
         << salvo;
     EXPECT_EQ(ExcelFileName, Excel->Salvos[0].first);
+    EXPECT_EQ(Resultado.Gravados, std::vector<std::string>{salvo});
+    EXPECT_TRUE(Resultado.Avisos.empty());
     EXPECT_EQ(Excel->Chamadas.front(), "AddWorkBook()");
     EXPECT_EQ(Excel->Chamadas[Excel->Chamadas.size() - 2], "setSheetAutoFit()");
 
@@ -112,31 +110,37 @@ TEST_F(XmlToExcel, GeraUmaPlanilhaXmlAoLadoDoPrimeiroArquivo)
     EXPECT_NE(std::find(Progresso.Textos.begin(), Progresso.Textos.end(), "Movendo para planilha do Excel [ 1 de 2]..."),
               Progresso.Textos.end());
     EXPECT_EQ(Progresso.Textos.back(), "Salvando Excel...");
-    EXPECT_TRUE(Interface->Mensagens.empty());
 }
 
 TEST_F(XmlToExcel, SemControlesDaJanelaImportaDoMesmoJeito)
 {
-    Interface->Arquivos.push_back({Pasta.escrever("a.xml", cte("1", 1)).string()});
-    EXPECT_TRUE(importador()->importarXML(nullptr, nullptr));
+    const auto resultado = importador()->converter({Pasta.escrever("a.xml", cte("1", 1)).string()}, TAndamento());
+    EXPECT_EQ(resultado.Gravados.size(), 1u);
 }
 
 TEST_F(XmlToExcel, NenhumArquivoEscolhidoTerminaSemMensagemESemCarregarLayout)
 {
-    EXPECT_FALSE(importar({}));
+    auto xml = importador();
+    EXPECT_TRUE(xml->escolherArquivos().empty());
+    EXPECT_FALSE(xml->importarXML(nullptr, nullptr));
+    EXPECT_EQ(Interface->FiltrosArquivo, (std::vector<std::string>{"Arquivos Xml|*.xml", "Arquivos Xml|*.xml"}));
     EXPECT_TRUE(TiposCarregados.empty());
     EXPECT_FALSE(Excel);
     EXPECT_TRUE(Interface->Mensagens.empty());
 }
 
-TEST_F(XmlToExcel, SemLayoutDoTipoTerminaComAvisoAntesDeLerOsArquivos)
+TEST_F(XmlToExcel, SemLayoutDoTipoEErroDeLayoutAntesDeLerOsArquivos)
 {
     const auto ruim = Pasta.escrever("ruim.xml", "<nao fecha").string();
-    EXPECT_FALSE(importar({ruim}, R"({"NOME": "NFE"})"));
+    try {
+        importar({ruim}, R"({"NOME": "NFE"})");
+        FAIL() << "convertido sem layout";
+    } catch (const ECorvane& erro) {
+        EXPECT_EQ(erro.categoria(), TCategoriaErro::Layout);
+        EXPECT_STREQ(erro.what(),
+                     "Nenhum layout de XML \"CTE\" foi carregado das configurações; a importação foi cancelada.");
+    }
     EXPECT_FALSE(Excel);
-    EXPECT_EQ(textosMensagens(),
-              (std::vector<std::string>{
-                  "Nenhum layout de XML \"CTE\" foi carregado das configurações; a importação foi cancelada.\r\n"}));
 }
 
 TEST_F(XmlToExcel, LayoutSemColunaNoPrimeiroDocumentoTerminaComAviso)
@@ -144,8 +148,8 @@ TEST_F(XmlToExcel, LayoutSemColunaNoPrimeiroDocumentoTerminaComAviso)
     const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
     EXPECT_FALSE(importar({a}, R"({"NOME": "CTE", "TAGS": [{"DS_TAG": "infCte", "EXIBE_COLUNA": false}]})"));
     EXPECT_FALSE(Excel);
-    EXPECT_EQ(textosMensagens(), (std::vector<std::string>{"O layout de XML \"CTE\" não gerou nenhuma coluna para o "
-                                                           "primeiro documento; a planilha não foi gerada.\r\n"}));
+    EXPECT_EQ(Resultado.Avisos, (std::vector<std::string>{"O layout de XML \"CTE\" não gerou nenhuma coluna para o "
+                                                          "primeiro documento; a planilha não foi gerada."}));
 }
 
 TEST_F(XmlToExcel, NenhumArquivoComElementoRaizTerminaComAviso)
@@ -153,16 +157,15 @@ TEST_F(XmlToExcel, NenhumArquivoComElementoRaizTerminaComAviso)
     const auto vazio = Pasta.escrever("vazio.xml", "").string();
     EXPECT_FALSE(importar({vazio}));
     EXPECT_FALSE(Excel);
-    EXPECT_EQ(textosMensagens(), (std::vector<std::string>{"Nenhum dos arquivos selecionados contém um documento XML; "
-                                                           "a planilha não foi gerada.\r\n"}));
+    EXPECT_EQ(Resultado.Avisos, (std::vector<std::string>{"Nenhum dos arquivos selecionados contém um documento XML; "
+                                                          "a planilha não foi gerada."}));
 }
 
 TEST_F(XmlToExcel, XmlMalFormadoTerminaAImportacaoSemPlanilha)
 {
     const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
     const auto b = Pasta.escrever("b.xml", "<CTe>\n<infCte></CTe>").string();
-    Interface->Arquivos.push_back({a, b});
-    EXPECT_THROW(importador()->importarXML(nullptr, nullptr), ECorvane);
+    EXPECT_THROW(importar({a, b}), ECorvane);
     // The first document is already in the sheet when the second file is read: the workbook is
     // dropped unsaved.
     ASSERT_TRUE(Excel);
@@ -176,25 +179,23 @@ TEST_F(XmlToExcel, LayoutSemColunaOuXmlMalFormadoDepoisSoSeSabemAoFimDaLeitura)
     const char* const semColuna = R"({"NOME": "CTE", "TAGS": [{"DS_TAG": "infCte", "EXIBE_COLUNA": false}]})";
     const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
     const auto b = Pasta.escrever("b.xml", "<CTe>\n<infCte></CTe>").string();
-    Interface->Arquivos.push_back({a, b});
-    EXPECT_THROW(importador(semColuna)->importarXML(&Progresso, &Progresso), ECorvane);
+    EXPECT_THROW(importar({a, b}, semColuna), ECorvane);
     EXPECT_FALSE(Excel);
-    EXPECT_TRUE(Interface->Mensagens.empty());
 
     const auto c = Pasta.escrever("c.xml", cte("2", 2)).string();
     EXPECT_FALSE(importar({a, c}, semColuna));
     EXPECT_FALSE(Excel);
     EXPECT_EQ(Progresso.Textos.back(), "Importando 2 de 2 arquivos...");
-    EXPECT_EQ(textosMensagens().size(), 1u);
+    EXPECT_EQ(Resultado.Avisos.size(), 1u);
 }
 
 TEST_F(XmlToExcel, PastaSemPermissaoPedeOutraEDesistirNaoSalva)
 {
     PastaSaida = (Pasta / "nao-existe").string();
-    const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
-    EXPECT_FALSE(importar({a}));
-    ASSERT_TRUE(Excel);
-    EXPECT_TRUE(Excel->Salvos.empty());
+    Interface->Arquivos.push_back({Pasta.escrever("a.xml", cte("1", 1)).string()});
+    EXPECT_TRUE(importador()->escolherArquivos().empty());
+    EXPECT_FALSE(Excel);
+    EXPECT_TRUE(TiposCarregados.empty());
     EXPECT_EQ(Interface->TitulosPasta, (std::vector<std::string>{"Selecione uma pasta para salvar o Excel"}));
     ASSERT_FALSE(Interface->Mensagens.empty());
     EXPECT_EQ(Interface->Mensagens.back().Texto, "Nenhuma pasta selecionada para gerar o excel.\r\n");
@@ -207,10 +208,15 @@ TEST_F(XmlToExcel, PastaSemPermissaoSalvaNaPastaEscolhida)
     TPastaTemporaria outra;
     Interface->Pastas.push_back(outra.caminho().string());
     const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
-    ASSERT_TRUE(importar({a}));
+    Interface->Arquivos.push_back({a});
+    auto xml = importador();
+    const auto escolhidos = xml->escolherArquivos();
+    EXPECT_EQ(escolhidos, std::vector<std::string>{a});
+    EXPECT_TRUE(Interface->Mensagens.empty());
+    // The conversion that follows writes into the folder chosen.
+    ASSERT_EQ(xml->converter(escolhidos, TAndamento()).Gravados.size(), 1u);
     ASSERT_EQ(Excel->Salvos.size(), 1u);
     EXPECT_EQ(std::filesystem::path(Excel->Salvos[0].first).parent_path(), outra.caminho());
-    EXPECT_TRUE(Interface->Mensagens.empty());
 }
 
 TEST_F(XmlToExcel, PastaDeSaidaGravavelEUsadaSemPerguntar)
@@ -218,9 +224,11 @@ TEST_F(XmlToExcel, PastaDeSaidaGravavelEUsadaSemPerguntar)
     TPastaTemporaria saida;
     PastaSaida = saida.caminho().string();
     const auto a = Pasta.escrever("a.xml", cte("1", 1)).string();
+    Interface->Arquivos.push_back({a});
+    EXPECT_EQ(importador()->escolherArquivos(), std::vector<std::string>{a});
+    EXPECT_TRUE(Interface->TitulosPasta.empty());
     ASSERT_TRUE(importar({a}));
     EXPECT_EQ(std::filesystem::path(Excel->Salvos.at(0).first).parent_path(), saida.caminho());
-    EXPECT_TRUE(Interface->TitulosPasta.empty());
 }
 
 TEST(XmlCaminhoLivre, NaoSubstituiUmaPlanilhaJaGravada)

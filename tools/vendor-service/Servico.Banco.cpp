@@ -50,7 +50,7 @@ CREATE INDEX IF NOT EXISTS codigos_cliente ON codigos (cpf_cnpj, finalidade);
 
 [[noreturn]] void falhar(sqlite3* aBanco, const std::string& aOnde)
 {
-    throw ECorvane("Banco de dados (" + aOnde + "): " + (aBanco ? sqlite3_errmsg(aBanco) : "sem conexão") + ".");
+    throw EEntradaSaida("Banco de dados (" + aOnde + "): " + (aBanco ? sqlite3_errmsg(aBanco) : "sem conexão") + ".");
 }
 
 void executarDireto(sqlite3* aBanco, const char* aSql)
@@ -59,7 +59,7 @@ void executarDireto(sqlite3* aBanco, const char* aSql)
     if (sqlite3_exec(aBanco, aSql, nullptr, nullptr, &erro) != SQLITE_OK) {
         const std::string texto = erro ? erro : "erro";
         sqlite3_free(erro);
-        throw ECorvane("Banco de dados: " + texto + ".");
+        throw EEntradaSaida("Banco de dados: " + texto + ".");
     }
 }
 
@@ -125,7 +125,7 @@ TBanco::TBanco(const std::filesystem::path& aArquivo)
                         nullptr) != SQLITE_OK) {
         const std::string erro = FBanco ? sqlite3_errmsg(FBanco) : "sem memória";
         sqlite3_close(FBanco);
-        throw ECorvane("Não foi possível abrir o banco \"" + aArquivo.string() + "\": " + erro + ".");
+        throw EEntradaSaida("Não foi possível abrir o banco \"" + aArquivo.string() + "\": " + erro + ".");
     }
     sqlite3_busy_timeout(FBanco, 5000);
     executarDireto(FBanco, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON;");

@@ -22,7 +22,7 @@ using TCertificado = std::unique_ptr<X509, decltype(&X509_free)>;
 void exigir(bool aCondicao, const char* aPasso)
 {
     if (!aCondicao)
-        throw ECorvane(std::string("Falha ao criar os certificados do serviço: ") + aPasso + ".");
+        throw EEntradaSaida(std::string("Falha ao criar os certificados do serviço: ") + aPasso + ".");
 }
 
 TChave novaChave()

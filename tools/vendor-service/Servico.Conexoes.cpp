@@ -46,7 +46,7 @@ bool enderecoDoPar(int aSocket, std::string& aEndereco, int& aPorta)
 TVigiaConexoes::TVigiaConexoes(SSL_CTX* aContexto, TLimitesConexao aLimites) : FLimites(aLimites)
 {
     if (SSL_CTX_set_ex_data(aContexto, indiceContexto(), this) != 1 || indiceConexao() < 0)
-        throw ECorvane("Não foi possível vigiar as conexões do serviço.");
+        throw EInterno("Não foi possível vigiar as conexões do serviço.");
     // A client may not start a new handshake inside a connection to reset its deadline.
     SSL_CTX_set_options(aContexto, SSL_OP_NO_RENEGOTIATION);
     SSL_CTX_set_info_callback(aContexto, &TVigiaConexoes::informar);

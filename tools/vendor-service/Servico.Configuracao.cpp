@@ -18,7 +18,7 @@ std::map<std::string, std::string> lerSecao(const std::filesystem::path& aArquiv
     std::map<std::string, std::string> valores;
     std::ifstream arquivo(aArquivo);
     if (!arquivo)
-        throw ECorvane("Não foi possível ler \"" + aArquivo.string() + "\".");
+        throw EEntradaSaida("Não foi possível ler \"" + aArquivo.string() + "\".");
     std::string linha, secao;
     while (std::getline(arquivo, linha)) {
         if (linha.rfind("\xEF\xBB\xBF", 0) == 0)
@@ -51,7 +51,7 @@ int inteiro(const std::map<std::string, std::string>& aValores, const std::strin
             return valor;
     } catch (const std::exception&) {
     }
-    throw ECorvane("Valor inválido para " + aNome + " em corvane-servico.ini: \"" + achado->second + "\".");
+    throw EUso("Valor inválido para " + aNome + " em corvane-servico.ini: \"" + achado->second + "\".");
 }
 
 void criar(const std::filesystem::path& aArquivo)
@@ -126,9 +126,9 @@ TConfiguracaoServico lerOuCriarConfiguracao(const std::filesystem::path& aArquiv
           std::pair{"ConexoesPorEndereco", &config.ConexoesPorEndereco}})
         *valor = inteiro(valores, nome, *valor);
     if (config.SenhaApiBasic.empty())
-        throw ECorvane("SenhaApiBasic não está definida em \"" + aArquivo.string() + "\".");
+        throw EUso("SenhaApiBasic não está definida em \"" + aArquivo.string() + "\".");
     if (config.ChaveCriptografia.empty())
-        throw ECorvane("ChaveCriptografia não está definida em \"" + aArquivo.string() + "\".");
+        throw EUso("ChaveCriptografia não está definida em \"" + aArquivo.string() + "\".");
     return config;
 }
 

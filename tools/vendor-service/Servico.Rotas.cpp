@@ -80,7 +80,7 @@ std::string lerLayout(const std::filesystem::path& aArquivo)
 {
     const std::string texto = lerBytesArquivo(aArquivo);
     if (!json::accept(texto))
-        throw ECorvane("O layout \"" + aArquivo.string() + "\" não é um JSON válido.");
+        throw ELayout("O layout \"" + aArquivo.string() + "\" não é um JSON válido.");
     return texto;
 }
 
@@ -137,7 +137,7 @@ TServico::TServico(const std::filesystem::path& aPasta, const std::filesystem::p
 
     auto servidor = std::make_unique<httplib::SSLServer>(certificados.Certificado.c_str(), certificados.Chave.c_str());
     if (!servidor->is_valid())
-        throw ECorvane("Não foi possível carregar o certificado do serviço em \"" + FPasta.string() + "\".");
+        throw EEntradaSaida("Não foi possível carregar o certificado do serviço em \"" + FPasta.string() + "\".");
     SSL_CTX_set_min_proto_version(servidor->ssl_context(), TLS1_2_VERSION);
     FVigia = std::make_unique<TVigiaConexoes>(
         servidor->ssl_context(), TLimitesConexao{std::chrono::seconds(FConfig.PrazoHandshakeSegundos),
@@ -164,7 +164,7 @@ int TServico::vincular(int aPorta)
 {
     FPorta = aPorta == 0 ? FServidor->bind_to_any_port("127.0.0.1") : (FServidor->bind_to_port("127.0.0.1", aPorta) ? aPorta : -1);
     if (FPorta <= 0)
-        throw ECorvane("Não foi possível escutar em 127.0.0.1:" + std::to_string(aPorta) + ".");
+        throw EEntradaSaida("Não foi possível escutar em 127.0.0.1:" + std::to_string(aPorta) + ".");
     return FPorta;
 }
 

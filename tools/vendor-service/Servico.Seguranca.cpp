@@ -11,7 +11,7 @@ std::string bytesAleatorios(std::size_t aTamanho)
 {
     std::string bytes(aTamanho, '\0');
     if (aTamanho > 0 && RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), static_cast<int>(aTamanho)) != 1)
-        throw ECorvane("Não foi possível gerar bytes aleatórios.");
+        throw EInterno("Não foi possível gerar bytes aleatórios.");
     return bytes;
 }
 
@@ -54,7 +54,7 @@ std::string derivar(const std::string& aSegredo, const std::string& aSal, int aI
     if (PKCS5_PBKDF2_HMAC(aSegredo.data(), static_cast<int>(aSegredo.size()),
                           reinterpret_cast<const unsigned char*>(aSal.data()), static_cast<int>(aSal.size()), aIteracoes,
                           EVP_sha512(), static_cast<int>(saida.size()), reinterpret_cast<unsigned char*>(saida.data())) != 1)
-        throw ECorvane("Não foi possível derivar a senha.");
+        throw EInterno("Não foi possível derivar a senha.");
     return saida;
 }
 

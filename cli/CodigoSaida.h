@@ -1,0 +1,9 @@
+#pragma once
+// The exit status of corvane-cli for each kind of failure (the README lists them).
+#include "Comum.Erros.h"
+
+namespace corvane::cli {
+
+int codigoSaida(TCategoriaErro aCategoria);
+
+} // namespace corvane::cli
