@@ -148,6 +148,11 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
     const TBLOCOS* totais = TVersoesLayout(*FParametros.Config).registro(FParametros.BlocoTotais, aArquivo.FVersao);
     F9900Longo = !totais || totais->COLUNAS.size() > 3;
     FContTotal = 0;
+    // Each type's top-level records, in the order they were read: one block opening, or the records
+    // none of whose ancestors the file has, each in its place within its block.
+    std::unordered_map<std::string_view, std::vector<const TArquivo::TRegistroTopo*>> topoPorTipo;
+    for (const auto& registro : aArquivo.FBlocos)
+        topoPorTipo[registro.Tipo].push_back(&registro);
 
     for (const TDadosBloco& dados : FLista->FBlocos) {
         FParametros.Progresso->setValor(++FProgresso);
@@ -167,11 +172,13 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
             FContBloco = 0;
         } else if (dados.FNomeBloco == FParametros.BlocoAberturaTotais && !FECF) {
             // Written by the totals section.
-        } else if (const auto* bloco = aArquivo.primeiroDoTipo(dados.FNomeBloco)) {
+        } else if (const auto topo = topoPorTipo.find(dados.FNomeBloco); topo != topoPorTipo.end()) {
             if (dados.FNomeBloco == FParametros.BlocoAberturaTotais)
                 FContBloco = 0;
-            escreverLinha(linhaComTotais(bloco->Registro), bloco->Tipo, true);
-            escreverFilhos(bloco->Registro);
+            for (const auto* bloco : topo->second) {
+                escreverLinha(linhaComTotais(bloco->Registro), bloco->Tipo, true);
+                escreverFilhos(bloco->Registro);
+            }
         }
     }
     saida.escrever(kFimLinha);
@@ -389,8 +396,9 @@ bool TEfdExcel::gerarArquivos()
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }
-    if (const std::string aviso = escritor.avisoTotais(); !aviso.empty())
-        mensagemAlerta(aviso);
+    for (const std::string& aviso : {avisoTextosMantidos(), avisoJuncoes(), escritor.avisoTotais()})
+        if (!aviso.empty())
+            mensagemAlerta(aviso);
     return true;
 }
 
