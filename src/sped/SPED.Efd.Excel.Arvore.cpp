@@ -156,13 +156,16 @@ void TArquivoLinhas::lerDaParteEmArquivo(uint64_t aPosicao, std::size_t aTamanho
 uint32_t TArvoreRegistros::adicionar(uint16_t aTipo, std::string_view aLinha,
                                      const std::vector<std::string>& aTotaisPlanilha)
 {
-    if (FPosicao.size() >= SemRegistro - 1)
+    // The numbers above stand for the files in the index (TArquivo::FRaiz).
+    if (FPosicao.size() >= SemRegistro / 2)
         throw EDadosEntrada("A planilha tem registros demais para um arquivo SPED.");
     const auto registro = static_cast<uint32_t>(FPosicao.size());
     FPosicao.push_back(FLinhas.tamanho());
     FPrimeiroFilho.push_back(SemRegistro);
     FProximo.push_back(SemRegistro);
     FTipo.push_back(aTipo);
+    FOrigem.push_back(0);
+    FPropria.push_back(0);
     FLinhas.gravar(aLinha);
     if (!aTotaisPlanilha.empty()) {
         // No line holds a NUL (no field may): it ends the line, then each value with its length.
@@ -286,12 +289,56 @@ std::size_t TArvoreRegistros::somas(uint32_t aRegistro, std::size_t& aInicio) co
     return achado->second.second;
 }
 
-const TArquivo::TRegistroTopo* TArquivo::localizar(std::string_view aLinha) const
+void TArvoreRegistros::adicionarIgual(uint32_t aPrimeiro, uint32_t aRegistro)
 {
-    for (const auto& registro : FBlocos)
-        if (registro.Linha == aLinha)
-            return &registro;
-    return nullptr;
+    auto& iguais = FIguais[aPrimeiro];
+    if (iguais.empty())
+        iguais.emplace_back(FOrigem[aPrimeiro], aPrimeiro);
+    const std::pair<uint32_t, uint32_t> novo{FOrigem[aRegistro], aRegistro};
+    // Rows come in the order of the text, unless the user sorted them.
+    iguais.insert(std::upper_bound(iguais.begin(), iguais.end(), novo,
+                                   [](const auto& a, const auto& b) { return a.first < b.first; }),
+                  novo);
+}
+
+uint32_t TArvoreRegistros::anteriorIgual(uint32_t aPrimeiro, uint32_t aOrigem, uint32_t& aDesde, uint32_t& aAte) const
+{
+    aDesde = 0;
+    aAte = UINT32_MAX;
+    const auto achado = FIguais.find(aPrimeiro);
+    if (achado == FIguais.end())
+        return aPrimeiro;
+    const auto& iguais = achado->second;
+    const auto depois = std::lower_bound(iguais.begin(), iguais.end(), aOrigem,
+                                         [](const auto& a, uint32_t origem) { return a.first < origem; });
+    if (depois != iguais.end())
+        aAte = depois->first;
+    if (depois == iguais.begin())
+        return aPrimeiro;
+    aDesde = std::prev(depois)->first;
+    return std::prev(depois)->second;
+}
+
+uint32_t TArvoreRegistros::igualNaOrigem(uint32_t aPrimeiro, uint32_t aOrigem)
+{
+    const auto achado = FIguais.find(aPrimeiro);
+    if (achado == FIguais.end()) {
+        if (FOrigem[aPrimeiro] != aOrigem && FOrigem[aPrimeiro] != 0)
+            return SemRegistro;
+        FOrigem[aPrimeiro] = aOrigem;
+        return aPrimeiro;
+    }
+    auto& iguais = achado->second;
+    // Sorted: the ones without a line number come first.
+    if (iguais.front().first == 0) {
+        const uint32_t registro = iguais.front().second;
+        FOrigem[registro] = iguais.front().first = aOrigem;
+        std::sort(iguais.begin(), iguais.end());
+        return registro;
+    }
+    const auto mesma = std::lower_bound(iguais.begin(), iguais.end(), aOrigem,
+                                        [](const auto& a, uint32_t origem) { return a.first < origem; });
+    return mesma != iguais.end() && mesma->first == aOrigem ? mesma->second : SemRegistro;
 }
 
 const TArquivo::TRegistroTopo* TArquivo::primeiroDoTipo(std::string_view aTipo) const

@@ -99,6 +99,25 @@ public:
     void indexarFilho(uint32_t aPai, uint32_t aFilho, std::string_view aLinha);
     uint32_t localizarFilho(uint32_t aPai, std::string_view aLinha);
 
+    // The record's line number in its source text (0: the workbook does not say), and whether a
+    // row of its own sheet gave it (rather than only the rows of its descendants).
+    void definirOrigem(uint32_t aRegistro, uint32_t aOrigem) { FOrigem[aRegistro] = aOrigem; }
+    uint32_t origem(uint32_t aRegistro) const { return FOrigem[aRegistro]; }
+    void marcarPropria(uint32_t aRegistro) { FPropria[aRegistro] = 1; }
+    bool propria(uint32_t aRegistro) const { return FPropria[aRegistro] != 0; }
+
+    // Records of one parent with one line that stood apart in the source (two equal "C100", each
+    // with its own items): aPrimeiro, the indexed one, keeps the others beside it by line number.
+    void adicionarIgual(uint32_t aPrimeiro, uint32_t aRegistro);
+    // Of aPrimeiro and its equals, the last one before line aOrigem (the parent of a record at that
+    // line); aPrimeiro when none stands before it. The same one is chosen for every line in
+    // (aDesde, aAte].
+    uint32_t anteriorIgual(uint32_t aPrimeiro, uint32_t aOrigem, uint32_t& aDesde, uint32_t& aAte) const;
+    // Of aPrimeiro and its equals, the one at line aOrigem, or else one no line number was given
+    // yet (made from a descendant's row, whose sheet came first), which takes aOrigem; SemRegistro
+    // when none.
+    uint32_t igualNaOrigem(uint32_t aPrimeiro, uint32_t aOrigem);
+
     // Sums of the totals of a record with aQuantidade total columns, each from 0.
     void criarSomas(uint32_t aRegistro, std::size_t aQuantidade);
     // How many sums the record has (0 when none), the first at aInicio.
@@ -118,6 +137,10 @@ private:
     TVetorBlocos<uint32_t> FPrimeiroFilho;
     TVetorBlocos<uint32_t> FProximo;
     TVetorBlocos<uint16_t> FTipo;
+    TVetorBlocos<uint32_t> FOrigem;
+    TVetorBlocos<uint8_t> FPropria;
+    // Per first record of a run of equals: (line number, record) of all of them, by line number.
+    std::unordered_map<uint32_t, std::vector<std::pair<uint32_t, uint32_t>>> FIguais;
     std::vector<TEntrada> FIndice;
     std::size_t FIndexados = 0;
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> FInicioSomas;
@@ -135,14 +158,16 @@ public:
     };
     // "|" followed by each converted identification value, each followed by "|".
     std::string FId;
+    // Stands for the file as the parent of its top-level records in the tree's index.
+    uint32_t FRaiz = SemRegistro;
     // Output name without folder and extension.
     std::string FNomeArquivo;
     // The layout version its records are written in (empty: a layout without versions).
     std::string FVersao;
-    // Top-level records (block openings), in order of first appearance; a handful per file.
+    // Top-level records in order of first appearance: the block openings, and the records none of
+    // whose ancestors the file has.
     std::vector<TRegistroTopo> FBlocos;
 
-    const TRegistroTopo* localizar(std::string_view aLinha) const;
     const TRegistroTopo* primeiroDoTipo(std::string_view aTipo) const;
 };
 

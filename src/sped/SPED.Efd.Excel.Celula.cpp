@@ -165,6 +165,31 @@ std::string textoCelula(const TCelulaVista& aValor)
     return {};
 }
 
+bool anexarCampoCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida)
+{
+    if (aValor.Tipo != TCelulaVista::TTipo::vTexto || aTipo == TTipoCampo::tTexto || aValor.Texto.empty()) {
+        anexarValorCelula(aValor, aTipo, aTamanho, aSaida);
+        return true;
+    }
+    const std::size_t tamanho = aSaida.size();
+    try {
+        anexarValorCelula(aValor, aTipo, aTamanho, aSaida);
+    } catch (const ECorvane&) {
+        aSaida.resize(tamanho);
+        aSaida.append(aValor.Texto);
+        return false;
+    }
+    // Written as it stands: a kept text unless the import reads it as a value (31022024, 00000000
+    // and 50000.00 pass unchanged, but the import kept and reported them as texts).
+    const std::string_view escrito = std::string_view(aSaida).substr(tamanho);
+    if (escrito != aValor.Texto)
+        return true;
+    TDataCelula data;
+    double numero = 0;
+    return aTipo == TTipoCampo::tData ? lerDataDDMMAAAA(escrito, data) && data.Ano >= PrimeiroAno
+                                      : lerNumeroBR(escrito, numero);
+}
+
 void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida)
 {
     using TTipo = TCelulaVista::TTipo;

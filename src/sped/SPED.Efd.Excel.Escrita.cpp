@@ -146,6 +146,11 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
     const TBLOCOS* totais = TVersoesLayout(*FParametros.Config).registro(FParametros.BlocoTotais, aArquivo.FVersao);
     F9900Longo = !totais || totais->COLUNAS.size() > 3;
     FContTotal = 0;
+    // Each type's top-level records, in the order they were read: one block opening, or the records
+    // none of whose ancestors the file has, each in its place within its block.
+    std::unordered_map<std::string_view, std::vector<const TArquivo::TRegistroTopo*>> topoPorTipo;
+    for (const auto& registro : aArquivo.FBlocos)
+        topoPorTipo[registro.Tipo].push_back(&registro);
 
     for (const TDadosBloco& dados : FLista->FBlocos) {
         FParametros.Progresso->setValor(++FProgresso);
@@ -165,11 +170,12 @@ void TEscritorSped::escreverArquivo(const TArquivo& aArquivo, const std::filesys
             FContBloco = 0;
         } else if (dados.FNomeBloco == FParametros.BlocoAberturaTotais && !FECF) {
             // Written by the totals section.
-        } else if (const auto* bloco = aArquivo.primeiroDoTipo(dados.FNomeBloco)) {
+        } else if (const auto topo = topoPorTipo.find(dados.FNomeBloco); topo != topoPorTipo.end()) {
             if (dados.FNomeBloco == FParametros.BlocoAberturaTotais)
                 FContBloco = 0;
-            escreverLinha(linhaComTotais(bloco->Registro), bloco->Tipo, true);
-            escreverFilhos(bloco->Registro);
+            int parteRTF = 0;
+            for (const auto* bloco : topo->second)
+                escreverRegistro(bloco->Registro, parteRTF);
         }
     }
     saida.escrever(kFimLinha);
@@ -256,48 +262,53 @@ std::string TEscritorSped::avisoTotais() const
 void TEscritorSped::escreverFilhos(uint32_t aPai)
 {
     TArvoreRegistros& arvore = *FParametros.Arvore;
-    const char d = FParametros.Delimitador;
     int parteRTF = 0;
     for (uint32_t filho = arvore.primeiroFilho(aPai); filho != SemRegistro; filho = arvore.proximo(filho)) {
-        const TTipoRegistro& tipo = FTipos[arvore.tipo(filho)];
-        const std::string& nome = tipo.Bloco->NOME;
-        if (nome == FParametros.BlocoTotais)
+        if (FTipos[arvore.tipo(filho)].Bloco->NOME == FParametros.BlocoTotais)
             return;
-        std::string linha = linhaComTotais(filho);
-        bool contado = true;
-        const std::string& indFimRTF = tipo.Bloco->INDFIMRTF;
-        if (!indFimRTF.empty()) {
-            // One workbook row per physical line: the first gives the fields up to the start of
-            // the rich text, the middle ones a piece of text each, the last the final piece and
-            // the fields after it. Only the first counts as a record line.
-            separarPartes(linha, FItens);
-            const std::size_t c = static_cast<std::size_t>(tipo.ColunaRTF) + 1;
-            const bool temFim = linha.find(indFimRTF) != std::string::npos;
-            std::string fisica;
-            if (c < FItens.size()) {
-                if (parteRTF == 0) {
-                    // A record whose rich text fits on its first line is written whole.
-                    if (!temFim) {
-                        for (std::size_t i = 1; i <= c; ++i)
-                            (fisica += d) += FItens[i];
-                        linha = std::move(fisica);
-                        ++parteRTF;
-                    }
-                } else if (temFim) {
-                    for (std::size_t i = c; i + 2 <= FItens.size(); ++i)
-                        (fisica += FItens[i]) += d;
+        escreverRegistro(filho, parteRTF);
+    }
+}
+
+void TEscritorSped::escreverRegistro(uint32_t aRegistro, int& aParteRTF)
+{
+    TArvoreRegistros& arvore = *FParametros.Arvore;
+    const char d = FParametros.Delimitador;
+    const TTipoRegistro& tipo = FTipos[arvore.tipo(aRegistro)];
+    std::string linha = linhaComTotais(aRegistro);
+    bool contado = true;
+    const std::string& indFimRTF = tipo.Bloco->INDFIMRTF;
+    if (!indFimRTF.empty()) {
+        // One workbook row per physical line: the first gives the fields up to the start of
+        // the rich text, the middle ones a piece of text each, the last the final piece and
+        // the fields after it. Only the first counts as a record line.
+        separarPartes(linha, FItens);
+        const std::size_t c = static_cast<std::size_t>(tipo.ColunaRTF) + 1;
+        const bool temFim = linha.find(indFimRTF) != std::string::npos;
+        std::string fisica;
+        if (c < FItens.size()) {
+            if (aParteRTF == 0) {
+                // A record whose rich text fits on its first line is written whole.
+                if (!temFim) {
+                    for (std::size_t i = 1; i <= c; ++i)
+                        (fisica += d) += FItens[i];
                     linha = std::move(fisica);
-                    contado = false;
-                    parteRTF = 0;
-                } else {
-                    linha = std::string(FItens[c]);
-                    contado = false;
+                    ++aParteRTF;
                 }
+            } else if (temFim) {
+                for (std::size_t i = c; i + 2 <= FItens.size(); ++i)
+                    (fisica += FItens[i]) += d;
+                linha = std::move(fisica);
+                contado = false;
+                aParteRTF = 0;
+            } else {
+                linha = std::string(FItens[c]);
+                contado = false;
             }
         }
-        escreverLinha(linha, nome, contado);
-        escreverFilhos(filho);
     }
+    escreverLinha(linha, tipo.Bloco->NOME, contado);
+    escreverFilhos(aRegistro);
 }
 
 // ECF only: version and dynamic-table id of a record type, from the workbook's own 9900 lines.
@@ -386,8 +397,9 @@ void TEfdExcel::gerarArquivos()
         escritor.escreverArquivo(*arquivo, destino);
         FArquivosGerados.push_back(destino.string());
     }
-    if (std::string aviso = escritor.avisoTotais(); !aviso.empty())
-        FAvisos.push_back(std::move(aviso));
+    for (std::string aviso : {avisoTextosMantidos(), avisoJuncoes(), escritor.avisoTotais()})
+        if (!aviso.empty())
+            FAvisos.push_back(std::move(aviso));
 }
 
 } // namespace corvane

@@ -91,6 +91,9 @@ private:
     };
     void escreverLinha(std::string_view aLinha, const std::string& aTipo, bool aContado);
     void escreverFilhos(uint32_t aPai);
+    // The record's line (or, for a rich text over several rows, its physical line) and its children;
+    // aParteRTF counts the rows of the rich text under way.
+    void escreverRegistro(uint32_t aRegistro, int& aParteRTF);
     void escreverTotais(const TDadosBloco& aTotais, const TArquivo& aArquivo);
     void buscarVersaoTabela(const std::string& aTipo, uint32_t aAbertura, std::string& aVersao, std::string& aTabela);
     // The record's line with its totals written in.

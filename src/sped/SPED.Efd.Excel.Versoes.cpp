@@ -13,11 +13,14 @@ using namespace efdexcel;
 void TEfdExcel::montarSegmentos(const TLinhaVista* aCabecalho)
 {
     FSegmentos.clear();
+    FColunaPosicao = SIZE_MAX;
     const std::size_t ids = FIdArquivo.FColunasID.size();
     if (aCabecalho && !FCadeiaPlanilha.empty()) {
         std::size_t fim = aCabecalho->Quantidade;
         while (fim > ids && textoCelula((*aCabecalho)[fim - 1]).empty())
             --fim;
+        if (fim > ids && textoCelula((*aCabecalho)[fim - 1]) == colunaLinhaArquivo)
+            FColunaPosicao = --fim;
         for (std::size_t c = ids; c < fim; ++c) {
             std::string nome = textoCelula((*aCabecalho)[c]);
             if (nome == "REG" || FSegmentos.empty()) {

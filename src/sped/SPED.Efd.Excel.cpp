@@ -156,6 +156,9 @@ TResultadoConversao TEfdExcel::converter(const std::string& aPlanilha, const TAn
     FArquivoPlanilha = aPlanilha;
     if (!temPermissaoPasta(FFilePath))
         throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + FFilePath + "\".");
+    FJuncoes = FTextosMantidos = 0;
+    FPrimeirasJuncoes.clear();
+    FPrimeirosTextosMantidos.clear();
 
     carregarConfiguracao();
     try {
@@ -410,34 +413,30 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
     if (FIdValores.empty())
         return;
     FVersaoLinha = versaoDaLinha(aLinha);
+    lerPosicao(aLinha);
+    const TLinhaVista registros{aLinha.Celulas, std::min(aLinha.Quantidade, FColunaPosicao)};
 
     std::size_t coluna = ids.size();
     std::size_t nivel = 0;
-    pularAncestraisAusentes(aLinha, coluna, nivel);
-    std::string tipo = textoCelula(aLinha[coluna]);
+    pularAncestraisAusentes(registros, coluna, nivel);
+    std::string tipo = textoCelula(registros[coluna]);
     uint32_t pai = SemRegistro;
     const TLayoutLido* layoutPai = nullptr;
     for (std::size_t profundidade = 0;; ++profundidade) {
-        const std::size_t inicioRegistro = coluna;
         const TLayoutLido* layout = nullptr;
         TSegmento* segmento = nivel < FSegmentos.size() && FSegmentos[nivel].Inicio == coluna &&
                                       FCadeiaPlanilha[nivel]->Bloco->NOME == tipo
                                   ? &FSegmentos[nivel]
                                   : nullptr;
-        const uint32_t atual = lerRegistro(tipo, FIdLinha, aLinha, coluna, pai, layoutPai, profundidade, segmento, layout);
+        const uint32_t atual =
+            lerRegistro(tipo, FIdLinha, registros, coluna, pai, layoutPai, profundidade, segmento, layout);
         ++nivel;
-        pularAncestraisAusentes(aLinha, coluna, nivel);
-        if (coluna >= aLinha.Quantidade)
+        pularAncestraisAusentes(registros, coluna, nivel);
+        if (coluna >= registros.Quantidade)
             break;
-        std::string proximo = textoCelula(aLinha[coluna]);
+        std::string proximo = textoCelula(registros[coluna]);
         if (emBranco(proximo))
             break;
-        // The records after an unstored row starter would have no parent to hang from.
-        if (atual == SemRegistro)
-            erroCelula(inicioRegistro, "A linha começa pelo registro \"" + tipo +
-                                    "\", que não é registro de abertura do arquivo nem de bloco, e traz outros "
-                                    "registros depois dele (\"" +
-                                    proximo + "\").");
         pai = atual;
         layoutPai = layout;
         tipo = std::move(proximo);
@@ -504,23 +503,30 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     if (mapa && mapa->Identidade)
         mapa = nullptr;
     const std::size_t largura = aSegmento ? aSegmento->Largura : bloco.COLUNAS.size();
-    // A record found by its line, under the same parent, from the same cells, is found again.
-    const bool procura = aBlocoPai == SemRegistro || (bloco.BlocoComAtualizacao && (!bloco.ValidaSomenteComFilho ||
-                                                                      temRegistroDepois(aLinha, aColuna + largura)));
+    TBusca busca;
+    busca.Propria = !temRegistroDepois(aLinha, aColuna + largura);
+    // A record found by its line, under the same parent, from the same cells, is found again; the
+    // row's own record is always a record of its own.
+    const bool procura = !busca.Propria && (aBlocoPai == SemRegistro || bloco.BlocoComAtualizacao);
     if (aNivel >= FRegistrosLidos.size())
         FRegistrosLidos.resize(aNivel + 1);
     TRegistroLido& lido = FRegistrosLidos[aNivel];
-    if (procura && lido.Valido && lido.Layout == &layout && lido.Coluna == aColuna && lido.Pai == aBlocoPai &&
-        (aBlocoPai != SemRegistro || lido.IdLinha == aIdLinha) && lido.Celulas.iguais(aLinha, aColuna, largura)) {
+    const bool mesmaFaixa = FOrigemLinha == 0 ? !lido.PorPosicao
+                                              : lido.PorPosicao && lido.Desde < FOrigemLinha && FOrigemLinha <= lido.Ate;
+    if (procura && lido.Valido && mesmaFaixa && lido.Layout == &layout && lido.Coluna == aColuna &&
+        lido.Pai == aBlocoPai && (aBlocoPai != SemRegistro || lido.IdLinha == aIdLinha) &&
+        lido.Celulas.iguais(aLinha, aColuna, largura)) {
         aColuna += largura;
         return lido.Registro;
     }
     const std::size_t inicio = aColuna;
-    bool procurado = false;
     const uint32_t registro =
-        gravarRegistro(layout, mapa, largura, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, procurado);
-    lido.Valido = procurado && registro != SemRegistro;
+        gravarRegistro(layout, mapa, largura, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, busca);
+    lido.Valido = busca.Procurado && registro != SemRegistro;
     if (lido.Valido) {
+        lido.PorPosicao = FOrigemLinha != 0;
+        lido.Desde = busca.Desde;
+        lido.Ate = busca.Ate;
         lido.Layout = &layout;
         lido.Coluna = inicio;
         lido.Pai = aBlocoPai;
@@ -533,7 +539,7 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
 
 uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::TMapa* aMapa, std::size_t aLargura,
                                    const std::string& aTipo, const std::string& aIdLinha, const TLinhaVista& aLinha,
-                                   std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, bool& aProcurado)
+                                   std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, TBusca& aBusca)
 {
     const std::size_t inicio = aColuna;
     const bool registroVersao = aTipo == FConfig->VERSAOREGISTRO && aTipo != FBlocoAberturaArquivo;
@@ -547,6 +553,8 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     // Contributions to the parent's totals, added only if this row adds a record (a row that
     // repeats an existing record must not count it twice).
     std::vector<std::pair<const TCOLUNAS*, double>> somasPai;
+    // Texts of date or amount columns written as they stand: told once per record added.
+    std::vector<std::pair<const TCOLUNAS*, std::string>> textosMantidos;
 
     const bool ehC100 = aTipo == "C100";
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
@@ -574,16 +582,20 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
                     planilha = textoCelula(valor);
                 }
                 totalPlanilha.push_back(std::move(planilha));
-            } else if (coluna.TotalizaPai) {
+            } else {
                 TCelulaVista numero = valor;
-                if (celulaVazia(valor)) {
+                if (coluna.TotalizaPai && celulaVazia(valor)) {
                     numero = TCelulaVista{};
                     numero.Tipo = TCelulaVista::TTipo::vNumero;
                 }
-                somasPai.emplace_back(&coluna, numeroCelula(numero));
-                anexarValorCelula(numero, tipo, coluna.Tamanho, FCampo);
-            } else {
-                anexarValorCelula(valor, tipo, coluna.Tamanho, FCampo);
+                if (!anexarCampoCelula(numero, tipo, coluna.Tamanho, FCampo))
+                    textosMantidos.emplace_back(&coluna, FCampo);
+                // A text that is no amount ("C" in a malformed record) adds nothing to the parent's total.
+                if (coluna.TotalizaPai)
+                    try {
+                        somasPai.emplace_back(&coluna, numeroCelula(numero));
+                    } catch (const ECorvane&) {
+                    }
                 verificarCaracteres(FCampo, FDelimitadorLinha);
                 verificarCodificacao(FCampo);
             }
@@ -631,40 +643,60 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     if (aTipo == FBlocoAberturaArquivo)
         criarArquivo(aIdLinha, linha);
 
-    uint32_t atual = SemRegistro;
+    // A record none of whose ancestors the file has stands at the top, as the block openings do.
+    TArquivo* arquivo = nullptr;
+    uint32_t pai = aPai;
+    const bool abertura = aPai == SemRegistro && (layout.BLOCOABERTURACHAVE || layout.BLOCOABERTURA);
     if (aPai == SemRegistro) {
-        if (!layout.BLOCOABERTURACHAVE && !layout.BLOCOABERTURA)
-            return SemRegistro;
-        TArquivo* arquivo = FListaArquivos.localizarArquivo(aIdLinha);
+        arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
             erroCelula(inicio, "Nenhum registro \"" + FBlocoAberturaArquivo +
                            "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
-        aProcurado = true;
-        if (const auto* achado = arquivo->localizar(linha))
-            return achado->Registro;
+        pai = arquivo->FRaiz;
+    }
+    const bool indexado = abertura || (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho ||
+                                                                      temRegistroDepois(aLinha, aColuna)));
+    uint32_t igual = SemRegistro;
+    if (indexado) {
+        aBusca.Procurado = true;
+        igual = FArvore->localizarFilho(pai, linha);
+        // A file has one record of each block opening, however many rows repeat it.
+        if (igual != SemRegistro && abertura)
+            return igual;
+        if (igual != SemRegistro)
+            if (const uint32_t achado = registroIgual(igual, aBusca); achado != SemRegistro)
+                return achado;
         // Only one record of each block opening is written per file: a second, different one
         // would take its descendants with it out of the file.
-        if (arquivo->primeiroDoTipo(aTipo))
+        if (abertura && arquivo->primeiroDoTipo(aTipo))
             erroCelula(inicio, "O registro \"" + aTipo +
                            "\" desta linha difere do registro \"" + aTipo +
                            "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
                            "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
-        atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
-        FArvore->criarSomas(atual, totalPlanilha.size());
+    }
+
+    const uint32_t atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
+    FArvore->criarSomas(atual, totalPlanilha.size());
+    if (aBusca.Propria) {
+        FArvore->marcarPropria(atual);
+        FArvore->definirOrigem(atual, FOrigemLinha);
+    }
+    if (igual != SemRegistro)
+        FArvore->adicionarIgual(igual, atual);
+    else if (indexado || layout.BlocoComAtualizacao)
+        FArvore->indexarFilho(pai, atual, linha);
+    for (const auto& [coluna, texto] : textosMantidos) {
+        if (FPrimeirosTextosMantidos.size() < maximoLocaisAviso)
+            FPrimeirosTextosMantidos.push_back("planilha " + FPlanilhaAtual + ", linha " + std::to_string(FLinhaAtual) +
+                                               ", registro " + aTipo + ", campo " + coluna->NomeColuna + ": \"" +
+                                               texto + "\"");
+        ++FTextosMantidos;
+    }
+    if (arquivo) {
         arquivo->FBlocos.push_back({atual, aTipo, linha});
         return atual;
     }
-    if (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho || temRegistroDepois(aLinha, aColuna))) {
-        aProcurado = true;
-        atual = FArvore->localizarFilho(aPai, linha);
-        if (atual != SemRegistro)
-            return atual;
-    }
-    atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
-    FArvore->criarSomas(atual, totalPlanilha.size());
     FArvore->adicionarFilho(aPai, atual);
-    if (layout.BlocoComAtualizacao)
-        FArvore->indexarFilho(aPai, atual, linha);
     std::size_t primeiraSoma = 0;
     const std::size_t totais = aLayoutPai ? FArvore->somas(aPai, primeiraSoma) : 0;
     for (const auto& [coluna, valor] : somasPai)
@@ -672,6 +704,84 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
             if (aLayoutPai->ColunasTotal[i]->NomeColuna == coluna->NomeColunaTotaliza)
                 FArvore->soma(primeiraSoma + i) += valor;
     return atual;
+}
+
+uint32_t TEfdExcel::registroIgual(uint32_t aIgual, TBusca& aBusca)
+{
+    if (FOrigemLinha == 0) {
+        // A row that does not say where it stood merges into the equal record, as workbooks made
+        // before the line numbers always did; when both are rows of their own sheet, that joins two
+        // records of the text, and the user is told.
+        if (aBusca.Propria && FArvore->propria(aIgual)) {
+            if (FPrimeirasJuncoes.size() < maximoLocaisAviso)
+                FPrimeirasJuncoes.push_back("planilha " + FPlanilhaAtual + ", linha " + std::to_string(FLinhaAtual));
+            ++FJuncoes;
+        }
+        if (aBusca.Propria)
+            FArvore->marcarPropria(aIgual);
+        return aIgual;
+    }
+    if (!aBusca.Propria)
+        return FArvore->anteriorIgual(aIgual, FOrigemLinha, aBusca.Desde, aBusca.Ate);
+    const uint32_t mesmo = FArvore->igualNaOrigem(aIgual, FOrigemLinha);
+    if (mesmo != SemRegistro)
+        FArvore->marcarPropria(mesmo);
+    return mesmo;
+}
+
+void TEfdExcel::lerPosicao(const TLinhaVista& aLinha)
+{
+    FOrigemLinha = 0;
+    if (FColunaPosicao >= aLinha.Quantidade || celulaEmBranco(aLinha[FColunaPosicao]))
+        return;
+    double numero = -1;
+    try {
+        numero = numeroCelula(aLinha[FColunaPosicao]);
+    } catch (const std::exception&) {
+    }
+    if (numero < 1 || numero >= static_cast<double>(UINT32_MAX) || numero != static_cast<double>(static_cast<uint32_t>(numero)))
+        erroCelula(FColunaPosicao, "\"" + textoCelula(aLinha[FColunaPosicao]) + "\" não é um número de linha; a coluna " +
+                                       colunaLinhaArquivo +
+                                       " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
+    FOrigemLinha = static_cast<uint32_t>(numero);
+}
+
+namespace {
+
+std::string aviso(int64_t aQuantidade, const std::string& aUm, const std::string& aVarios,
+                  const std::vector<std::string>& aLocais)
+{
+    if (aQuantidade == 0)
+        return {};
+    std::string texto = std::to_string(aQuantidade) + (aQuantidade == 1 ? aUm : aVarios);
+    for (const auto& local : aLocais)
+        texto += "\n" + local;
+    if (aQuantidade > static_cast<int64_t>(aLocais.size()))
+        texto += "\n(e mais " + std::to_string(aQuantidade - static_cast<int64_t>(aLocais.size())) + ")";
+    return texto;
+}
+
+} // namespace
+
+std::string TEfdExcel::avisoTextosMantidos() const
+{
+    return aviso(FTextosMantidos,
+                 " valor não é data ou número válido e foi gravado no arquivo como texto, como estava na planilha:",
+                 " valores não são datas ou números válidos e foram gravados no arquivo como texto, como estavam "
+                 "na planilha:",
+                 FPrimeirosTextosMantidos);
+}
+
+std::string TEfdExcel::avisoJuncoes() const
+{
+    const std::string causa = std::string(" sem número na coluna ") + colunaLinhaArquivo +
+                              " (planilha feita por versão anterior do programa, ou linha acrescentada)";
+    return aviso(FJuncoes,
+                 " linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só registro;"
+                 " está" + causa + ":",
+                 " linhas repetem um registro igual do mesmo registro pai e foram gravadas com ele como um só"
+                 " registro; estão" + causa + ":",
+                 FPrimeirasJuncoes);
 }
 
 void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLinha)
@@ -705,6 +815,7 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
 
     auto arquivo = std::make_unique<TArquivo>();
     arquivo->FId = aIdLinha;
+    arquivo->FRaiz = SemRegistro - 1 - static_cast<uint32_t>(FListaArquivos.size());
     arquivo->FVersao = FVersaoLinha;
     switch (FTipoImportacao) {
     case TTipoImportacaoEfdExcel::tEfdICMS:

@@ -60,9 +60,22 @@ private:
         // The columns whose value the children's sums give, in layout order.
         std::vector<const TCOLUNAS*> ColunasTotal;
     };
+    // How a record of a row is looked for among the ones read before, and what was found.
+    struct TBusca {
+        // The row's own record (nothing after it): a record of its own, never another row's.
+        bool Propria = false;
+        // Looked for by its line, so that the next row of the same cells gives it again.
+        bool Procurado = false;
+        // Rows at these line numbers of the text give the same record.
+        uint32_t Desde = 0;
+        uint32_t Ate = UINT32_MAX;
+    };
     // The record last read at one level of a row: the same cells under the same parent give it again.
     struct TRegistroLido {
         bool Valido = false;
+        bool PorPosicao = false;
+        uint32_t Desde = 0;
+        uint32_t Ate = 0;
         const TLayoutLido* Layout = nullptr;
         std::size_t Coluna = 0;
         uint32_t Pai = efdexcel::SemRegistro;
@@ -110,7 +123,13 @@ private:
                          TSegmento* aSegmento, const TLayoutLido*& aLayout);
     uint32_t gravarRegistro(const TLayoutLido& aLayout, const TSegmento::TMapa* aMapa, std::size_t aLargura,
                             const std::string& aTipo, const std::string& aIdLinha, const efdexcel::TLinhaVista& aLinha,
-                            std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, bool& aProcurado);
+                            std::size_t& aColuna, uint32_t aPai, const TLayoutLido* aLayoutPai, TBusca& aBusca);
+    // The record equal to aIgual (same parent, same line) that this row means; SemRegistro when
+    // the row is a record of its own.
+    uint32_t registroIgual(uint32_t aIgual, TBusca& aBusca);
+    void lerPosicao(const efdexcel::TLinhaVista& aLinha);
+    std::string avisoJuncoes() const;
+    std::string avisoTextosMantidos() const;
     const TLayoutLido& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
     void criarArquivo(const std::string& aIdLinha, const std::string& aLinha);
     void atualizarStatus(const std::string& aTexto);
@@ -182,10 +201,23 @@ private:
     bool FIdValido = false;
     std::vector<TRegistroLido> FRegistrosLidos;
     std::string FCampo;
+    // The current sheet's column of each row's line number in its source text (SIZE_MAX: none, a
+    // workbook made before there was one), and the current row's (0: unknown).
+    std::size_t FColunaPosicao = SIZE_MAX;
+    uint32_t FOrigemLinha = 0;
+    // Rows merged into an equal record because they do not say where they stood; texts of date and
+    // amount columns written as they stand. Counts and the first places.
+    int64_t FJuncoes = 0;
+    std::vector<std::string> FPrimeirasJuncoes;
+    int64_t FTextosMantidos = 0;
+    std::vector<std::string> FPrimeirosTextosMantidos;
 };
 
 // converterValorCelula of a cell view, appended to aSaida.
 void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida);
+// The same for a record's field, where a text the import kept because it was no valid date or amount
+// must come back as it stands: such a text is appended unchanged and the result is false.
+bool anexarCampoCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida);
 std::string textoCelula(const TCelulaVista& aValor);
 double numeroCelula(const TCelulaVista& aValor);
 

@@ -305,6 +305,8 @@ void TEfdTXT::lerLinhas(TArquivoTextoSped& aArquivo)
         } else {
             linha = std::string(fisica);
         }
+        if (layout)
+            anexarPosicao(linha);
         adicionarLinha(*estado.FAlvo, std::move(linha));
 
         if (textoRico)
@@ -344,7 +346,15 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
     else if (pai && presente == ancestrais.size())
         removerLinhaPai(aEstado, *layout, *pai);
     registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
-    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun);
+    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun + colunaLinhaArquivo + FDelimitadorLinha);
+}
+
+// Every row of a record ends with the record's line number in its text: the way back tells equal
+// records apart by it (two equal "C100", each with its own items) and finds each one's parent.
+void TEfdTXT::anexarPosicao(std::string& aLinha) const
+{
+    aLinha += std::to_string(FNumeroLinha);
+    aLinha += FDelimitadorLinha;
 }
 
 const TEfdTXT::TForma& TEfdTXT::formaLinha(const TBLOCOS& aLayout)
@@ -390,8 +400,13 @@ void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, c
         aEstado.FUltimoPaiChave = layoutPai->NOME;
     TDadosBloco& listaPai = obterIndiceBloco(aLayout.BLOCOPAI, std::string());
     const std::size_t minimo = listaPai.FTemCabecalho ? 2 : 1;
-    if (listaPai.FLista.size() >= minimo && listaPai.FLista.back() == aPai.FLinha)
-        listaPai.FLista.pop_back();
+    // The list's line is the registered one followed by its line number.
+    if (listaPai.FLista.size() >= minimo) {
+        const std::string& ultima = listaPai.FLista.back();
+        if (ultima.size() > aPai.FLinha.size() && ultima.compare(0, aPai.FLinha.size(), aPai.FLinha) == 0 &&
+            ultima.find(FDelimitadorLinha, aPai.FLinha.size()) + 1 == ultima.size())
+            listaPai.FLista.pop_back();
+    }
 }
 
 // Every further physical line of a rich text becomes a row of its own that repeats the record's
@@ -412,7 +427,9 @@ void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TArquivoTextoSped& aArquivo,
         if (fisica.find(marcador) == std::string_view::npos)
             linha += '|';
         linha += '|';
-        adicionarLinha(*aEstado.FAlvo, aEstado.FPrefixoRun + completarColunas(linha, layout));
+        linha = aEstado.FPrefixoRun + completarColunas(linha, layout);
+        anexarPosicao(linha);
+        adicionarLinha(*aEstado.FAlvo, std::move(linha));
     }
 }
 
@@ -507,6 +524,11 @@ TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& 
                 colunas.push_back(coluna->Clone());
         for (const auto& coluna : layout->COLUNAS)
             colunas.push_back(coluna->Clone());
+        // A number cell, so that sorting by it gives back the order of the text.
+        auto posicao = std::make_unique<TCOLUNAS>();
+        posicao->NomeColuna = colunaLinhaArquivo;
+        posicao->Tipo = "FLOAT";
+        colunas.push_back(std::move(posicao));
         bloco.FColunas = std::move(colunas);
     }
     return bloco;

@@ -71,6 +71,7 @@ private:
     // The file's next line; raises ECorvane at a line that is not UTF-8 in a file marked UTF-8.
     bool proximaLinha(TArquivoTextoSped& aArquivo, std::string_view& aLinha);
     void adicionarLinha(TDadosBloco& aBloco, std::string aLinha);
+    void anexarPosicao(std::string& aLinha) const;
     void descartarListas();
     void iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo, std::string_view aLinha,
                     std::string& aSaida);

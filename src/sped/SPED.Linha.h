@@ -14,6 +14,10 @@ constexpr char delimitadorSped = '|';
 // How many places a warning about values (kept as text, totals rewritten) lists before its count.
 constexpr std::size_t maximoLocaisAviso = 10;
 
+// Header of the last column of a workbook's rows: the line number of the row's record in its source
+// text, by which the way back tells equal records apart and finds each one's parent.
+inline constexpr const char* colunaLinhaArquivo = "LINHA_ARQUIVO";
+
 // Parts of a split line minus its fields: the empty part before the first "|" and the one after the last.
 constexpr int colunasDifLinha = 2;
 

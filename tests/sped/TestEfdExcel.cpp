@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -447,27 +448,21 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
          "Erro na leitura do Excel: \r\n[01] - Planilha: Z999, Coluna ID_DT_INI\r\n"
          "Erro:Linha 2: \"c\" não é uma data válida (dd/mm/aaaa).",
          "Z999", 2, 2, "ID_DT_INI"},
-        {"número inválido", [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12a"); },
+        // A text in an amount column is written as it stands, unless no SPED field can hold it.
+        {"delimitador numa coluna de valor", [](TExcelFalso& e) { e.Planilhas[3].Linhas[1][13] = T("12|5"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C170, Coluna: VL_ITEM\r\n"
-         "Erro:Linha 2: \"12a\" não é um número válido.",
+         "Erro:Linha 2: o caractere \"|\" separa os campos do arquivo SPED e não pode fazer parte de um valor.",
          "C170", 2, 14, "VL_ITEM"},
-        {"totalizador inválido", [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("x"); },
+        {"quebra de linha num totalizador", [](TExcelFalso& e) { e.Planilhas[4].Linhas[2][13] = T("1\n2"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: C190, Coluna: VL_OPR\r\n"
-         "Erro:Linha 3: \"x\" não é um número válido.",
+         "Erro:Linha 3: o caractere de controle U+000A (quebra de linha) não pode ser gravado num campo do "
+         "arquivo SPED.",
          "C190", 3, 14, "VL_OPR"},
         {"caractere fora do Windows-1252",
          [](TExcelFalso& e) { e.Planilhas[1].Linhas[2][16] = T("CLIENTE \xE2\x86\x92 SP"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
          "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED.",
          "0150", 3, 17, "NOME"},
-        {"linha começa por registro que não abre bloco e traz outros",
-         [](TExcelFalso& e) {
-             e.Planilhas[3].Linhas[2] = juntar({ids(), rC100("00", "9", N(1), N(1)), rC170("1", 1)});
-         },
-         "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
-         "Erro:A linha começa pelo registro \"C100\", que não é registro de abertura do arquivo nem de bloco, e "
-         "traz outros registros depois dele (\"C170\").",
-         "C170", 3, 3, ""},
         {"registro de abertura de bloco diferente no mesmo arquivo",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][3] = T("1"); },
          "Erro na leitura do Excel: \r\nPlanilha: C170, Linha: 3, Coluna: C\r\n"
@@ -496,12 +491,34 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
     }
 }
 
-TEST_F(EfdExcel, LinhaSoComRegistroQueNaoAbreBlocoEIgnorada)
+// A record none of whose ancestors the text had (a C100 and its items before any C001) comes back
+// in its place in its block.
+TEST_F(EfdExcel, RegistroSemAncestralVoltaNoSeuLugar)
 {
-    planilhaPadrao(*FExcel);
-    FExcel->Planilhas[2].Linhas.push_back(juntar({ids(), rC100("00", "9", N(1), N(1))}));
-    ASSERT_TRUE(converter());
-    EXPECT_EQ(linhas(), kTextoPadrao);
+    const std::vector<TValorCelula> semC001{V(), V()};
+    for (const bool comFilho : {false, true}) {
+        SCOPED_TRACE(comFilho);
+        FExcel = std::make_shared<TExcelFalso>();
+        planilhaPadrao(*FExcel);
+        auto esperado = kTextoPadrao;
+        if (comFilho) {
+            FExcel->Planilhas[3].Linhas.push_back(juntar({ids(), semC001, rC100("02", "9", N(1), N(1)), rC170("1", 5)}));
+            esperado.insert(esperado.begin() + 12, {"|C100|0|02|9|15012024|1,00|1,00|", "|C170|1|5,00|"});
+        } else {
+            FExcel->Planilhas[2].Linhas.push_back(juntar({ids(), semC001, rC100("02", "9", N(1), N(1))}));
+            esperado.insert(esperado.begin() + 12, "|C100|0|02|9|15012024|1,00|1,00|");
+        }
+        ASSERT_TRUE(converter());
+        const auto texto = linhas();
+        // Counted in block C, whose closing line follows it, and in the totals.
+        const int mais = comFilho ? 2 : 1;
+        esperado[12 + mais] = "|C990|" + std::to_string(8 + mais) + "|";
+        esperado[19 + mais] = "|9900|C100|3|";
+        if (comFilho)
+            esperado[20 + mais] = "|9900|C170|3|";
+        esperado.back() = "|9999|" + std::to_string(29 + mais) + "|";
+        EXPECT_EQ(texto, esperado);
+    }
 }
 
 TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
@@ -520,12 +537,97 @@ TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
     EXPECT_EQ(texto.at(8), "|C100|0|00|1|15012024|350,00|45,00|");
     EXPECT_EQ(texto.at(13), "|C990|9|");
 
-    // Without the flag the two identical rows are one record.
+    // Without the flag, and without the rows' line numbers, the two identical rows are one record,
+    // and the user is told.
     FExcel = std::make_shared<TExcelFalso>();
     planilhaPadrao(*FExcel);
     FExcel->Planilhas[2].Linhas.push_back(FExcel->Planilhas[2].Linhas[1]);
     ASSERT_TRUE(converter());
     EXPECT_EQ(linhas(), kTextoPadrao);
+    const auto juncao = std::find_if(FInterface->Mensagens.begin(), FInterface->Mensagens.end(), [](const auto& m) {
+        return m.Texto.rfind("1 linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só "
+                             "registro; está sem número na coluna LINHA_ARQUIVO",
+                             0) == 0;
+    });
+    ASSERT_NE(juncao, FInterface->Mensagens.end());
+    EXPECT_NE(juncao->Texto.find("\nplanilha C100, linha 3\r\n"), std::string::npos) << juncao->Texto;
+}
+
+// Each row ends with its record's line number in the text: two equal C100 lines stay two records,
+// and every C170 and C190 goes under the last one before it. A workbook made before that column
+// existed merges them, as it always did, and says which rows it merged.
+TEST_F(EfdExcel, RegistrosIguaisFicamSeparadosPeloNumeroDaLinha)
+{
+    const auto doc = rC100("00", "1", V(), V());
+    for (const bool comNumero : {true, false}) {
+        SCOPED_TRACE(comNumero);
+        const auto cab = [&](std::vector<TValorCelula> aLinha) {
+            if (comNumero)
+                aLinha.push_back(T("LINHA_ARQUIVO"));
+            return aLinha;
+        };
+        const auto em = [&](std::vector<TValorCelula> aLinha, double aNumero) {
+            if (comNumero)
+                aLinha.push_back(N(aNumero));
+            return aLinha;
+        };
+        FExcel = std::make_shared<TExcelFalso>();
+        FInterface->Mensagens.clear();
+        FExcel->planilha("0000").Linhas = {cab(cabecalho({hIds, h0000})), em(juntar({ids(), r0000()}), 1)};
+        FExcel->planilha("C100").Linhas = {cab(cabecalho({hIds, hC001, hC100})), em(juntar({ids(), rC001(), doc}), 3),
+                                           em(juntar({ids(), rC001(), doc}), 6)};
+        FExcel->planilha("C170").Linhas = {cab(cabecalho({hIds, hC001, hC100, hC170})),
+                                           em(juntar({ids(), rC001(), doc, rC170("1", 10)}), 4),
+                                           em(juntar({ids(), rC001(), doc, rC170("1", 20)}), 7),
+                                           em(juntar({ids(), rC001(), doc, rC170("2", 30)}), 8)};
+        FExcel->planilha("C190").Linhas = {cab(cabecalho({hIds, hC001, hC100, hC190})),
+                                           em(juntar({ids(), rC001(), doc, rC190("5102", N(10), N(1))}), 5),
+                                           em(juntar({ids(), rC001(), doc, rC190("5102", N(50), N(2))}), 9)};
+        ASSERT_TRUE(converter());
+        const auto texto = linhas();
+        if (comNumero) {
+            const std::vector<std::string> esperado{"|C001|0|",          "|C100|0|00|1|15012024|10,00|1,00|",
+                                                    "|C170|1|10,00|",    "|C190|5102|10,00|1,00|",
+                                                    "|C100|0|00|1|15012024|50,00|2,00|", "|C170|1|20,00|",
+                                                    "|C170|2|30,00|",    "|C190|5102|50,00|2,00|",
+                                                    "|C990|9|"};
+            EXPECT_EQ(std::vector<std::string>(texto.begin() + 2, texto.begin() + 11), esperado);
+        } else {
+            EXPECT_EQ(texto.at(3), "|C100|0|00|1|15012024|60,00|3,00|");
+            EXPECT_EQ(texto.at(9), "|C990|8|");
+        }
+        // Besides the totals filled in from the children (the workbook left them empty). Messages end
+        // with CR LF.
+        std::vector<std::string> juncoes;
+        for (const auto& mensagem : FInterface->Mensagens)
+            if (mensagem.Texto.find("repete um registro igual") != std::string::npos)
+                juncoes.push_back(mensagem.Texto.substr(mensagem.Texto.find('\n') + 1));
+        EXPECT_EQ(juncoes, comNumero ? std::vector<std::string>{} : std::vector<std::string>{"planilha C100, linha 3\r\n"});
+    }
+}
+
+// A text in a date or amount column (an indicator where a malformed record had its amount) comes
+// back as it stands, adds nothing to its parent's total, and the user is told where it is.
+TEST_F(EfdExcel, TextoEmColunaDeDataOuValorVoltaComoEstaComAviso)
+{
+    planilhaPadrao(*FExcel);
+    FExcel->Planilhas[3].Linhas[1][13] = T("C");
+    FExcel->Planilhas[4].Linhas[2][13] = T("x");
+    FExcel->Planilhas[2].Linhas[1][8] = T("15-01-2024");
+    ASSERT_TRUE(converter());
+    const auto texto = linhas();
+    EXPECT_EQ(texto.at(6), "|C100|0|02|2|15-01-2024|10,00|1,80|");
+    EXPECT_EQ(texto.at(7), "|C100|0|00|1|15012024|200,00|45,00|");
+    EXPECT_EQ(texto.at(8), "|C170|1|C|");
+    EXPECT_EQ(texto.at(11), "|C190|5405|x|9,00|");
+    ASSERT_EQ(FInterface->Mensagens.size(), 2u);
+    EXPECT_EQ(FInterface->Mensagens[0].Texto,
+              "3 valores não são datas ou números válidos e foram gravados no arquivo como texto, como estavam na "
+              "planilha:\nplanilha C100, linha 2, registro C100, campo DT_DOC: \"15-01-2024\"\nplanilha C170, "
+              "linha 2, registro C170, campo VL_ITEM: \"C\"\nplanilha C190, linha 3, registro C190, campo VL_OPR: "
+              "\"x\"\r\n");
+    // The second is the rewritten totals'.
+    EXPECT_NE(FInterface->Mensagens[1].Texto.find("recalculad"), std::string::npos) << FInterface->Mensagens[1].Texto;
 }
 
 TEST_F(EfdExcel, SemArquivoEscolhidoRetornaFalsoESemLayoutEErroDeLayout)

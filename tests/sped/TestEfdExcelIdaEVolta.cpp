@@ -281,6 +281,11 @@ TEST_F(EfdExcelIdaEVolta, ArquivosComRegistrosReaisVoltamLinhaPorLinha)
         {"ecf-y800-tres-linhas.txt", kTipos[2]},
         // Functional-currency fields declared by I020 after the last field of I155 and I355.
         {"ecd-moeda-funcional.txt", kTipos[3]},
+        // No ancestor at all: C050 without C001 (and C040), C100 with its items without C001.
+        {"ecd-c050-sem-c001.txt", kTipos[3]},
+        {"efd-icms-sem-c001.txt", kTipos[0]},
+        // Three equal C100 lines, each with its own items (one equal C190 under each): none merges.
+        {"efd-icms-c100-iguais.txt", kTipos[0]},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(caso.Arquivo);
@@ -289,24 +294,37 @@ TEST_F(EfdExcelIdaEVolta, ArquivosComRegistrosReaisVoltamLinhaPorLinha)
     }
 }
 
-// An impossible date, a zero date, a date before 1900 and an amount with a decimal point stay in the
-// workbook as the text the file had, come back unchanged, and the import says where they are.
+// An impossible date, a zero date, a date before 1900, an amount with a decimal point and an
+// indicator in an amount column of a malformed record stay in the workbook as the text the file
+// had, come back unchanged, and each way says where they are.
 TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
 {
     const fs::path entrada = fixtureFidelidade("efd-icms-valores-texto.txt");
     std::vector<std::string> ida, volta;
     EXPECT_EQ(idaEVolta(kTipos[0], entrada, "valores", &ida, &volta), lerBytes(entrada));
-    EXPECT_TRUE(volta.empty());
 
-    const auto& avisos = ida;
-    ASSERT_EQ(avisos.size(), 1u);
-    EXPECT_EQ(avisos[0].rfind("5 valores não são datas ou números válidos", 0), 0u) << avisos[0];
-    for (const char* local : {"linha 5, registro C100, campo DT_DOC: \"31022023\"",
-                              "linha 5, registro C100, campo DT_E_S: \"00000000\"",
-                              "linha 5, registro C100, campo VL_DOC: \"50000.00\"",
-                              "linha 5, registro C100, campo VL_MERC: \"50000.00\"",
-                              "linha 6, registro C100, campo DT_DOC: \"01011850\""})
-        EXPECT_NE(avisos[0].find(local), std::string::npos) << local << "\n" << avisos[0];
+    const auto& avisosIda = ida;
+    const auto& avisosVolta = volta;
+    ASSERT_EQ(avisosIda.size(), 1u);
+    ASSERT_EQ(avisosVolta.size(), 1u);
+    EXPECT_EQ(avisosIda[0].rfind("6 valores não são datas ou números válidos e ficaram como texto na planilha", 0), 0u)
+        << avisosIda[0];
+    EXPECT_EQ(avisosVolta[0].rfind("6 valores não são datas ou números válidos e foram gravados no arquivo como texto",
+                                   0),
+              0u)
+        << avisosVolta[0];
+    const std::pair<const char*, const char*> locais[]{
+        {"linha 5, registro C100, campo DT_DOC: \"31022023\"", "linha 2, registro C100, campo DT_DOC: \"31022023\""},
+        {"linha 5, registro C100, campo DT_E_S: \"00000000\"", "linha 2, registro C100, campo DT_E_S: \"00000000\""},
+        {"linha 5, registro C100, campo VL_DOC: \"50000.00\"", "linha 2, registro C100, campo VL_DOC: \"50000.00\""},
+        {"linha 5, registro C100, campo VL_MERC: \"50000.00\"", "linha 2, registro C100, campo VL_MERC: \"50000.00\""},
+        {"linha 6, registro C100, campo DT_DOC: \"01011850\"", "linha 3, registro C100, campo DT_DOC: \"01011850\""},
+        {"linha 7, registro C100, campo VL_DESC: \"C\"", "linha 4, registro C100, campo VL_DESC: \"C\""}};
+    for (const auto& [ida, volta] : locais) {
+        EXPECT_NE(avisosIda[0].find(ida), std::string::npos) << ida << "\n" << avisosIda[0];
+        EXPECT_NE(avisosVolta[0].find(std::string("planilha C100, ") + volta), std::string::npos)
+            << volta << "\n" << avisosVolta[0];
+    }
 
     // Text cells, as the file wrote them.
     for (const auto& planilha : lerComNossoLeitor(FPlanilha)) {

@@ -26,6 +26,7 @@ std::vector<std::string> R(const std::string& aCampos)
 
 const std::string cabecalhoId = "ID_CNPJ|ID_DT_INI|REG|DT_INI|NOME|CNPJ";
 const std::string idA = "11111111000191|d:2024-01-01|0000|d:2024-01-01|EMPRESA A|11111111000191";
+const std::string linhaArquivo = "|LINHA_ARQUIVO";
 
 const char* const arquivoEfd =
     "|0000|01012024|EMPRESA A|11111111000191|\r\n"
@@ -55,22 +56,23 @@ TEST(EfdTxtLeitura, RowsCarryTheirAncestorsAndParentsWithChildrenLeaveTheirList)
     // closing-key records are not collected at all.
     EXPECT_EQ(importacao.Excel->nomes(), (std::vector<std::string>{"0000", "0001", "C100", "C170", "C175", "C190"}));
 
-    // A parent of level 0 keeps its line.
-    EXPECT_EQ(importacao.linhas("0000"), (TLinhas{R(cabecalhoId), R(idA)}));
-    EXPECT_EQ(importacao.linhas("0001"), (TLinhas{R(cabecalhoId + "|REG|IND_MOV"), R(idA + "|0001|0")}));
+    // A parent of level 0 keeps its line. Every row ends with its record's line in the text.
+    EXPECT_EQ(importacao.linhas("0000"), (TLinhas{R(cabecalhoId + linhaArquivo), R(idA + "|n:1")}));
+    EXPECT_EQ(importacao.linhas("0001"),
+              (TLinhas{R(cabecalhoId + "|REG|IND_MOV" + linhaArquivo), R(idA + "|0001|0|n:2")}));
 
     const std::string cabecalhoC100 = cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC";
     const std::string c100 = idA + "|C001|0|C100|1|d:2024-01-05|n:1000.5";
     // The first C100 had children and left; the later one without children stays.
     EXPECT_EQ(importacao.linhas("C100"),
-              (TLinhas{R(cabecalhoC100), R(idA + "|C001|0|C100|2|d:2024-01-06|n:50")}));
+              (TLinhas{R(cabecalhoC100 + linhaArquivo), R(idA + "|C001|0|C100|2|d:2024-01-06|n:50|n:10")}));
     // A level-3 parent with children leaves its list; the next one, without children, stays.
-    EXPECT_EQ(importacao.linhas("C170"),
-              (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM"), R(c100 + "|C170|2|n:400.25")}));
-    EXPECT_EQ(importacao.linhas("C175"), (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM|REG|VL_OPR"),
-                                                  R(c100 + "|C170|1|n:600.25|C175|n:600.25")}));
-    EXPECT_EQ(importacao.linhas("C190"),
-              (TLinhas{R(cabecalhoC100 + "|REG|CFOP|VL_OPR"), R(c100 + "|C190|5102|n:1000.5")}));
+    EXPECT_EQ(importacao.linhas("C170"), (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM" + linhaArquivo),
+                                                  R(c100 + "|C170|2|n:400.25|n:8")}));
+    EXPECT_EQ(importacao.linhas("C175"), (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM|REG|VL_OPR" + linhaArquivo),
+                                                  R(c100 + "|C170|1|n:600.25|C175|n:600.25|n:7")}));
+    EXPECT_EQ(importacao.linhas("C190"), (TLinhas{R(cabecalhoC100 + "|REG|CFOP|VL_OPR" + linhaArquivo),
+                                                  R(c100 + "|C190|5102|n:1000.5|n:9")}));
 }
 
 TEST(EfdTxtLeitura, ConsecutiveParentsGiveTheirChildrenTheRegisteredLine)
@@ -131,11 +133,11 @@ TEST(EfdTxtLeitura, ShortLinesArePaddedAndEmptySurplusFieldsDropped)
     };
     const std::string prefixo = idA + "|C001|0|";
     for (const TCaso& caso : {
-             TCaso{"|C100|7|", "C100|7||"},
-             TCaso{"|C100|7", "C100|7||"},
-             TCaso{"|C100|7|01022024|", "C100|7|d:2024-02-01|"},
-             TCaso{"|C100|7|01022024|1,5|||", "C100|7|d:2024-02-01|n:1.5"},
-             TCaso{"|C100|7|01022024|1,5| |", "C100|7|d:2024-02-01|n:1.5"},
+             TCaso{"|C100|7|", "C100|7|||n:3"},
+             TCaso{"|C100|7", "C100|7|||n:3"},
+             TCaso{"|C100|7|01022024|", "C100|7|d:2024-02-01||n:3"},
+             TCaso{"|C100|7|01022024|1,5|||", "C100|7|d:2024-02-01|n:1.5|n:3"},
+             TCaso{"|C100|7|01022024|1,5| |", "C100|7|d:2024-02-01|n:1.5|n:3"},
          }) {
         SCOPED_TRACE(caso.Linha);
         TPastaTemporaria pasta;
@@ -178,12 +180,12 @@ TEST(EfdTxtLeitura, EachFileCarriesItsOwnIdentificationAndAnEmptyValueStaysAnEmp
     const auto a = pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
                                            "|C100|1|05012024|10,00|\n|9999|4|\n");
     ASSERT_TRUE(importacao.importar({a.string(), b.string()}));
-    EXPECT_EQ(importacao.linhas("0000"),
-              (TLinhas{R(cabecalhoId), R(idA), R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|")}));
+    EXPECT_EQ(importacao.linhas("0000"), (TLinhas{R(cabecalhoId + linhaArquivo), R(idA + "|n:1"),
+                                                  R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B||n:1")}));
     EXPECT_EQ(importacao.linhas("C100"),
-              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC"),
-                       R(idA + "|C001|0|C100|1|d:2024-01-05|n:10"),
-                       R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B||C001|0|C100|2|d:2024-02-05|n:20")}));
+              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC" + linhaArquivo),
+                       R(idA + "|C001|0|C100|1|d:2024-01-05|n:10|n:3"),
+                       R("|d:2024-02-01|0000|d:2024-02-01|EMPRESA B||C001|0|C100|2|d:2024-02-05|n:20|n:3")}));
 }
 
 TEST(EfdTxtLeitura, EcdRichTextGivesOneRowPerPhysicalLine)
@@ -201,13 +203,15 @@ TEST(EfdTxtLeitura, EcdRichTextGivesOneRowPerPhysicalLine)
                                          .string()}));
     const std::string id = "11222333000181|0000|LECD|d:2023-01-01|d:2023-12-31|EMPRESA|11222333000181|";
     EXPECT_EQ(importacao.linhas("J800"),
-              (TLinhas{R("ID_CNPJ|REG|LECD|DT_INI|DT_FIN|NOME|CNPJ|REG|TIPO_DOC|DESC_RTF|HASH_RTF|ARQ_RTF|IND_FIM_RTF"),
-                       R(id + "J800|010|NOTAS|H1|{\\rtf1 primeira|"), R(id + "J800|010|NOTAS|H1|segunda linha|"),
-                       R(id + "J800|010|NOTAS|H1|fim}|J800FIM"), R(id + "J800|020|DMPL|H2|{\\rtf1 outra|"),
-                       R(id + "J800|020|DMPL|H2|}|J800FIM")}));
+              (TLinhas{R("ID_CNPJ|REG|LECD|DT_INI|DT_FIN|NOME|CNPJ|REG|TIPO_DOC|DESC_RTF|HASH_RTF|ARQ_RTF|IND_FIM_RTF" +
+                         linhaArquivo),
+                       R(id + "J800|010|NOTAS|H1|{\\rtf1 primeira||n:2"), R(id + "J800|010|NOTAS|H1|segunda linha||n:3"),
+                       R(id + "J800|010|NOTAS|H1|fim}|J800FIM|n:4"), R(id + "J800|020|DMPL|H2|{\\rtf1 outra||n:5"),
+                       R(id + "J800|020|DMPL|H2|}|J800FIM|n:6")}));
     // The marker on the record's first line: one row.
     EXPECT_EQ(importacao.linhas("J801").size(), 2u);
-    EXPECT_EQ(importacao.linhas("J801").at(1).back(), "J801FIM");
+    EXPECT_EQ(importacao.linhas("J801").at(1).back(), "n:7");
+    EXPECT_EQ(importacao.linhas("J801").at(1).end()[-2], "J801FIM");
 }
 
 TEST(EfdTxtLeitura, RichTextOfAnyKindIsJoinedFromItsTextColumn)
@@ -224,8 +228,9 @@ TEST(EfdTxtLeitura, RichTextOfAnyKindIsJoinedFromItsTextColumn)
                                                                "|C100|1|primeira\nsegunda|C100FIM|\n|9999|4|\n")
                                          .string()}));
     const std::string prefixo = idA + "|C001|0|";
-    EXPECT_EQ(importacao.linhas("C100"), (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC"),
-                                                  R(prefixo + "C100|1|primeira|"), R(prefixo + "C100|1|segunda|C100FIM")}));
+    EXPECT_EQ(importacao.linhas("C100"),
+              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC" + linhaArquivo),
+                       R(prefixo + "C100|1|primeira||n:3"), R(prefixo + "C100|1|segunda|C100FIM|n:4")}));
 }
 
 TEST(EfdTxtLeitura, TotalsRecordsAreExportedOnlyForEcf)
@@ -250,7 +255,7 @@ TEST(EfdTxtLeitura, TotalsRecordsAreExportedOnlyForEcf)
         EXPECT_EQ(std::find(nomes.begin(), nomes.end(), "9900") != nomes.end(), caso.Exportado);
         if (caso.Exportado) {
             EXPECT_EQ(importacao.linhas("9900").at(2),
-                      R("32352670087420|0000|LECF|0008|32352670087420|9001|0|9900|9999|1||"));
+                      R("32352670087420|0000|LECF|0008|32352670087420|9001|0|9900|9999|1|||n:4"));
         }
     }
 }
@@ -342,9 +347,9 @@ TEST(EfdTxtLeitura, AnAbsentParentLeavesItsColumnsEmptyAndTheRowKeepsItsShape)
              .string()}));
     const std::string idB = "22222222000191|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|22222222000191";
     EXPECT_EQ(importacao.linhas("C170"),
-              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC|REG|NUM_ITEM|VL_ITEM"),
-                       R(idA + "|C001|0|||||C170|1|n:5"),
-                       R(idB + "|C001|0|C100|7|d:2024-02-05|n:10|C170|1|n:6")}));
+              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC|REG|NUM_ITEM|VL_ITEM" + linhaArquivo),
+                       R(idA + "|C001|0|||||C170|1|n:5|n:3"),
+                       R(idB + "|C001|0|C100|7|d:2024-02-05|n:10|C170|1|n:6|n:4")}));
 }
 
 } // namespace

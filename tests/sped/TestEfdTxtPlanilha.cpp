@@ -89,7 +89,8 @@ TEST(EfdTxtPlanilha, TheSheetCapacityIsAParameter)
     // Nine lines of X with the header: 4, 1 + 4, 1 + 1.
     ASSERT_TRUE(importacao.importar({arquivoGrande(pasta, 8).string()}));
     EXPECT_EQ(importacao.Excel->nomes(), (std::vector<std::string>{"0000", "X", "X_2", "X_3"}));
-    EXPECT_EQ(importacao.linhas("X_3"), (std::vector<std::vector<std::string>>{{"REG", "N"}, {"X", "n:8"}}));
+    EXPECT_EQ(importacao.linhas("X_3"),
+              (std::vector<std::vector<std::string>>{{"REG", "N", "LINHA_ARQUIVO"}, {"X", "n:8", "n:9"}}));
     for (const auto& nome : {"X", "X_2", "X_3"})
         EXPECT_EQ(importacao.Excel->planilha(nome).Formatos.front(), "negrito A1:A1") << nome;
 }
@@ -142,12 +143,14 @@ TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnTypeOrKeptAsTheirText)
         TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
         const auto arquivo = pasta.escrever("efd.txt", cabecalhoEfd + caso.Linha + "\n");
         ASSERT_TRUE(importacao.importar({arquivo.string()}));
+        // The record's last three fields, before its line number.
         const auto linha = importacao.linhas("C100").at(1);
-        EXPECT_EQ(std::vector<std::string>(linha.end() - 3, linha.end()), caso.Valores);
+        EXPECT_EQ(std::vector<std::string>(linha.end() - 4, linha.end() - 1), caso.Valores);
+        EXPECT_EQ(linha.back(), "n:3");
         // An empty value is an empty cell, not an empty text; a kept value is a text cell.
         const auto& celulas = importacao.Excel->planilha("C100").Linhas.at(1);
-        for (std::size_t c = celulas.size() - 3; c < celulas.size(); ++c) {
-            if (caso.Valores[c - (celulas.size() - 3)].empty()) {
+        for (std::size_t c = celulas.size() - 4; c + 1 < celulas.size(); ++c) {
+            if (caso.Valores[c - (celulas.size() - 4)].empty()) {
                 EXPECT_TRUE(std::holds_alternative<std::monostate>(celulas[c]));
             }
         }
@@ -178,7 +181,7 @@ TEST(EfdTxtPlanilha, ColumnsAreFormattedByTheirLayoutType)
     const std::vector<std::pair<std::string, int>> colunas = {
         {"STRING", 14}, {"DATE", 8},    {"STRING", 0}, {"DATE", 8}, {"STRING", 0}, {"STRING", 14}, {"STRING", 0},
         {"STRING", 0},  {"STRING", 0},  {"STRING", 0}, {"DATE", 8}, {"FLOAT", 2},  {"STRING", 0},  {"INTEGER", 0},
-        {"Float", 2}};
+        {"Float", 2},   {"FLOAT", 0}};
     for (std::size_t i = 0; i < colunas.size(); ++i) {
         const std::string letra = letraColuna(static_cast<int>(i) + 1);
         const auto& [tipo, tamanho] = colunas[i];
@@ -188,7 +191,7 @@ TEST(EfdTxtPlanilha, ColumnsAreFormattedByTheirLayoutType)
         esperado.push_back("fonte " + dados + " 10");
         esperado.push_back("alinhamento " + dados + (tipo == "FLOAT" || tipo == "Float" ? " -4152" : " -4108"));
     }
-    esperado.insert(esperado.end(), {"filtro A1:O1", "fonte A1:O1 10", "alinhamento A1:O1 -4108", "autoajuste"});
+    esperado.insert(esperado.end(), {"filtro A1:P1", "fonte A1:P1 10", "alinhamento A1:P1 -4108", "autoajuste"});
     EXPECT_EQ(importacao.Excel->planilha("C190").Formatos, esperado);
 }
 

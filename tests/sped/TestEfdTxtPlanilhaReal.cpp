@@ -117,12 +117,13 @@ TEST(EfdTxtPlanilhaReal, BothReadersFindWhatTheImportWrote)
     const json& c170 = folhaJson(pasta_, "C170");
     EXPECT_EQ(c170["frozen"], "A2");
     // The filter covers the header and the data below it.
-    EXPECT_EQ(c170["auto_filter"], "A1:O3");
+    EXPECT_EQ(c170["auto_filter"], "A1:P3");
     // Column by column: number format and alignment of the data, header bold, size 10, centred.
     const std::vector<std::pair<std::string, std::string>> colunas = {
         {"@", "center"}, {"dd/mm/yyyy", "center"}, {"@", "center"}, {"dd/mm/yyyy", "center"}, {"@", "center"},
         {"@", "center"}, {"@", "center"}, {"@", "center"}, {"@", "center"}, {"@", "center"},
-        {"dd/mm/yyyy", "center"}, {"#,##0.00", "right"}, {"@", "center"}, {"0", "center"}, {"#,##0.00", "right"}};
+        {"dd/mm/yyyy", "center"}, {"#,##0.00", "right"}, {"@", "center"}, {"0", "center"}, {"#,##0.00", "right"},
+        {"#,##0", "right"}};
     for (std::size_t i = 0; i < colunas.size(); ++i) {
         const std::string l = letra(int(i) + 1);
         const json cabecalho = celulaJson(c170, l + "1");
