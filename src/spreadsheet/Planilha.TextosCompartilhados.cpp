@@ -30,7 +30,7 @@ void TTextosCompartilhados::adicionar(std::string_view aTexto)
     const size_t necessario = aTexto.size() + 8;
     if (FUsadoUltimo + necessario > BytesBloco) {
         if ((FBlocos.size() + 1) * BytesBloco > std::numeric_limits<uint32_t>::max())
-            throw ECorvane("A tabela de textos compartilhados passa de 4 GB.");
+            throw EDadosEntrada("A tabela de textos compartilhados passa de 4 GB.");
         FBlocos.push_back(std::make_unique_for_overwrite<char[]>(BytesBloco));
         FUsadoUltimo = 0;
     }
