@@ -58,7 +58,7 @@ void abrir(const TOpcoesLayout& aOpcoes)
     // An empty Config.ini is a fresh installation's, and loads as no layout; asked to open one, the
     // user is told there is nothing in it rather than given an empty text and success.
     if (texto.empty())
-        throw EDadosEntrada("O arquivo \"" + aOpcoes.Entrada + "\" está vazio: não há texto criptografado a abrir.");
+        throw ELayout("O arquivo \"" + aOpcoes.Entrada + "\" está vazio: não há texto criptografado a abrir.");
     if (aOpcoes.Saida.empty()) {
         std::cout.write(texto.data(), static_cast<std::streamsize>(texto.size()));
         std::cout.flush();

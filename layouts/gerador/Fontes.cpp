@@ -75,8 +75,10 @@ std::vector<std::string> palavras(const std::string& aTexto, const std::filesyst
 
 ELayout erroFonte(const std::filesystem::path& aArquivo, int aLinha, const std::string& aMensagem)
 {
-    return ELayout("Arquivo \"" + aArquivo.string() + "\", linha " + std::to_string(aLinha) + ": " + aMensagem,
-                   {.Arquivo = aArquivo.string(), .Linha = aLinha});
+    TLocalErro local;
+    local.Arquivo = aArquivo.string();
+    local.Linha = aLinha;
+    return ELayout("Arquivo \"" + aArquivo.string() + "\", linha " + std::to_string(aLinha) + ": " + aMensagem, local);
 }
 
 std::string textoJson(const std::string& aTexto)

@@ -176,8 +176,11 @@ void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArqu
                   (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(*tipo) + ", não " +
                   (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(aEsperado) + ".";
     }
-    if (!recusa.empty())
-        throw EDadosEntrada(recusa, {.Arquivo = primeiroRecusado});
+    if (!recusa.empty()) {
+        TLocalErro local;
+        local.Arquivo = primeiroRecusado;
+        throw EDadosEntrada(recusa, local);
+    }
 }
 
 } // namespace corvane

@@ -25,8 +25,11 @@ std::string campo(const std::vector<std::string_view>& aPartes, int aNumero)
 TVersaoLida lerVersaoArquivo(const std::string& aCaminho, const TIdentificacaoVersao& aOnde)
 {
     std::unique_ptr<std::FILE, TFecharArquivo> arquivo(std::fopen(aCaminho.c_str(), "rb"));
-    if (!arquivo)
-        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho + "\".", {.Arquivo = aCaminho});
+    if (!arquivo) {
+        TLocalErro local;
+        local.Arquivo = aCaminho;
+        throw EEntradaSaida("Não foi possível abrir o arquivo \"" + aCaminho + "\".", local);
+    }
     // The first lines are short: a small piece is enough.
     TLeitorLinhasArquivo leitor(arquivo.get(), aCaminho, 1 << 16);
     if (leitor.espiar(3) == "\xEF\xBB\xBF")

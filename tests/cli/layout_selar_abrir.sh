@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # corvane-cli layout: sealing then opening gives back the input bytes; listing follows layout order;
-# failures exit 1 without leaving a half-written file, wrong usage exits 2.
+# failures exit with the status of their kind (README, "Códigos de saída") without leaving a
+# half-written file.
 # Arguments: <bin-dir> <source-dir>
 set -uo pipefail
 cli="$1/corvane-cli"
@@ -50,16 +51,17 @@ esperar_codigo 0 "$cli" layout listar "$tmp/layout.json" --tipo ecd
 esperar_codigo 0 "$cli" layout listar "$tmp/layout.json" --json --tipo efd-icms
 [ "$(head -1 "$tmp/out")" = "0000" ] || falhar "listar --json: $(cat "$tmp/out")"
 
-# Failures: exit 1, a Portuguese message naming the file, an existing output left alone.
-esperar_codigo 1 "$cli" layout listar "$tmp/Config.ini" --tipo ecf
+# Failures: a Portuguese message naming the file, an existing output left alone; a layout that is
+# missing or unreadable exits 4, a file that is not there 5.
+esperar_codigo 4 "$cli" layout listar "$tmp/Config.ini" --tipo ecf
 grep -q 'não tem o layout "ECF"' "$tmp/err" || falhar "listar sem o tipo: $(cat "$tmp/err")"
-esperar_codigo 1 "$cli" layout abrir "$tmp/nao-existe.ini"
+esperar_codigo 5 "$cli" layout abrir "$tmp/nao-existe.ini"
 grep -q 'nao-existe.ini' "$tmp/err" || falhar "arquivo ausente sem o nome na mensagem: $(cat "$tmp/err")"
 printf 'XYZ' >"$tmp/ruim.ini"
-esperar_codigo 1 "$cli" layout abrir "$tmp/ruim.ini"
+esperar_codigo 4 "$cli" layout abrir "$tmp/ruim.ini"
 printf '{"EfdConfiguracoes": [' >"$tmp/quebrado.json"
 cp "$tmp/Config.ini" "$tmp/anterior.ini"
-esperar_codigo 1 "$cli" layout selar "$tmp/quebrado.json" -o "$tmp/Config.ini"
+esperar_codigo 4 "$cli" layout selar "$tmp/quebrado.json" -o "$tmp/Config.ini"
 grep -q 'JSON' "$tmp/err" || falhar "JSON inválido: $(cat "$tmp/err")"
 cmp -s "$tmp/Config.ini" "$tmp/anterior.ini" || falhar "selar com erro alterou o arquivo de saída"
 [ -z "$(find "$tmp" -name '*.tmp')" ] || falhar "ficou um arquivo temporário para trás"
@@ -73,8 +75,9 @@ CORVANE_HOME="$tmp/outro" esperar_codigo 0 "$cli" layout abrir "$tmp/OutraChave.
 cmp -s "$tmp/out" "$tmp/layout.json" || falhar "a chave de Corvane.ini com BOM não abriu o próprio texto"
 "$cli" layout abrir "$tmp/OutraChave.ini" >"$tmp/out" 2>/dev/null
 cmp -s "$tmp/out" "$tmp/layout.json" && falhar "outra chave abriu o mesmo texto"
+# No key in the settings: wrong usage.
 printf '[Corvane]\n' >"$tmp/outro/Corvane.ini"
-CORVANE_HOME="$tmp/outro" esperar_codigo 1 "$cli" layout selar "$tmp/layout.json" -o "$tmp/SemChave.ini"
+CORVANE_HOME="$tmp/outro" esperar_codigo 2 "$cli" layout selar "$tmp/layout.json" -o "$tmp/SemChave.ini"
 grep -q 'ChaveCriptografia' "$tmp/err" || falhar "sem chave: $(cat "$tmp/err")"
 [ -e "$tmp/SemChave.ini" ] && falhar "selar sem chave gravou um arquivo"
 

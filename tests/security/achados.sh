@@ -13,8 +13,9 @@ trap 'rm -rf "$tmp"' EXIT
 falhas=0
 falhar() { echo "FALHOU: $*" >&2; falhas=$((falhas + 1)); }
 
-# recusa <descrição> <texto esperado em stderr>... -- <argumentos do corvane-cli>: exit 3 (input data), each text
-# in stderr, the output folder left empty.
+# recusa <descrição> <texto esperado em stderr>... -- <argumentos do corvane-cli>: exit $esperado (3, input
+# data, unless set), each text in stderr, the output folder left empty.
+esperado=3
 recusa() {
   local descricao="$1"
   shift
@@ -24,7 +25,7 @@ recusa() {
   rm -rf "$tmp/saida" && mkdir -p "$tmp/saida"
   timeout 120 "$cli" "$@" >"$tmp/out" 2>"$tmp/err"
   local status=$?
-  [ "$status" -eq 3 ] || falhar "$descricao: status $status (esperado 3): $(head -c 600 "$tmp/err")"
+  [ "$status" -eq "$esperado" ] || falhar "$descricao: status $status (esperado $esperado): $(head -c 600 "$tmp/err")"
   for texto in "${textos[@]}"; do
     grep -qF -- "$texto" "$tmp/err" || falhar "$descricao: \"$texto\" ausente de: $(head -c 600 "$tmp/err")"
   done
@@ -69,7 +70,8 @@ done
 recusa "BOM + 1252" "bom_cp1252.txt\", linha 7" "0xE7 não é UTF-8" -- \
   txt2xlsx --tipo efd-icms --saida "$tmp/saida" "$fix/txt/bom_cp1252.txt"
 
-# Sealed files: empty, and full of NUL bytes (named by code, never raw).
+# Sealed files: empty, and full of NUL bytes (named by code, never raw); a layout fault, exit 4.
+esperado=4
 recusa "selado vazio" "empty.ini\" está vazio" -- layout abrir "$fix/selados/empty.ini" -o "$tmp/saida/x"
 recusa "selado com NUL" "0x00 não é um dígito hexadecimal" -- layout abrir "$fix/selados/nul.ini" -o "$tmp/saida/x"
 if tr -d '\n' <"$tmp/err" | grep -qP '\x00'; then falhar "NUL cru na mensagem"; fi
