@@ -71,6 +71,15 @@ int numeroCampo(const std::vector<const TBLOCOS*>& aFormas, const std::string& a
 
 } // namespace
 
+std::string mensagemVersaoDesconhecida(const TEfdConfiguracoes& aConfig, const std::string& aCodigo)
+{
+    std::string conhecidas;
+    for (const auto& versao : aConfig.VERSOES)
+        conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
+    return "A versão de layout \"" + aCodigo + "\" não existe no layout \"" + aConfig.NOME + "\"" +
+           (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + ".");
+}
+
 TVersaoEscolhida escolherVersaoArquivo(const TEfdConfiguracoes& aConfig, const TVersoesLayout& aVersoes,
                                        const std::string& aCaminho, const std::string& aForcada)
 {

@@ -37,6 +37,9 @@ struct TVersaoEscolhida {
 // The version file aCaminho is read with: aForcada when given (a code of aVersoes), else the code
 // the file writes; where that is missing or unknown, the version in force at the start of its
 // period or, without one, the newest, with a warning.
+// The refusal of a version code aCodigo that aConfig does not know, listing the known ones.
+std::string mensagemVersaoDesconhecida(const TEfdConfiguracoes& aConfig, const std::string& aCodigo);
+
 TVersaoEscolhida escolherVersaoArquivo(const TEfdConfiguracoes& aConfig, const TVersoesLayout& aVersoes,
                                        const std::string& aCaminho, const std::string& aForcada);
 

@@ -158,11 +158,7 @@ bool TEfdTXT::prepararImportacao()
     FAvisosVersao.clear();
     FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
     if (!FFontes.VersaoLayout.empty() && !FVersoes->porCodigo(FFontes.VersaoLayout)) {
-        std::string conhecidas;
-        for (const auto& versao : FConfig->VERSOES)
-            conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
-        mensagemErro("A versão de layout \"" + FFontes.VersaoLayout + "\" não existe no layout \"" + FConfig->NOME +
-                     "\"" + (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + "."));
+        mensagemErro(mensagemVersaoDesconhecida(*FConfig, FFontes.VersaoLayout));
         return false;
     }
     for (const auto& bloco : FConfig->BLOCOS) {

@@ -35,14 +35,6 @@ int TContextoArquivo::ordem(std::string_view aTipo) const
     return achado == FOrdem.end() ? -1 : achado->second;
 }
 
-const TBLOCOS* TContextoArquivo::forma(std::string_view aTipo) const
-{
-    if (const TBLOCOS* propria = FVersoes.registro(aTipo, FVersao))
-        return propria;
-    const auto& formas = FVersoes.formas(aTipo);
-    return formas.empty() ? nullptr : formas.front();
-}
-
 void TContextoArquivo::achado(int64_t aLinha, std::string_view aRegistro, std::string_view aCampo,
                               std::string_view aValor, TRegra aRegra, TSeveridade aSeveridade, std::string aMensagem)
 {

@@ -47,8 +47,6 @@ public:
     const std::string& versao() const { return FVersao; }
     // Position of a record type in the layout; -1 when the layout has no such type.
     int ordem(std::string_view aTipo) const;
-    // The parent record type and level of a type, from its form in the file's version (or its newest).
-    const TBLOCOS* forma(std::string_view aTipo) const;
     bool ecf() const { return FConfig.NOME == "ECF"; }
     bool ecd() const { return FConfig.NOME == "ECD"; }
 

@@ -25,8 +25,7 @@ bool campoChave(std::string_view aCampo)
            aCampo == "CHV_NFCE" || aCampo == "CHV_MDFE" || aCampo == "CHV_NFE_CTE" || aCampo == "CHV_DOC_ARRECAD";
 }
 
-} // namespace
-
+// The check digit of the first 43 digits of an access key (modulo 11, weights 2 to 9 from the right).
 int digitoChaveAcesso(std::string_view aChave43)
 {
     int soma = 0;
@@ -38,6 +37,8 @@ int digitoChaveAcesso(std::string_view aChave43)
     const int resto = soma % 11;
     return resto < 2 ? 0 : 11 - resto;
 }
+
+} // namespace
 
 void TRegrasDocumentos::registro(const TRegistroLido& aRegistro, TContextoArquivo& aContexto)
 {

@@ -9,9 +9,6 @@
 
 namespace corvane::validacao {
 
-// The check digit of the first 43 digits of an access key (modulo 11, weights 2 to 9 from the right).
-int digitoChaveAcesso(std::string_view aChave43);
-
 class TRegrasDocumentos final : public IRegras {
 public:
     void registro(const TRegistroLido& aRegistro, TContextoArquivo& aContexto) override;

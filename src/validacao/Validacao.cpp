@@ -32,15 +32,8 @@ public:
         if (!layout.Config)
             throw ECorvane("Nenhum layout do tipo \"" + nomeTipoConfig(aTipo) + "\" foi encontrado nas configurações.");
         layout.Versoes = std::make_unique<TVersoesLayout>(*layout.Config);
-        if (!FOpcoes.VersaoLayout.empty() && !layout.Versoes->porCodigo(FOpcoes.VersaoLayout)) {
-            std::string conhecidas;
-            for (const auto& versao : layout.Config->VERSOES)
-                conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
-            throw ECorvane("A versão de layout \"" + FOpcoes.VersaoLayout + "\" não existe no layout \"" +
-                           layout.Config->NOME + "\"" +
-                           (conhecidas.empty() ? std::string(", que não tem versões.")
-                                               : "; versões conhecidas: " + conhecidas + "."));
-        }
+        if (!FOpcoes.VersaoLayout.empty() && !layout.Versoes->porCodigo(FOpcoes.VersaoLayout))
+            throw ECorvane(mensagemVersaoDesconhecida(*layout.Config, FOpcoes.VersaoLayout));
         return FLayouts.emplace(aTipo, std::move(layout)).first->second;
     }
 

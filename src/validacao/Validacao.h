@@ -5,7 +5,6 @@
 #include "SPED.Config.h"
 #include "Validacao.Achado.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -28,12 +28,12 @@ std::filesystem::path amostra(const std::string& aCaminho)
 
 TEST(TesteAmostras, ContagensCertasNaoDaoAchadoDeForma)
 {
-    for (const std::string nome :
+    for (const std::string_view nome :
          {"efd-icms-ipi/eficaz__EFD_ICMS_IPI_2020_signed.txt", "efd-icms-ipi/nfephp__Arquivoexemplo_001_2008.TXT",
           "efd-icms-ipi/samueloliveira__efd_020_generated.txt", "efd-icms-ipi/bernardob95__retificadora_014_TRUNCATED.txt",
           "efd-contribuicoes/nfephp__exemplo_contrib_002.txt", "ecf/tecnofisc__ecf-layout-8_TRANSCRIBED.txt"}) {
         std::string lista;
-        for (const auto& achado : achadosDeForma(amostra(nome)))
+        for (const auto& achado : achadosDeForma(amostra(std::string(nome))))
             lista += "\n  " + std::to_string(achado.Linha) + " " + std::string(validacao::nomeRegra(achado.Regra)) + ": " +
                      achado.Mensagem;
         EXPECT_TRUE(lista.empty()) << nome << lista;
