@@ -108,16 +108,21 @@ bool TLeituraValidacao::ler(IAcompanhamentoValidacao* aAcompanhamento, int64_t& 
         if (registro.Layout && !registro.Layout->INDFIMRTF.empty() &&
             linha.find(registro.Layout->INDFIMRTF) == std::string_view::npos) {
             textoRico.assign(linha);
-            while (arquivo.proxima(linha)) {
+            bool terminado = false;
+            while (!terminado && arquivo.proxima(linha)) {
                 ++registro.Fisicas;
                 aLinhas = arquivo.numero();
                 textoRico.append("\n").append(linha);
-                if (linha.find(registro.Layout->INDFIMRTF) != std::string_view::npos)
-                    break;
+                terminado = linha.find(registro.Layout->INDFIMRTF) != std::string_view::npos;
             }
+            // The views into the reader's buffer are gone: the record is read again from its copy.
             linha = textoRico;
             separarPartes(linha, FPartes);
             registro.Tipo = FPartes[1];
+            if (!terminado)
+                FContexto.achado(numero, registro.Tipo, "", "", TRegra::Estrutura, TSeveridade::Erro,
+                                 "o texto do registro " + std::string(registro.Tipo) + " não termina: o indicador \"" +
+                                     registro.Layout->INDFIMRTF + "\" não aparece até o fim do arquivo");
         }
         if (linha.back() != delimitadorSped)
             FContexto.achado(registro.Linha, registro.Tipo, "", linha.substr(linha.size() - std::min<std::size_t>(linha.size(), 40)),

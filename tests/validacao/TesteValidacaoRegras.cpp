@@ -40,6 +40,10 @@ std::vector<TCaso> casos()
         {"estrutura_linha_vazia_no_meio", icms, {inserirLinha(l9001, "")},
          {{l9001, "ESTRUTURA", ""}, {l9999 + 1, "CONTAGEM", "QTD_LIN"}}},
 
+        // A multi-line text without its end marker takes the rest of the file.
+        {"estrutura_texto_sem_fim", "ecd.txt", {trocarLinha(14, "|J800|010|NOTAS|ABC|{texto sem fim")},
+         {{14, "ESTRUTURA", ""}, {14, "CAMPOS", ""}, {36, "BLOCO", ""}, {36, "BLOCO", ""}}},
+
         // An unknown record still counts as a line of its block, but not as the type it replaced.
         {"registro_desconhecido", icms, {trocarLinha(l0150Cpf, "|0XYZ|P2|")},
          {{l0150Cpf, "REGISTRO", ""}, {23, "CONTAGEM", "QTD_REG_BLC"}, {l9990, "CONTAGEM", "REG_BLC"}}},
