@@ -85,8 +85,12 @@ TVersaoEscolhida escolherVersaoArquivo(const TEfdConfiguracoes& aConfig, const T
 {
     if (aVersoes.semVersoes())
         return {};
-    if (!aForcada.empty())
-        return {aVersoes.porCodigo(aForcada)->CODIGO, {}};
+    if (!aForcada.empty()) {
+        const TVersaoLayout* forcada = aVersoes.porCodigo(aForcada);
+        if (!forcada)
+            throw ECorvane(mensagemVersaoDesconhecida(aConfig, aForcada));
+        return {forcada->CODIGO, {}};
+    }
     std::string abertura = "0000";
     std::string fechamento = "9999";
     for (const auto& bloco : aConfig.BLOCOS) {

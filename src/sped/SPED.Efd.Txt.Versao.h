@@ -34,9 +34,9 @@ struct TVersaoEscolhida {
     std::string Aviso;
 };
 
-// The version file aCaminho is read with: aForcada when given (a code of aVersoes), else the code
-// the file writes; where that is missing or unknown, the version in force at the start of its
-// period or, without one, the newest, with a warning.
+// The version file aCaminho is read with: aForcada when given (raises ECorvane when aVersoes has no
+// such code), else the code the file writes; where that is missing or unknown, the version in force
+// at the start of its period or, without one, the newest, with a warning.
 // The refusal of a version code aCodigo that aConfig does not know, listing the known ones.
 std::string mensagemVersaoDesconhecida(const TEfdConfiguracoes& aConfig, const std::string& aCodigo);
 
