@@ -6,6 +6,7 @@
 //                   [--nfe 500] [--layout-xml layouts/xml-layouts.json] [--pasta-nfe tests/fixtures/xml/nfe]
 //                   [--so-ida 1]   (only text → workbook on the synthetic file: the run on files of GBs)
 #include "GeradorSped.h"
+#include "Medidas.h"
 
 #include "Comum.Conversao.h"
 #include "SPED.Config.h"
@@ -23,13 +24,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <malloc.h>
 #include <map>
 #include <random>
 
 namespace {
 
 using namespace corvane;
+using namespace corvane::bench;
 namespace fs = std::filesystem;
 
 // The written file of a conversion, its warnings on stderr.
@@ -40,20 +41,6 @@ std::string gravado(const TResultadoConversao& aResultado, const std::string& aE
     if (aResultado.Gravados.size() != 1)
         throw std::runtime_error(aErro);
     return aResultado.Gravados.front();
-}
-
-// Peak RSS since the last call, in MB: the kernel's high-water mark, then reset (after the heap
-// left by the step before went back to the system, so that it does not count in the next step).
-double picoMemoria()
-{
-    double kb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string linha; std::getline(status, linha);)
-        if (linha.rfind("VmHWM:", 0) == 0)
-            kb = std::stod(linha.substr(6));
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return kb / 1024.0;
 }
 
 // Cells of a workbook: rows × columns of each sheet's used range, as the sheet's dimension gives it
@@ -115,11 +102,6 @@ const std::map<std::string, TTipo> kTipos{
     {"ECF", {TTipoImportacaoEfdTXT::ECF, TTipoImportacaoEfdExcel::tECF, TTipoConfig::configECF}},
     {"ECD", {TTipoImportacaoEfdTXT::ECD, TTipoImportacaoEfdExcel::tECD, TTipoConfig::configECD}},
 };
-
-double segundosDesde(std::chrono::steady_clock::time_point aInicio)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - aInicio).count();
-}
 
 struct TMedida {
     double Mb = 0;

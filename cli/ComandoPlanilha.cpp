@@ -4,6 +4,7 @@
 #include "Comum.Erros.h"
 #include "Planilha.Comum.h"
 #include "Planilha.Leitor.h"
+#include "TextoTabulado.h"
 
 #include <charconv>
 #include <cstdio>
@@ -16,28 +17,6 @@ struct TOpcoesPlanilha {
     std::string Arquivo;
     std::string Aba;
 };
-
-// Tabs and line breaks would break the line format; the backslash is escaped too, so every
-// escape reads back one way.
-void acrescentarTexto(std::string& aLinha, std::string_view aTexto)
-{
-    for (const char c : aTexto) {
-        switch (c) {
-        case '\t': aLinha += "\\t"; break;
-        case '\n': aLinha += "\\n"; break;
-        case '\r': aLinha += "\\r"; break;
-        case '\\': aLinha += "\\\\"; break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
-                aLinha += escape;
-            } else {
-                aLinha += c;
-            }
-        }
-    }
-}
 
 void acrescentarNumero(std::string& aLinha, double aNumero)
 {

@@ -7,6 +7,7 @@
 #include "Comum.Mensagens.h"
 #include "SPED.Efd.Tipo.h"
 #include "SPED.Linha.h"
+#include "SPED.Totais.h"
 #include "uFuncoesUteis.h"
 
 #include <algorithm>
@@ -556,7 +557,6 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     // Texts of date or amount columns written as they stand: told once per record added.
     std::vector<std::pair<const TCOLUNAS*, std::string>> textosMantidos;
 
-    const bool ehC100 = aTipo == "C100";
     for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
         const TCOLUNAS& coluna = *layout.COLUNAS[i];
         const TTipoCampo tipo = aLayout.Tipos[i];
@@ -567,11 +567,8 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         const TCelulaVista& valor = aLinha[posicao];
         FCampo.clear();
         try {
-            if (ehC100 && coluna.NomeColuna == "COD_SIT") {
-                const std::string situacao = textoCelula(valor);
-                if (situacao == "02" || situacao == "03" || situacao == "04" || situacao == "05")
-                    incluirTotais = false;
-            }
+            if (coluna.NomeColuna == "COD_SIT" && semTotaisDosFilhos(aTipo, textoCelula(valor)))
+                incluirTotais = false;
             if (coluna.TotalizaNoFilho && incluirTotais) {
                 FCampo = std::to_string(coluna.Numero) + "_" + coluna.NomeColuna;
                 // The workbook's value, only to tell the user when the sum replaces it.

@@ -1,6 +1,8 @@
 #pragma once
 // What the first records of a SPED text file say about its layout version, read before the file
 // itself: the code the file writes and the start of its period.
+#include "SPED.Config.Versoes.h"
+
 #include <string>
 
 namespace corvane {
@@ -24,5 +26,21 @@ struct TVersaoLida {
 // Codes and dates are ASCII, so the file's encoding does not matter (a UTF-16 file gives nothing).
 // Raises ECorvane naming the file when it cannot be read.
 TVersaoLida lerVersaoArquivo(const std::string& aCaminho, const TIdentificacaoVersao& aOnde);
+
+struct TVersaoEscolhida {
+    // Empty in a layout without versions.
+    std::string Codigo;
+    // Why the code was not the file's own, naming the file; empty when it was.
+    std::string Aviso;
+};
+
+// The version file aCaminho is read with: aForcada when given (raises ECorvane when aVersoes has no
+// such code), else the code the file writes; where that is missing or unknown, the version in force
+// at the start of its period or, without one, the newest, with a warning.
+// The refusal of a version code aCodigo that aConfig does not know, listing the known ones.
+std::string mensagemVersaoDesconhecida(const TEfdConfiguracoes& aConfig, const std::string& aCodigo);
+
+TVersaoEscolhida escolherVersaoArquivo(const TEfdConfiguracoes& aConfig, const TVersoesLayout& aVersoes,
+                                       const std::string& aCaminho, const std::string& aForcada);
 
 } // namespace corvane

@@ -8,51 +8,17 @@
 #include <algorithm>
 
 namespace corvane {
-namespace {
-
-int numeroCampo(const std::vector<const TBLOCOS*>& aFormas, const std::string& aCampo)
-{
-    for (const TBLOCOS* forma : aFormas)
-        for (const auto& coluna : forma->COLUNAS)
-            if (coluna->NomeColuna == aCampo)
-                return coluna->Numero;
-    return 0;
-}
-
-} // namespace
 
 // The code the file writes; where it is missing or unknown, the version of the file's period (or,
 // without a period, the newest), with a warning naming the file. The command line may force one.
 void TEfdTXT::escolherVersoes(const std::vector<std::string>& aArquivos)
 {
-    FVersaoPorArquivo.assign(aArquivos.size(), std::string());
-    if (FVersoes->semVersoes())
-        return;
-    if (!FFontes.VersaoLayout.empty()) {
-        FVersaoPorArquivo.assign(aArquivos.size(), FVersoes->porCodigo(FFontes.VersaoLayout)->CODIGO);
-        return;
-    }
-    TIdentificacaoVersao onde;
-    onde.RegistroVersao = FConfig->VERSAOREGISTRO;
-    onde.CampoVersao = numeroCampo(FVersoes->formas(onde.RegistroVersao), FConfig->VERSAOCAMPO);
-    onde.RegistroPeriodo = FBlocoAberturaArquivo;
-    onde.CampoPeriodo = numeroCampo(FVersoes->formas(onde.RegistroPeriodo), "DT_INI");
-    onde.RegistroFechamento = FBlocoFechamentoArquivo;
-    for (std::size_t i = 0; i < aArquivos.size(); ++i) {
-        const TVersaoLida lida = lerVersaoArquivo(aArquivos[i], onde);
-        if (const TVersaoLayout* versao = FVersoes->porCodigo(lida.Codigo)) {
-            FVersaoPorArquivo[i] = versao->CODIGO;
-            continue;
-        }
-        const TVersaoLayout* periodo = FVersoes->porPeriodo(lida.DataInicial);
-        const TVersaoLayout* usada = periodo ? periodo : FVersoes->maisRecente();
-        FVersaoPorArquivo[i] = usada->CODIGO;
-        FAvisosVersao.push_back(
-            "arquivo \"" + aArquivos[i] + "\": " +
-            (lida.Codigo.empty() ? "sem a versão do layout (" + FConfig->VERSAOREGISTRO + " " + FConfig->VERSAOCAMPO + ")"
-                                 : "versão do layout \"" + lida.Codigo + "\" desconhecida") +
-            "; lido com a versão " + usada->CODIGO +
-            (periodo ? ", a do período que começa em " + lida.DataInicial : std::string(", a mais recente")));
+    FVersaoPorArquivo.clear();
+    for (const auto& arquivo : aArquivos) {
+        TVersaoEscolhida escolhida = escolherVersaoArquivo(*FConfig, *FVersoes, arquivo, FFontes.VersaoLayout);
+        FVersaoPorArquivo.push_back(std::move(escolhida.Codigo));
+        if (!escolhida.Aviso.empty())
+            FAvisosVersao.push_back(std::move(escolhida.Aviso));
     }
 }
 

@@ -186,11 +186,7 @@ void TEfdTXT::prepararImportacao()
     FAvisosVersao.clear();
     FVersoes = std::make_unique<TVersoesLayout>(*FConfig);
     if (!FFontes.VersaoLayout.empty() && !FVersoes->porCodigo(FFontes.VersaoLayout)) {
-        std::string conhecidas;
-        for (const auto& versao : FConfig->VERSOES)
-            conhecidas += (conhecidas.empty() ? "" : ", ") + versao.CODIGO;
-        throw EUso("A versão de layout \"" + FFontes.VersaoLayout + "\" não existe no layout \"" + FConfig->NOME + "\"" +
-                   (conhecidas.empty() ? std::string(", que não tem versões.") : "; versões conhecidas: " + conhecidas + "."));
+        throw EUso(mensagemVersaoDesconhecida(*FConfig, FFontes.VersaoLayout));
     }
     for (const auto& bloco : FConfig->BLOCOS) {
         if (bloco->BLOCOABERTURA)

@@ -1,0 +1,25 @@
+#pragma once
+// FORMATO, DATA and PERIODO: amounts written as the layout types them (digits, a decimal comma, at
+// most the column's decimals), dates that exist, and, in the EFDs, dates inside the file's period.
+#include "SPED.Linha.h"
+#include "Validacao.Contexto.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace corvane::validacao {
+
+class TRegrasFormatos final : public IRegras {
+public:
+    void registro(const TRegistroLido& aRegistro, TContextoArquivo& aContexto) override;
+
+private:
+    void verificarNumero(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+                         TContextoArquivo& aContexto);
+    void verificarPeriodo(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+                          TContextoArquivo& aContexto);
+
+    std::unordered_map<const TBLOCOS*, std::vector<TTipoCampo>> FTipos;
+};
+
+} // namespace corvane::validacao
