@@ -2,8 +2,8 @@
 // 100,000: the ratio of the times shows whether matching is linear) and prints, per size, the time
 // of the run and its peak memory (VmHWM, reset before the run).
 //   bench-cruzar [--documentos 10000,100000] [--pasta /tmp/bench-cruzar] [--layout layouts/sped-layouts.json]
-// Of the documents, 1 in 100 is only in the XML, 1 in 100 only in the EFD, 1 in 20 differs in VL_DOC
-// and 1 in 10 is a CT-e; the rest agree.
+// Of the documents, 1 in 100 is only in the XML, 1 in 100 only in the EFD, 1 in 20 differs in its value
+// and ICMS base (two divergences), and 1 in 10 is a CT-e; the rest agree.
 #include "Cruzamento.h"
 #include "SPED.Config.h"
 
