@@ -4,6 +4,7 @@
 #include "Cruzamento.Documentos.h"
 #include "SPED.Config.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,7 +15,8 @@ namespace corvane::cruzamento {
 
 struct TLadoSped {
     std::vector<std::string> Arquivos;
-    std::vector<TDocumentoSped> Documentos;
+    // A deque: growing never copies what was read.
+    std::deque<TDocumentoSped> Documentos;
     // Position of each key's first document in Documentos.
     std::unordered_map<std::string, std::size_t> PorChave;
     std::vector<TProblema> Problemas;

@@ -3,6 +3,7 @@
 // (tpEvento 110111), one file at a time; each document keeps only the fields compared.
 #include "Cruzamento.Documentos.h"
 
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -11,7 +12,7 @@ namespace corvane::cruzamento {
 
 struct TLadoXml {
     std::vector<std::string> Arquivos;
-    std::vector<TDocumentoXml> Documentos;
+    std::deque<TDocumentoXml> Documentos;
     std::unordered_map<std::string, std::size_t> PorChave;
     // Keys cancelled by an event, with the event's file.
     std::unordered_map<std::string, TOrigem> Cancelamentos;
