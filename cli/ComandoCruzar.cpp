@@ -4,6 +4,7 @@
 #include "Comum.Regional.h"
 #include "Cruzamento.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace corvane::cli {
@@ -42,7 +43,11 @@ void executar(const TOpcoesCruzar& aOpcoes, TContextoCli& aContexto)
     opcoes.Sped = aOpcoes.Sped;
     opcoes.Xml = aOpcoes.Xml;
     opcoes.PastaSaida = aOpcoes.Saida;
-    if (!lerNumeroBR(aOpcoes.Tolerancia, opcoes.Tolerancia) || opcoes.Tolerancia < 0) {
+    // "0.01" is taken as well as "0,01": a tolerance has no thousands to separate.
+    std::string tolerancia = aOpcoes.Tolerancia;
+    if (tolerancia.find(',') == std::string::npos)
+        std::replace(tolerancia.begin(), tolerancia.end(), '.', ',');
+    if (!lerNumeroBR(tolerancia, opcoes.Tolerancia) || opcoes.Tolerancia < 0) {
         std::cerr << "Erro: tolerância inválida \"" << aOpcoes.Tolerancia << "\"; use um valor como 0,01.\n";
         aContexto.CodigoSaida = 2;
         return;
@@ -61,7 +66,8 @@ void executar(const TOpcoesCruzar& aOpcoes, TContextoCli& aContexto)
         throw;
     }
     progresso.terminar();
-    imprimirResumo(resultado.Resumo);
+    if (!aContexto.Interface->Silencioso)
+        imprimirResumo(resultado.Resumo);
     std::cout << resultado.Planilha << std::endl;
 }
 

@@ -1,6 +1,5 @@
 #include "Cruzamento.LeitorXml.h"
 
-#include "Comum.Erros.h"
 #include "Cruzamento.Chave.h"
 
 #include <pugixml.hpp>
@@ -240,13 +239,19 @@ bool pareceXml(const std::string& aBytes)
 void lerArquivoXml(const std::string& aArquivo, TLadoXml& aLado)
 {
     std::ifstream entrada(aArquivo, std::ios::binary);
-    if (!entrada)
-        throw ECorvane("Não foi possível abrir o arquivo \"" + aArquivo + "\".");
-    std::string bytes((std::istreambuf_iterator<char>(entrada)), std::istreambuf_iterator<char>());
+    // Its first bytes tell whether the file is XML at all: a large file of another kind is never read whole.
+    std::string bytes(512, '\0');
+    entrada.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(entrada.gcount(), 0)));
+    if (entrada.bad() || (!entrada && !entrada.eof())) {
+        problema(aLado, "Arquivo ilegível", "", aArquivo, 0, "não foi possível ler o arquivo");
+        return;
+    }
     if (!pareceXml(bytes)) {
         ++aLado.Ignorados;
         return;
     }
+    bytes.append(std::istreambuf_iterator<char>(entrada), std::istreambuf_iterator<char>());
     pugi::xml_document documento;
     const pugi::xml_parse_result lido = documento.load_buffer_inplace(bytes.data(), bytes.size());
     if (!lido) {

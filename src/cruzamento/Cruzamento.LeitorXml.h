@@ -21,8 +21,8 @@ struct TLadoXml {
     int64_t Ignorados = 0;
 };
 
-// Reads aArquivo into aLado; a file that is not well-formed XML is listed as a problem. Raises
-// ECorvane only when the file cannot be read at all.
+// Reads aArquivo into aLado; a file that cannot be read or is not well-formed XML is listed as a
+// problem, one of another kind counted as skipped.
 void lerArquivoXml(const std::string& aArquivo, TLadoXml& aLado);
 
 } // namespace corvane::cruzamento

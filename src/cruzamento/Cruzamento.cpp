@@ -27,14 +27,17 @@ public:
         }
     }
 
+    // aFeitos of aTotal files done, in the status as "Lendo os XML: 1.200 de 5.000 arquivos" now and then.
     void avancar(const std::string& aEtapa, int64_t aFeitos, int64_t aTotal)
     {
         if (FAcompanhamento.Cancelado && FAcompanhamento.Cancelado())
             throw ECruzamentoCancelado();
         if (FAcompanhamento.Progresso)
             FAcompanhamento.Progresso->setValor(aFeitos);
-        if (FAcompanhamento.Status)
-            FAcompanhamento.Status->setAndamento(aEtapa, aFeitos, aTotal);
+        if (FAcompanhamento.Status && (aFeitos % 100 == 0 || aFeitos == aTotal))
+            FAcompanhamento.Status->setTexto(aEtapa + ": " + formatarNumeroBR(static_cast<double>(aFeitos), 0, true) +
+                                             " de " + formatarNumeroBR(static_cast<double>(aTotal), 0, true) +
+                                             " arquivos");
     }
 
 private:
@@ -124,7 +127,7 @@ TResultadoCruzamento cruzarXmlSped(const TOpcoesCruzamento& aOpcoes, const TAcom
     const auto arquivosSped = static_cast<int64_t>(aOpcoes.Sped.size());
     andamento.etapa("Lendo a EFD...", arquivosSped);
     for (int64_t i = 0; i < arquivosSped; ++i) {
-        andamento.avancar("EFD", i, arquivosSped);
+        andamento.avancar("Lendo a EFD", i, arquivosSped);
         leitorSped.ler(aOpcoes.Sped[static_cast<std::size_t>(i)], sped);
     }
 
@@ -133,10 +136,10 @@ TResultadoCruzamento cruzarXmlSped(const TOpcoesCruzamento& aOpcoes, const TAcom
     TLadoXml xml;
     andamento.etapa("Lendo os XML...", totalXml);
     for (int64_t i = 0; i < totalXml; ++i) {
-        andamento.avancar("XML", i, totalXml);
+        andamento.avancar("Lendo os XML", i, totalXml);
         lerArquivoXml(arquivosXml[static_cast<std::size_t>(i)], xml);
     }
-    andamento.avancar("XML", totalXml, totalXml);
+    andamento.avancar("Lendo os XML", totalXml, totalXml);
 
     TResultadoCruzamento resultado;
     resultado.Resumo.ArquivosXml = totalXml - xml.Ignorados;

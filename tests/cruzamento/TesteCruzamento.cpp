@@ -132,6 +132,30 @@ TEST(Cruzamento, PlanilhaTemExatamenteOsAchadosDaFixture)
     EXPECT_EQ(linhasDaPlanilha(resultado.Planilha), texto.str());
 }
 
+// EFD Contribuições places its period and CNPJ elsewhere in 0000 and its 0150 under 0140: the
+// fields are found by name in the file's version.
+TEST(Cruzamento, EfdContribuicoes)
+{
+    teste::TPastaTemporaria pasta;
+    const auto efd = pasta.escrever(
+        "contribuicoes.txt",
+        "|0000|006|0|||01012025|31012025|EMPRESA TESTE LTDA|11222333000181|SP|3550308||00|0|\r\n"
+        "|0001|0|\r\n|0140||EMPRESA TESTE LTDA|11222333000181|SP|110042490114|3550308|||\r\n"
+        "|0150|P2|CLIENTE DOIS LTDA|1058|33444555000166||110000000222|3550308||RUA B|2||CENTRO|\r\n"
+        "|0990|5|\r\n|C001|0|\r\n|C010|11222333000181|2|\r\n"
+        "|C100|1|0|P2|55|00|1|101|35250111222333000181550010000001011123456785|10012025|10012025|1000,00|0|0|0|"
+        "1000,00|0|0|0|0|1000,00|180,00|0|0|0|16,50|76,00|0|0|\r\n"
+        "|C990|4|\r\n|9001|0|\r\n|9990|2|\r\n|9999|11|\r\n");
+    auto opcoes = opcoesFixture(pasta.caminho());
+    opcoes.Sped = {efd.string()};
+    opcoes.Xml = {(fixtures / "xml" / "saidas" / "nota-101.xml").string()};
+    const auto resultado = cruzarXmlSped(opcoes);
+    EXPECT_EQ(fs::path(resultado.Planilha).filename(), "Cruzamento_11222333000181_012025.xlsx");
+    EXPECT_EQ(resultado.Resumo.Conferidos, 1);
+    EXPECT_EQ(resultado.Resumo.Divergencias, 0);
+    EXPECT_EQ(resultado.Resumo.SomenteSped + resultado.Resumo.SomenteXml + resultado.Resumo.Problemas, 0);
+}
+
 TEST(Cruzamento, ToleranciaZeroAcusaOCentavo)
 {
     teste::TPastaTemporaria saida;

@@ -34,6 +34,14 @@ if ! cmp -s "$fixture/esperado.txt" "$tmp/linhas.txt"; then
     falhou=1
 fi
 
+# --quiet leaves only the path; a tolerance with a decimal point reads as with a comma.
+(cd "$fixture" && "$bin/corvane-cli" cruzar -q --sped efd_icms_ipi_012025.txt --xml xml --saida "$tmp" \
+    --tolerancia 0.01 >"$tmp/saida-q" 2>"$tmp/erros-q")
+if [ "$(cat "$tmp/saida-q")" != "$planilha" ] || [ -s "$tmp/erros-q" ]; then
+    echo "FALHOU: --quiet --tolerancia 0.01: $(cat "$tmp/saida-q" "$tmp/erros-q")" >&2
+    falhou=1
+fi
+
 codigo() {
     shift
     mkdir -p "$tmp/vazia"
