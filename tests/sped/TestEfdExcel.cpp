@@ -544,13 +544,14 @@ TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
     FExcel->Planilhas[2].Linhas.push_back(FExcel->Planilhas[2].Linhas[1]);
     ASSERT_TRUE(converter());
     EXPECT_EQ(linhas(), kTextoPadrao);
-    const auto juncao = std::find_if(FInterface->Mensagens.begin(), FInterface->Mensagens.end(), [](const auto& m) {
-        return m.Texto.rfind("1 linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só "
+    const auto& avisos = FResultado.Avisos;
+    const auto juncao = std::find_if(avisos.begin(), avisos.end(), [](const std::string& aAviso) {
+        return aAviso.rfind("1 linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só "
                              "registro; está sem número na coluna LINHA_ARQUIVO",
                              0) == 0;
     });
-    ASSERT_NE(juncao, FInterface->Mensagens.end());
-    EXPECT_NE(juncao->Texto.find("\nplanilha C100, linha 3\r\n"), std::string::npos) << juncao->Texto;
+    ASSERT_NE(juncao, avisos.end());
+    EXPECT_NE(juncao->find("\nplanilha C100, linha 3"), std::string::npos) << *juncao;
 }
 
 // Each row ends with its record's line number in the text: two equal C100 lines stay two records,
@@ -572,7 +573,6 @@ TEST_F(EfdExcel, RegistrosIguaisFicamSeparadosPeloNumeroDaLinha)
             return aLinha;
         };
         FExcel = std::make_shared<TExcelFalso>();
-        FInterface->Mensagens.clear();
         FExcel->planilha("0000").Linhas = {cab(cabecalho({hIds, h0000})), em(juntar({ids(), r0000()}), 1)};
         FExcel->planilha("C100").Linhas = {cab(cabecalho({hIds, hC001, hC100})), em(juntar({ids(), rC001(), doc}), 3),
                                            em(juntar({ids(), rC001(), doc}), 6)};
@@ -596,13 +596,12 @@ TEST_F(EfdExcel, RegistrosIguaisFicamSeparadosPeloNumeroDaLinha)
             EXPECT_EQ(texto.at(3), "|C100|0|00|1|15012024|60,00|3,00|");
             EXPECT_EQ(texto.at(9), "|C990|8|");
         }
-        // Besides the totals filled in from the children (the workbook left them empty). Messages end
-        // with CR LF.
+        // Besides the totals filled in from the children (the workbook left them empty).
         std::vector<std::string> juncoes;
-        for (const auto& mensagem : FInterface->Mensagens)
-            if (mensagem.Texto.find("repete um registro igual") != std::string::npos)
-                juncoes.push_back(mensagem.Texto.substr(mensagem.Texto.find('\n') + 1));
-        EXPECT_EQ(juncoes, comNumero ? std::vector<std::string>{} : std::vector<std::string>{"planilha C100, linha 3\r\n"});
+        for (const auto& aviso : FResultado.Avisos)
+            if (aviso.find("repete um registro igual") != std::string::npos)
+                juncoes.push_back(aviso.substr(aviso.find('\n') + 1));
+        EXPECT_EQ(juncoes, comNumero ? std::vector<std::string>{} : std::vector<std::string>{"planilha C100, linha 3"});
     }
 }
 
@@ -620,14 +619,14 @@ TEST_F(EfdExcel, TextoEmColunaDeDataOuValorVoltaComoEstaComAviso)
     EXPECT_EQ(texto.at(7), "|C100|0|00|1|15012024|200,00|45,00|");
     EXPECT_EQ(texto.at(8), "|C170|1|C|");
     EXPECT_EQ(texto.at(11), "|C190|5405|x|9,00|");
-    ASSERT_EQ(FInterface->Mensagens.size(), 2u);
-    EXPECT_EQ(FInterface->Mensagens[0].Texto,
+    ASSERT_EQ(FResultado.Avisos.size(), 2u);
+    EXPECT_EQ(FResultado.Avisos[0],
               "3 valores não são datas ou números válidos e foram gravados no arquivo como texto, como estavam na "
               "planilha:\nplanilha C100, linha 2, registro C100, campo DT_DOC: \"15-01-2024\"\nplanilha C170, "
               "linha 2, registro C170, campo VL_ITEM: \"C\"\nplanilha C190, linha 3, registro C190, campo VL_OPR: "
-              "\"x\"\r\n");
+              "\"x\"");
     // The second is the rewritten totals'.
-    EXPECT_NE(FInterface->Mensagens[1].Texto.find("recalculad"), std::string::npos) << FInterface->Mensagens[1].Texto;
+    EXPECT_NE(FResultado.Avisos[1].find("recalculad"), std::string::npos) << FResultado.Avisos[1];
 }
 
 TEST_F(EfdExcel, SemArquivoEscolhidoRetornaFalsoESemLayoutEErroDeLayout)
