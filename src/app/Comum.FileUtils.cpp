@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -96,9 +98,21 @@ std::set<std::filesystem::path>& temporarios()
 
 } // namespace
 
+// Set once the pending temporaries were removed for an interruption: what is made after that goes at once.
+bool& temporariosEncerrados()
+{
+    static bool encerrados = false;
+    return encerrados;
+}
+
 void registrarTemporario(const std::filesystem::path& aCaminho)
 {
     const std::lock_guard<std::mutex> trava(travaTemporarios());
+    if (temporariosEncerrados()) {
+        std::error_code ignorado;
+        std::filesystem::remove_all(aCaminho, ignorado);
+        return;
+    }
     temporarios().insert(aCaminho);
 }
 
@@ -111,9 +125,16 @@ void esquecerTemporario(const std::filesystem::path& aCaminho)
 void removerTemporariosPendentes()
 {
     const std::lock_guard<std::mutex> trava(travaTemporarios());
+    temporariosEncerrados() = true;
     for (const auto& caminho : temporarios()) {
+        // Other threads may still be writing into the folder: a file made between the removal of
+        // its entries and of the folder itself leaves the folder behind, so remove until it is gone.
         std::error_code ignorado;
-        std::filesystem::remove_all(caminho, ignorado);
+        for (int tentativa = 0; tentativa < 100 && std::filesystem::exists(caminho, ignorado); ++tentativa) {
+            if (tentativa > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::filesystem::remove_all(caminho, ignorado);
+        }
     }
     temporarios().clear();
 }
