@@ -160,9 +160,6 @@ void TTextoStatusQt::setTexto(const std::string& aTexto)
 {
     if (FTexto)
         FTexto->setText(qt(aTexto));
-    // The conversions run on the window's thread and no longer pump events themselves: the page
-    // repaints as its status changes.
-    interfaceUsuario().processarEventos();
 }
 
 void TTextoStatusQt::setVisivel(bool aVisivel)

@@ -79,6 +79,12 @@ IThreadUtils& TThreadUtils::SetMensagemSucesso(const std::string& aMessagem)
     return *this;
 }
 
+IThreadUtils& TThreadUtils::SetConclusao(std::function<void(const std::exception_ptr&)> aConclusao)
+{
+    FConclusao = std::move(aConclusao);
+    return *this;
+}
+
 void TThreadUtils::ExecutarThread(std::function<void()> aThreadProc)
 {
     // The worker holds the runner: it outlives the caller's reference until the
@@ -126,11 +132,22 @@ void TThreadUtils::Synchronize(const std::function<void()>& AThreadProc)
         std::rethrow_exception(erro);
 }
 
+void TThreadUtils::Aguardar()
+{
+    if (FThread)
+        FThread->wait();
+}
+
 void TThreadUtils::concluir()
 {
     if (FLoad) {
         TLoading::Hide();
         FLoad.reset();
+    }
+    if (FConclusao) {
+        const auto conclusao = std::move(FConclusao);
+        conclusao(std::exchange(FErro, nullptr));
+        return;
     }
     if (FErro) {
         const std::exception_ptr erro = std::exchange(FErro, nullptr);

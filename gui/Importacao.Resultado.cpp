@@ -36,6 +36,12 @@ TDialogoResultado::TDialogoResultado(const TResultadoImportacao& aResultado, QWi
     btnFechar = addButton(QStringLiteral("Fechar"), QMessageBox::AcceptRole);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
     setDefaultButton(btnFechar);
+    if (!FResultado.Avisos.empty()) {
+        QString detalhes;
+        for (const auto& aviso : FResultado.Avisos)
+            detalhes += (detalhes.isEmpty() ? QString() : QStringLiteral("\n\n")) + QString::fromStdString(aviso);
+        setDetailedText(detalhes);
+    }
     setEscapeButton(btnFechar);
 
     connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {

@@ -15,6 +15,9 @@ struct TResultadoImportacao {
     std::vector<std::string> Arquivos;
     // A workbook ("Abrir planilha") or SPED text files ("Abrir arquivo").
     bool Planilha = true;
+    // What the user should know of a conversion that went through (values kept as text, totals
+    // rewritten), shown in the dialog's details.
+    std::vector<std::string> Avisos;
 };
 
 // "Importação concluída com sucesso." and the path(s) written.

@@ -107,8 +107,8 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     layout->addLayout(grupos);
     layout->addStretch(2);
 
-    // Progress bar 20 high with 100 at each side, the status text 25 high below
-    // it.
+    // Progress bar 20 high with 100 at each side, "Cancelar" at its right while
+    // a conversion runs, the status text 25 high below them.
     aStatus.Layout = new QWidget(painel);
     aStatus.Layout->setObjectName(aNomeStatus);
     auto* status = new QVBoxLayout(aStatus.Layout);
@@ -123,7 +123,14 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     aStatus.Texto->setObjectName(aNomeTexto);
     aStatus.Texto->setFixedHeight(25);
     aStatus.Texto->setAlignment(Qt::AlignCenter);
-    status->addWidget(aStatus.Progresso);
+    aStatus.Cancelar = criarBotaoPainel(QStringLiteral("Cancelar"), aNomeStatus + QStringLiteral("Cancelar"), aStatus.Layout);
+    aStatus.Cancelar->setMinimumHeight(0);
+    aStatus.Cancelar->setFixedSize(110, 28);
+    auto* linha = new QHBoxLayout();
+    linha->setSpacing(12);
+    linha->addWidget(aStatus.Progresso, 1);
+    linha->addWidget(aStatus.Cancelar);
+    status->addLayout(linha);
     status->addWidget(aStatus.Texto);
     layout->addWidget(aStatus.Layout);
     return pagina;

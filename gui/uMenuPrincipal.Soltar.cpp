@@ -34,7 +34,7 @@ void TfrmMenuPrincipal::dragEnterEvent(QDragEnterEvent* aEvento)
 {
     QWidget* pagina = tcPrincipal->currentWidget();
     const bool aceita = pagina == tabHome || pagina == tabImportarTXT || pagina == tabImportarExcel;
-    if (aceita && !FImportando && !arquivosLocais(aEvento->mimeData()).empty())
+    if (aceita && !importando() && !arquivosLocais(aEvento->mimeData()).empty())
         aEvento->acceptProposedAction();
 }
 
@@ -57,7 +57,7 @@ void TfrmMenuPrincipal::soltarArquivos(const std::vector<std::string>& aArquivos
         destino = TDestinoSoltura::Planilhas;
     else if (pagina != tabHome)
         return;
-    if (FImportando)
+    if (importando())
         return;
     TPlanoSoltura plano;
     try {

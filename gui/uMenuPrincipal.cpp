@@ -47,7 +47,10 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
     iniciar();
 }
 
-TfrmMenuPrincipal::~TfrmMenuPrincipal() = default;
+TfrmMenuPrincipal::~TfrmMenuPrincipal()
+{
+    encerrarConversao();
+}
 
 void TfrmMenuPrincipal::montarBarraTopo()
 {
@@ -122,9 +125,15 @@ void TfrmMenuPrincipal::ligarNavegacao()
         CarregarDadosCadastrais();
         tcPrincipal->setCurrentWidget(tabDadosCadastrais);
     });
-    // Ends the program at once, without asking.
-    connect(mvMenuPrincipal->btnSair, &QToolButton::clicked, qApp, &QApplication::quit);
-    connect(btnHome, &QToolButton::clicked, this, &TfrmMenuPrincipal::MostrarHome);
+    // Ends the program at once; during a conversion, once confirmed and the conversion stopped.
+    connect(mvMenuPrincipal->btnSair, &QToolButton::clicked, this, [this] {
+        if (semConversao([] { QApplication::quit(); }))
+            QApplication::quit();
+    });
+    connect(btnHome, &QToolButton::clicked, this, [this] {
+        if (semConversao([this] { MostrarHome(); }))
+            MostrarHome();
+    });
     connect(SpeedButton1, &QToolButton::clicked, this, &QWidget::showMinimized);
     connect(btnFechar, &QToolButton::clicked, this, &QWidget::close);
 }
@@ -168,6 +177,14 @@ void TfrmMenuPrincipal::paginaAlterada(int)
         btnFechar->raise();
         gripTamanho->raise();
     }
+}
+
+void TfrmMenuPrincipal::closeEvent(QCloseEvent* aEvento)
+{
+    if (semConversao([this] { close(); }))
+        QWidget::closeEvent(aEvento);
+    else
+        aEvento->ignore();
 }
 
 void TfrmMenuPrincipal::paintEvent(QPaintEvent*)

@@ -1,12 +1,12 @@
 #pragma once
 // The main window: one borderless window whose pages are the hidden tabs of
-// tcPrincipal. The home page holds the side menu; the import pages start the
-// importers; the account pages (sign-up, e-mail validation, login) live in
+// tcPrincipal. The home page holds the side menu; the import pages run the
+// conversions on a worker, one at a time; the account pages (sign-up, e-mail validation, login) live in
 // tcControleCliente on tabCadastro; the customer-data page shows the local
 // customer record and refreshes the configuration from the service.
 #include "Comum.ThreadUtils.h"
 #include "Estilo.h"
-#include "Importacao.Porta.h"
+#include "Importacao.Andamento.h"
 #include "Importacao.Resultado.h"
 #include "SPED.Efd.Excel.h"
 #include "SPED.Efd.Txt.h"
@@ -18,7 +18,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -41,6 +41,18 @@ struct TAreaStatus {
     QWidget* Layout = nullptr;
     QProgressBar* Progresso = nullptr;
     QLabel* Texto = nullptr;
+    // Shown while a conversion of the page runs.
+    QPushButton* Cancelar = nullptr;
+};
+
+// The conversion running on a worker: its page's status area, its progress and stop, the runner
+// that runs it, and what the window does once it has ended (a confirmed "Voltar" or "Sair").
+struct TConversaoJanela {
+    explicit TConversaoJanela(TAreaStatus& aStatus);
+    TAreaStatus& Status;
+    TAndamentoJanela Andamento;
+    std::shared_ptr<IThreadUtils> Runner;
+    std::function<void()> Depois;
 };
 
 class TfrmMenuPrincipal : public QWidget {
@@ -62,6 +74,9 @@ public:
     void ExecutarImportacaoTxt(TTipoImportacaoEfdTXT aTipo, std::vector<std::string> aSoltos = {});
     void ExecutarImportacaoExcel(TTipoImportacaoEfdExcel aTipo, std::vector<std::string> aSoltos = {});
     void ExecutarImportacaoXml(TTipoXML aTipo);
+    bool importando() const { return FConversao != nullptr; }
+    // "Cancelar": the running conversion stops at its next check and removes what it began.
+    void cancelarImportacao();
     // Files dropped on the window: on home or on an import page, converted by their detected kind
     // (on home the matching import page opens); anything else is refused with the reason.
     void soltarArquivos(const std::vector<std::string>& aArquivos);
@@ -141,6 +156,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* aEvento) override;
     void dragEnterEvent(QDragEnterEvent* aEvento) override;
     void dropEvent(QDropEvent* aEvento) override;
+    // During a conversion, closing asks first; confirmed, the window closes once it has stopped.
+    void closeEvent(QCloseEvent* aEvento) override;
 
 private:
     void montarBarraTopo();
@@ -162,16 +179,23 @@ private:
     void paginaAlterada(int aIndice);
     void iniciar();
 
-    // One import run: status area shown, the files checked by aVerificar as they are chosen (or
-    // taken from aSoltos), importer called, status area hidden, the result shown.
-    using TImportacao = std::function<std::optional<TResultadoImportacao>(IBarraProgresso*, ITextoStatus*)>;
-    void executarImportacao(TAreaStatus& aStatus, const TImportacao& aImportar, const TVerificacaoArquivos& aVerificar,
-                            std::vector<std::string> aSoltos);
+    // The part of an import that runs on the worker: the conversion, and what it wrote for the window.
+    using TConversao = std::function<TResultadoImportacao(const TAndamento&)>;
+    // Shows aStatus with its "Cancelar" and runs aConverter on a worker through the runner.
+    void iniciarConversao(TAreaStatus& aStatus, TConversao aConverter);
+    // On the user-interface thread once the worker has ended: the status area cleared, then the
+    // result, the error, or nothing for a cancelled run.
+    void concluirConversao(const TResultadoImportacao& aResultado, const std::exception_ptr& aErro);
+    // True when no conversion runs. Otherwise asks whether to cancel it and, confirmed, cancels it
+    // and runs aDepois once it has stopped.
+    bool semConversao(std::function<void()> aDepois);
+    // Stops a running conversion and waits for its worker (the window is going).
+    void encerrarConversao();
     void mostrarResultado(const TResultadoImportacao& aResultado);
     void setImportando(bool aImportando);
 
     TLogo* imgLogo = nullptr;
-    bool FImportando = false;
+    std::unique_ptr<TConversaoJanela> FConversao;
     // Window dragging by hand where the platform does not move the window itself.
     bool FArrastando = false;
     QPoint FInicioArraste;

@@ -6,6 +6,7 @@
 #include "Comum.Erros.h"
 #include "Comum.InterfaceUsuario.h"
 
+#include <filesystem>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ public:
     {
         if (cancelado())
             throw ECancelado();
+    }
+    // The same at the end, after the output was saved: a stop asked while saving takes aGravados too.
+    void verificar(const std::vector<std::string>& aGravados) const
+    {
+        if (!cancelado())
+            return;
+        std::error_code ignorado;
+        for (const auto& gravado : aGravados)
+            std::filesystem::remove(gravado, ignorado);
+        throw ECancelado();
     }
 
 private:

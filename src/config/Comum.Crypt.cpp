@@ -3,7 +3,6 @@
 #include "Comum.Ambiente.h"
 #include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
-#include "Comum.InterfaceUsuario.h"
 
 #include <random>
 
@@ -65,13 +64,11 @@ std::string cifrar(const std::string& aTexto, const std::string& aChave, unsigne
     std::string saida;
     saida.reserve(2 + 2 * aTexto.size());
     anexarHex(saida, b);
-    auto& interface = interfaceUsuario();
     for (const char caractere : aTexto) {
         // The sealed texts are Base64 and line breaks: single bytes, far below 255.
         const unsigned c = static_cast<unsigned char>(caractere);
         b = ((b + c) % 255) ^ chave.proxima();
         anexarHex(saida, b);
-        interface.processarEventos();
     }
     return saida;
 }

@@ -171,6 +171,7 @@ TResultadoConversao TEfdExcel::converter(const std::string& aPlanilha, const TAn
                                 FBlocoAberturaArquivo +
                                 "\" com as colunas de identificação (ID_) e ao menos uma linha de dados é necessária.");
         gerarArquivos();
+        FAndamento->verificar();
     } catch (const ECorvane& erro) {
         // Stopped by the user: the files already written go too, so that nothing of the run stays.
         if (erro.categoria() == TCategoriaErro::Cancelado) {

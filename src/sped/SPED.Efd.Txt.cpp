@@ -110,14 +110,19 @@ std::vector<std::string> TEfdTXT::escolherArquivos()
     arquivos->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
                                  FExtensaoArquivoImportacao);
     const auto caminhos = arquivos->ToStringList(TAtributoArquivo::aCaminho);
-    if (caminhos.empty())
+    if (caminhos.empty() || !escolherPastaSaida(caminhos))
         return {};
-    // Asked before the files are read, not after minutes of work.
-    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, caminhos.front()), "");
-    if (pasta.empty())
-        return {};
-    FFontes.PastaSaida = pasta;
     return caminhos;
+}
+
+bool TEfdTXT::escolherPastaSaida(const std::vector<std::string>& aArquivos)
+{
+    // Asked before the files are read, not after minutes of work.
+    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, aArquivos.front()), "");
+    if (pasta.empty())
+        return false;
+    FFontes.PastaSaida = pasta;
+    return true;
 }
 
 bool TEfdTXT::importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
@@ -159,6 +164,7 @@ TResultadoConversao TEfdTXT::converter(const std::vector<std::string>& aArquivos
         avisarValoresComoTexto();
         resultado.Gravados.push_back(FExcelFileName);
     }
+    aAndamento.verificar(resultado.Gravados);
     resultado.Avisos = std::move(FAvisos);
     return resultado;
 }

@@ -40,6 +40,9 @@ public:
     // The dialogs of importarTxt: the files, then, when their folder cannot be written, another
     // folder, which the next conversion writes into. Empty when the user gave up.
     virtual std::vector<std::string> escolherArquivos() = 0;
+    // The second dialog alone, for files chosen another way (dropped on the window). False when the
+    // user gave up.
+    virtual bool escolherPastaSaida(const std::vector<std::string>& aArquivos) = 0;
     // The conversion itself, without dialogs: aArquivos into one workbook in the output folder
     // (the sources' PastaSaida, else the first file's folder). Raises ECorvane on failure and
     // ECancelado when stopped; either way no workbook and no temporary file is left.
@@ -57,6 +60,7 @@ public:
     bool importarTxt(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
     std::string arquivoExcelGerado() const override { return FArquivoGerado; }
     std::vector<std::string> escolherArquivos() override;
+    bool escolherPastaSaida(const std::vector<std::string>& aArquivos) override;
     TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) override;
 
 private:

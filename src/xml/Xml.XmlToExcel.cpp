@@ -42,16 +42,21 @@ std::vector<std::string> TXmlToExel::escolherArquivos()
             ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
                                  FExtensaoArquivoImportacao)
             .ToStringList(TAtributoArquivo::aCaminho);
-    if (arquivos.empty())
+    if (arquivos.empty() || !escolherPastaSaida(arquivos))
         return {};
+    return arquivos;
+}
+
+bool TXmlToExel::escolherPastaSaida(const std::vector<std::string>& aArquivos)
+{
     // Asked before the files are read, not after minutes of work.
-    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, arquivos.front()), "");
+    const std::string pasta = selecionarPastaSalvarExcel(pastaSaida(FFontes.PastaSaida, aArquivos.front()), "");
     if (pasta.empty()) {
         mensagemAlerta("Nenhuma pasta selecionada para gerar o excel.");
-        return {};
+        return false;
     }
     FFontes.PastaSaida = pasta;
-    return arquivos;
+    return true;
 }
 
 bool TXmlToExel::importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao)
@@ -91,6 +96,7 @@ TResultadoConversao TXmlToExel::converter(const std::vector<std::string>& aArqui
     TResultadoConversao resultado;
     if (gerarExcel())
         resultado.Gravados.push_back(FExcelFileName);
+    aAndamento.verificar(resultado.Gravados);
     resultado.Avisos = std::move(FAvisos);
     return resultado;
 }

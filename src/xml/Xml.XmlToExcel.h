@@ -30,6 +30,8 @@ public:
     // The dialogs of importarXML: the files, then, when their folder cannot be written, another
     // folder, which the next conversion writes into. Empty when the user gave up.
     virtual std::vector<std::string> escolherArquivos() = 0;
+    // The second dialog alone, for files chosen another way. False when the user gave up.
+    virtual bool escolherPastaSaida(const std::vector<std::string>& aArquivos) = 0;
     // The conversion itself, without dialogs: aArquivos into one workbook in the output folder (the
     // sources' PastaSaida, else the first file's folder). Raises ECorvane on failure and ECancelado
     // when stopped; either way no workbook and no temporary file is left.
@@ -43,6 +45,7 @@ public:
     bool importarXML(IBarraProgresso* aProgressStatus, ITextoStatus* atxtStatusImportacao) override;
     const std::string& getExcelFileName() const override { return FExcelFileName; }
     std::vector<std::string> escolherArquivos() override;
+    bool escolherPastaSaida(const std::vector<std::string>& aArquivos) override;
     TResultadoConversao converter(const std::vector<std::string>& aArquivos, const TAndamento& aAndamento) override;
 
 private:

@@ -53,11 +53,12 @@ TEST(Criptografia, ChaveAusenteFalhaComMensagem)
     }
 }
 
-TEST(Criptografia, DeixaAInterfaceProcessarEventosACadaCaractere)
+// The cipher runs on the login worker, where the user-interface port may not be reached.
+TEST(Criptografia, NaoChamaAInterface)
 {
     teste::TInterfaceInstalada ui;
     CriptografiaComSemente("abcdef", "AB", 7);
-    EXPECT_EQ(ui->EventosProcessados, 6);
+    EXPECT_EQ(ui->EventosProcessados, 0);
 }
 
 // Sealing uses the installation's key; the tests set a short one of their own.

@@ -1,7 +1,8 @@
 // The import pages: a cancelled file choice leaves no trace, a completed import
-// names what it wrote and opens it on request, a failed one shows its error and
-// clears the status area, a file of another kind is refused before any
-// conversion, and files dropped on the window are converted by their kind.
+// (run on a worker) names what it wrote and opens it on request, a failed one
+// shows its error and clears the status area, a file of another kind is refused
+// before any conversion, and files dropped on the window are converted by their
+// kind.
 #include "Comum.InterfaceQt.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.h"
@@ -128,9 +129,9 @@ private slots:
         ui().Arquivos.push_back({sped.string()});
 
         F->Janela.botoesImportacaoTxt[0]->click();
+        QTRY_VERIFY(!F->Janela.importando());
         QVERIFY(ui().Mensagens.empty());
         QVERIFY(F->Janela.statusTxt.Layout->isHidden());
-        QVERIFY(ui().EventosProcessados > 0);
         const auto planilhas = arquivosCom(entrada, ".xlsx");
         QCOMPARE(planilhas.size(), size_t(1));
         QVERIFY(planilhas[0].filename().string().starts_with("EFD_ICMS_"));
@@ -165,6 +166,7 @@ private slots:
         ui().Mensagens.clear();
         ui().Arquivos.push_back({planilhas[0].string()});
         F->Janela.botoesImportacaoExcel[0]->click();
+        QTRY_VERIFY(!F->Janela.importando());
         QVERIFY(ui().Mensagens.empty());
         QCOMPARE(arquivosCom(entrada, ".txt").size(), size_t(2));
         QVERIFY(F->Janela.statusExcel.Layout->isHidden());
@@ -185,6 +187,7 @@ private slots:
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarExcel);
         ui().Arquivos.push_back({planilha.string()});
         F->Janela.botoesImportacaoExcel[0]->click();
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
         QVERIFY(ui().Mensagens[0].Texto.find("quebrada.xlsx") != std::string::npos);
@@ -252,6 +255,7 @@ private slots:
         QVERIFY(entrar.isAccepted());
         QDropEvent soltar(QPointF(500, 300), Qt::CopyAction, &dados, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&F->Janela, &soltar);
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabImportarTXT);
         QVERIFY(ui().Mensagens.empty());
         QVERIFY(ui().FiltrosArquivo.empty());
@@ -270,6 +274,7 @@ private slots:
         ui().Mensagens.clear();
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarExcel);
         F->Janela.soltarArquivos({planilhas[0].string()});
+        QTRY_VERIFY(!F->Janela.importando());
         QVERIFY(ui().Mensagens.empty());
         QCOMPARE(arquivosCom(entrada, ".txt").size(), size_t(3));
         QVERIFY(F->Janela.dlgResultado);

@@ -2,13 +2,21 @@
 
 namespace corvane::teste {
 
+void TInterfaceRoteirizada::contarThread()
+{
+    if (std::this_thread::get_id() != FThread)
+        ++ChamadasForaDaJanela;
+}
+
 void TInterfaceRoteirizada::mostrarMensagem(TTipoMensagem aTipo, const std::string& aTitulo, const std::string& aTexto)
 {
+    contarThread();
     Mensagens.push_back({aTipo, aTitulo, aTexto});
 }
 
 bool TInterfaceRoteirizada::perguntar(const std::string&, const std::string& aTexto)
 {
+    contarThread();
     Perguntas.push_back(aTexto);
     if (Respostas.empty())
         return false;
@@ -19,6 +27,7 @@ bool TInterfaceRoteirizada::perguntar(const std::string&, const std::string& aTe
 
 std::string TInterfaceRoteirizada::selecionarPasta(const std::string& aTitulo)
 {
+    contarThread();
     TitulosPasta.push_back(aTitulo);
     if (Pastas.empty())
         return {};
@@ -29,6 +38,7 @@ std::string TInterfaceRoteirizada::selecionarPasta(const std::string& aTitulo)
 
 std::vector<std::string> TInterfaceRoteirizada::selecionarArquivos(const std::string& aFiltro, bool)
 {
+    contarThread();
     FiltrosArquivo.push_back(aFiltro);
     if (Arquivos.empty())
         return {};

@@ -3,9 +3,11 @@
 // everything shown is recorded.
 #include "Comum.InterfaceUsuario.h"
 
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::teste {
@@ -22,7 +24,11 @@ public:
     bool perguntar(const std::string& aTitulo, const std::string& aTexto) override;
     std::string selecionarPasta(const std::string& aTitulo) override;
     std::vector<std::string> selecionarArquivos(const std::string& aFiltro, bool aMultiplos) override;
-    void processarEventos() override { ++EventosProcessados; }
+    void processarEventos() override
+    {
+        contarThread();
+        ++EventosProcessados;
+    }
 
     // Scripted answers, consumed in order; an empty queue answers No / cancels.
     std::deque<bool> Respostas;
@@ -35,6 +41,13 @@ public:
     std::vector<std::string> TitulosPasta;
     std::vector<std::string> FiltrosArquivo;
     int EventosProcessados = 0;
+    // Calls made from another thread than the one that made the port: the port belongs to the
+    // user-interface thread, so any is a fault.
+    std::atomic<int> ChamadasForaDaJanela = 0;
+
+private:
+    void contarThread();
+    std::thread::id FThread = std::this_thread::get_id();
 };
 
 // Installs a fresh scripted port for the lifetime of the object and restores the previous one.
