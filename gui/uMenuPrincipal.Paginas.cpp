@@ -125,7 +125,9 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     aStatus.Texto->setAlignment(Qt::AlignCenter);
     aStatus.Cancelar = criarBotaoPainel(QStringLiteral("Cancelar"), aNomeStatus + QStringLiteral("Cancelar"), aStatus.Layout);
     aStatus.Cancelar->setMinimumHeight(0);
-    aStatus.Cancelar->setFixedSize(110, 28);
+    // As wide as its text needs under the panel style's padding.
+    aStatus.Cancelar->setFixedHeight(28);
+    aStatus.Cancelar->setMinimumWidth(110);
     auto* linha = new QHBoxLayout();
     linha->setSpacing(12);
     linha->addWidget(aStatus.Progresso, 1);
