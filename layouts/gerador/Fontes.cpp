@@ -97,7 +97,7 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
     std::map<std::string, std::size_t> coluna;
     for (std::size_t i = 0; i < cabecalho.size(); ++i)
         coluna[cabecalho[i]] = i;
-    for (const char* nome : {"record", "level", "parent", "field_no", "field_name", "type", "size", "decimals", "is_date"})
+    for (const char* nome : {"record", "level", "parent", "occurrence", "field_no", "field_name", "type", "size", "decimals", "is_date"})
         if (!coluna.count(nome))
             throw erroFonte(aArquivo, 1, std::string("falta a coluna \"") + nome + "\".");
 
@@ -120,6 +120,7 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
             registro.Nome = nomeRegistro;
             registro.Nivel = inteiro(celula("level"), aArquivo, numeroLinha, "level");
             registro.Pai = celula("parent");
+            registro.Ocorrencia = celula("occurrence");
             registros.push_back(std::move(registro));
         }
         TRegistroFonte& registro = registros.back();

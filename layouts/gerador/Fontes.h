@@ -25,6 +25,7 @@ struct TRegistroFonte {
     std::string Nome;
     int Nivel = 0;
     std::string Pai;
+    std::string Ocorrencia; // as printed: "1", "0:1", "1:N", "0:12", "V"…
     std::vector<TCampoFonte> Campos;
 };
 

@@ -214,6 +214,16 @@ TColuna& colunaExigida(TBloco& aBloco, const std::string& aNome, const TOrigem& 
     aOrigem.falhar("o registro " + aBloco.Nome + " não tem o campo " + aNome + ".");
 }
 
+// The guides' occurrence per parent line: "1", "1:1", "0:1" one, "0:12" twelve; "1:N", "0:N" and
+// "V" any number (0).
+int ocorrenciaMaxima(const std::string& aOcorrencia)
+{
+    const std::string maximo = aOcorrencia.substr(aOcorrencia.find(':') == std::string::npos ? 0 : aOcorrencia.find(':') + 1);
+    if (maximo.empty() || !std::all_of(maximo.begin(), maximo.end(), ::isdigit))
+        return 0;
+    return std::stoi(maximo);
+}
+
 TTipoSped montarTipo(TMontagem& aMontagem, const TDecisoesColunas& aDecisoes, const TOrigem& aOrigemTipo)
 {
     validarHierarquia(aMontagem, aOrigemTipo);
@@ -247,6 +257,7 @@ TTipoSped montarTipo(TMontagem& aMontagem, const TDecisoesColunas& aDecisoes, co
             bloco.Pai.clear();
         }
         bloco.ComAtualizacao = pais.count(registro.Nome) > 0;
+        bloco.OcorrenciaMaxima = ocorrenciaMaxima(registro.Ocorrencia);
         for (const auto& campo : registro.Campos)
             bloco.Colunas.push_back(colunaDoCampo(campo));
         tipo.Blocos.push_back(std::move(bloco));
@@ -303,6 +314,8 @@ void escreverColuna(std::ostringstream& aSaida, const TColuna& aColuna)
 {
     aSaida << "{\"NOME_COLUNA\": " << textoJson(aColuna.Nome) << ", \"Numero\": " << aColuna.Numero
            << ", \"Tamanho\": " << aColuna.Tamanho << ", \"Tipo\": " << textoJson(aColuna.Tipo);
+    if (aColuna.Maximo > 0)
+        aSaida << ", \"TAMANHO_MAXIMO\": " << aColuna.Maximo;
     if (aColuna.TotalizaNoFilho)
         aSaida << ", \"TOTALIZA_NO_FILHO\": true";
     if (aColuna.TotalizaPai)
@@ -361,7 +374,10 @@ std::string escreverDocumento(const std::vector<TTipoSped>& aTipos)
                   << ", \"BLOCO_FECHAMENTO\": " << textoBool(bloco.Fechamento)
                   << ", \"BLOCO_FECHAMENTO_CHAVE\": " << textoBool(bloco.FechamentoChave) << ",\n";
             saida << "          \"BLOCO_COM_ATUALIZACAO\": " << textoBool(bloco.ComAtualizacao)
-                  << ", \"VALIDA_SOMENTE_COM_FILHO\": false, \"IND_FIM_RTF\": " << textoJson(bloco.IndFimRtf) << ",\n";
+                  << ", \"VALIDA_SOMENTE_COM_FILHO\": false, \"IND_FIM_RTF\": " << textoJson(bloco.IndFimRtf);
+            if (bloco.OcorrenciaMaxima > 0)
+                saida << ", \"OCORRENCIA_MAXIMA\": " << bloco.OcorrenciaMaxima;
+            saida << ",\n";
             saida << "          \"COLUNAS\": ";
             escreverColunas(saida, bloco.Colunas, "          ");
             saida << "\n        }";
@@ -387,6 +403,8 @@ TColuna colunaDoCampo(const TCampoFonte& aCampo)
     } else {
         coluna.Tipo = "STRING";
     }
+    if (!aCampo.Tamanho.empty() && std::all_of(aCampo.Tamanho.begin(), aCampo.Tamanho.end(), ::isdigit))
+        coluna.Maximo = std::stoi(aCampo.Tamanho);
     return coluna;
 }
 

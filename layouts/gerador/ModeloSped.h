@@ -12,6 +12,8 @@ struct TColuna {
     int Numero = 0;
     std::string Tipo;
     int Tamanho = 0;
+    // The most characters the field takes (a number's digits, its decimals included); 0: unbounded.
+    int Maximo = 0;
     bool TotalizaNoFilho = false;
     bool TotalizaPai = false;
     std::string NomeColunaTotaliza;
@@ -32,6 +34,8 @@ struct TBloco {
     bool FechamentoChave = false;
     bool ComAtualizacao = false;
     std::string IndFimRtf;
+    // The most lines of the record under one line of its parent; 0: any number.
+    int OcorrenciaMaxima = 0;
     std::vector<TColuna> Colunas;
     // The version codes this form of the record is valid in; empty: every version.
     std::vector<std::string> Versoes;

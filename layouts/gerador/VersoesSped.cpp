@@ -217,6 +217,8 @@ private:
         const int casas = std::stoi(antigo);
         coluna.Tipo = casas > 0 ? "FLOAT" : "STRING";
         coluna.Tamanho = casas;
+        // The size the tables give is the newest form's.
+        coluna.Maximo = 0;
         return true;
     }
 

@@ -120,6 +120,7 @@ void TCOLUNAS::lerJson(const json& aObjeto)
     ler(chaveSemCaixa(aObjeto, "Total"), Total);
     ler(chaveExata(aObjeto, "OPCIONAL"), Opcional);
     ler(chaveExata(aObjeto, "NOME_ATUAL"), NomeAtual);
+    ler(chaveExata(aObjeto, "TAMANHO_MAXIMO"), TamanhoMaximo);
 }
 
 void TBLOCOS::lerJson(const json& aObjeto)
@@ -136,6 +137,7 @@ void TBLOCOS::lerJson(const json& aObjeto)
     ler(chaveSemCaixa(aObjeto, "NIVEL"), NIVEL);
     ler(chaveExata(aObjeto, "IND_FIM_RTF"), INDFIMRTF);
     ler(chaveExata(aObjeto, "VERSOES"), VERSOES);
+    ler(chaveExata(aObjeto, "OCORRENCIA_MAXIMA"), OcorrenciaMaxima);
 }
 
 bool TBLOCOS::validoNaVersao(const std::string& aCodigo) const
@@ -158,6 +160,7 @@ std::unique_ptr<TBLOCOS> TBLOCOS::Clone() const
     copia->NIVEL = NIVEL;
     copia->INDFIMRTF = INDFIMRTF;
     copia->VERSOES = VERSOES;
+    copia->OcorrenciaMaxima = OcorrenciaMaxima;
     return copia;
 }
 

@@ -28,6 +28,8 @@ public:
     // The field's name in the newest layout version, when this version calls it otherwise: the
     // two names are one column of a workbook.
     std::string NomeAtual;
+    // The most characters the field takes (a number's digits, decimals included); 0: unbounded.
+    int TamanhoMaximo = 0;
 
     // What makes columns of different versions one column: the newest name.
     const std::string& chave() const { return NomeAtual.empty() ? NomeColuna : NomeAtual; }
@@ -61,6 +63,8 @@ public:
     // The layout versions (codes as files write them) this form of the record is valid in;
     // empty: every version.
     std::vector<std::string> VERSOES;
+    // The most lines of the record under one line of its parent; 0: any number.
+    int OcorrenciaMaxima = 0;
 
     bool validoNaVersao(const std::string& aCodigo) const;
 };

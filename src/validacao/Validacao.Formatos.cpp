@@ -12,10 +12,29 @@ bool digito(char c)
     return c >= '0' && c <= '9';
 }
 
+std::size_t digitos(std::string_view aValor)
+{
+    return static_cast<std::size_t>(std::count_if(aValor.begin(), aValor.end(), digito));
+}
+
+// Characters of a UTF-8 text. In a Latin-1 one the accented letters are bytes outside UTF-8's
+// continuation range, so the count is never more than the text's.
+std::size_t caracteres(std::string_view aValor)
+{
+    return static_cast<std::size_t>(
+        std::count_if(aValor.begin(), aValor.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 // "ddmmyyyy" → "yyyymmdd", which compares as text in date order.
 std::string ordenavel(std::string_view aData)
 {
     return std::string(aData.substr(4, 4)) + std::string(aData.substr(2, 2)) + std::string(aData.substr(0, 2));
+}
+
+// "yyyymmdd" five years earlier.
+std::string cincoAnosAntes(const std::string& aData)
+{
+    return std::to_string(std::stoi(aData.substr(0, 4)) - 5) + aData.substr(4);
 }
 
 bool dataValida(std::string_view aValor)
@@ -59,7 +78,8 @@ void TRegrasFormatos::registro(const TRegistroLido& aRegistro, TContextoArquivo&
         const TCOLUNAS& coluna = *layout.COLUNAS[i];
         switch (tipos->second[i]) {
         case TTipoCampo::tNumero:
-            verificarNumero(aRegistro, coluna, valor, aContexto);
+            if (verificarNumero(aRegistro, coluna, valor, aContexto))
+                verificarTamanho(aRegistro, coluna, valor, digitos(valor), "dígitos", aContexto);
             break;
         case TTipoCampo::tData:
             if (!dataValida(valor))
@@ -69,12 +89,14 @@ void TRegrasFormatos::registro(const TRegistroLido& aRegistro, TContextoArquivo&
                 verificarPeriodo(aRegistro, coluna, valor, aContexto);
             break;
         case TTipoCampo::tTexto:
+            if (coluna.Tipo != "RTF")
+                verificarTamanho(aRegistro, coluna, valor, caracteres(valor), "caracteres", aContexto);
             break;
         }
     }
 }
 
-void TRegrasFormatos::verificarNumero(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+bool TRegrasFormatos::verificarNumero(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
                                       TContextoArquivo& aContexto)
 {
     std::string_view numero = aValor;
@@ -98,6 +120,19 @@ void TRegrasFormatos::verificarNumero(const TRegistroLido& aRegistro, const TCOL
     else if (aColuna.Tamanho > 0 && decimais.size() > static_cast<std::size_t>(aColuna.Tamanho))
         achado("número com " + std::to_string(decimais.size()) + " casas decimais; o campo admite até " +
                std::to_string(aColuna.Tamanho));
+    else
+        return true;
+    return false;
+}
+
+void TRegrasFormatos::verificarTamanho(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+                                       std::size_t aTamanho, const char* aUnidade, TContextoArquivo& aContexto)
+{
+    if (aColuna.TamanhoMaximo <= 0 || aTamanho <= static_cast<std::size_t>(aColuna.TamanhoMaximo))
+        return;
+    aContexto.achado(aRegistro.Linha, aRegistro.Tipo, aColuna.NomeColuna, aValor, TRegra::Formato, TSeveridade::Erro,
+                     "o campo admite até " + std::to_string(aColuna.TamanhoMaximo) + " " + aUnidade + "; tem " +
+                         std::to_string(aTamanho));
 }
 
 void TRegrasFormatos::verificarPeriodo(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
@@ -114,6 +149,12 @@ void TRegrasFormatos::verificarPeriodo(const TRegistroLido& aRegistro, const TCO
     if (!documento && campo != "DT_INI" && campo != "DT_FIN")
         return;
     const bool antes = !documento && data < ordenavel(aContexto.DtIni);
+    if (campo == "DT_DOC" && data < cincoAnosAntes(ordenavel(aContexto.DtIni))) {
+        aContexto.achado(aRegistro.Linha, aRegistro.Tipo, campo, aValor, TRegra::Periodo, TSeveridade::Aviso,
+                         "documento emitido mais de cinco anos antes do início do período (" + aContexto.DtIni +
+                             "): o direito ao crédito já teria se extinguido; confira a data");
+        return;
+    }
     if (!antes && data <= ordenavel(aContexto.DtFin))
         return;
     aContexto.achado(aRegistro.Linha, aRegistro.Tipo, campo, aValor, TRegra::Periodo, TSeveridade::Erro,

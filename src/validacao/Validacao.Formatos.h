@@ -1,6 +1,7 @@
 #pragma once
 // FORMATO, DATA and PERIODO: amounts written as the layout types them (digits, a decimal comma, at
-// most the column's decimals), dates that exist, and, in the EFDs, dates inside the file's period.
+// most the column's decimals), no field longer than its size, dates that exist, and, in the EFDs,
+// dates inside the file's period.
 #include "SPED.Linha.h"
 #include "Validacao.Contexto.h"
 
@@ -14,8 +15,12 @@ public:
     void registro(const TRegistroLido& aRegistro, TContextoArquivo& aContexto) override;
 
 private:
-    void verificarNumero(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+    // False when the number is malformed (and told so).
+    bool verificarNumero(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
                          TContextoArquivo& aContexto);
+    // A field longer than its layout's size; aTamanho in aUnidade ("caracteres", "dígitos").
+    void verificarTamanho(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
+                          std::size_t aTamanho, const char* aUnidade, TContextoArquivo& aContexto);
     void verificarPeriodo(const TRegistroLido& aRegistro, const TCOLUNAS& aColuna, std::string_view aValor,
                           TContextoArquivo& aContexto);
 

@@ -1,5 +1,7 @@
 #include "Validacao.Hierarquia.h"
 
+#include <algorithm>
+
 namespace corvane::validacao {
 namespace {
 
@@ -26,7 +28,7 @@ void TRegrasHierarquia::registro(const TRegistroLido& aRegistro, TContextoArquiv
             aContexto.achado(aRegistro.Linha, tipo, "", "", TRegra::Ocorrencia, TSeveridade::Erro,
                              "o registro " + tipo + " deve ocorrer uma só vez, na primeira linha do arquivo");
         FAbertura = true;
-        FAbertos.assign(1, {tipo, layout.NIVEL});
+        FAbertos.assign(1, {tipo, layout.NIVEL, {}});
         return;
     }
     if (layout.BLOCOFECHAMENTO) {
@@ -106,7 +108,28 @@ void TRegrasHierarquia::verificarPai(const TRegistroLido& aRegistro, TContextoAr
                          "o registro " + std::string(aRegistro.Tipo) + " deve vir sob um registro " + layout.BLOCOPAI +
                              (FAbertos.empty() ? std::string(", e não há registro aberto acima dele")
                                                : ", mas está sob o " + FAbertos.back().Tipo));
-    FAbertos.push_back({std::string(aRegistro.Tipo), layout.NIVEL});
+    else
+        contarOcorrencia(aRegistro, aContexto);
+    FAbertos.push_back({std::string(aRegistro.Tipo), layout.NIVEL, {}});
+}
+
+// Block openings and closings are counted by the block rules.
+void TRegrasHierarquia::contarOcorrencia(const TRegistroLido& aRegistro, TContextoArquivo& aContexto)
+{
+    const int maximo = aRegistro.Layout->OcorrenciaMaxima;
+    if (maximo <= 0 || FAbertos.empty() || terminaEm(aRegistro.Tipo, "001") || terminaEm(aRegistro.Tipo, "990"))
+        return;
+    auto& filhos = FAbertos.back().Filhos;
+    auto filho = std::find_if(filhos.begin(), filhos.end(), [&](const auto& f) { return f.first == aRegistro.Tipo; });
+    if (filho == filhos.end())
+        filho = filhos.insert(filhos.end(), {std::string(aRegistro.Tipo), 0});
+    if (++filho->second <= maximo)
+        return;
+    const std::string tipo(aRegistro.Tipo);
+    aContexto.achado(aRegistro.Linha, tipo, "", "", TRegra::Ocorrencia, TSeveridade::Erro,
+                     "o registro " + tipo + " ocorre no máximo " +
+                         (maximo == 1 ? std::string("uma vez") : std::to_string(maximo) + " vezes") + " por registro " +
+                         FAbertos.back().Tipo);
 }
 
 void TRegrasHierarquia::fim(int64_t aLinha, TContextoArquivo& aContexto)

@@ -1,6 +1,7 @@
 #pragma once
-// HIERARQUIA, OCORRENCIA and BLOCO: each record under an open parent and inside its block, the
-// blocks opened and closed once each, in the layout's order, and the file closed by its last record.
+// HIERARQUIA, OCORRENCIA and BLOCO: each record under an open parent and inside its block, no more
+// lines of a record under one parent line than the layout allows, the blocks opened and closed once
+// each, in the layout's order, and the file closed by its last record.
 #include "Validacao.Contexto.h"
 
 #include <set>
@@ -19,9 +20,13 @@ private:
     void fecharBloco(const TRegistroLido& aRegistro, char aBloco, TContextoArquivo& aContexto);
     void verificarPai(const TRegistroLido& aRegistro, TContextoArquivo& aContexto);
 
+    void contarOcorrencia(const TRegistroLido& aRegistro, TContextoArquivo& aContexto);
+
     struct TAberto {
         std::string Tipo;
         int Nivel = 0;
+        // Lines of each child record type seen under this line so far.
+        std::vector<std::pair<std::string, int>> Filhos;
     };
     std::vector<TAberto> FAbertos;
     bool FAbertura = false;

@@ -51,6 +51,19 @@ TEST(TesteValidacaoApi, AchadoDizOndeOQueEOValorCerto)
     EXPECT_EQ(resultado.Linhas, 43);
 }
 
+// An entry of a document issued more than five years before the period is suspicious, not refused.
+TEST(TesteValidacaoApi, DocumentoAntigoEAvisoNaoErro)
+{
+    TPastaTemporaria pasta;
+    const auto arquivo = escreverFixture(pasta, "efd_icms.txt", {trocarCampo(9, 9, ""), trocarCampo(9, 10, "15012020")});
+    validacao::TResultadoValidacao resultado;
+    const TColetor coletor = validar(arquivo, &resultado);
+    ASSERT_EQ(coletor.resumidos(), (std::vector<TAchadoResumido>{{9, "PERIODO", "DT_DOC"}}));
+    EXPECT_EQ(coletor.Achados.front().Severidade, validacao::TSeveridade::Aviso);
+    EXPECT_EQ(resultado.Erros, 0);
+    EXPECT_EQ(resultado.Avisos, 1);
+}
+
 TEST(TesteValidacaoApi, CadaArquivoComOSeuTipo)
 {
     TPastaTemporaria pasta;

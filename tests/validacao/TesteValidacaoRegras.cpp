@@ -20,6 +20,15 @@ constexpr int l0000 = 1, l0150 = 3, l0150Cpf = 4, l0190 = 5, lC100 = 9, lC190 = 
               lE100 = 14, lH001 = 16, lH005 = 17, lH010 = 18, l9001 = 20, l9900Abertura = 21, l9900C190 = 29,
               l9990 = 42, l9999 = 43;
 const std::string chaveValida = "52260111444777000161550010000001231123456785";
+const std::string e110 = "|E110|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|0,00|";
+
+std::string repetir(const std::string& aTexto, int aVezes)
+{
+    std::string resultado;
+    for (int i = 0; i < aVezes; ++i)
+        resultado += aTexto;
+    return resultado;
+}
 
 std::vector<TCaso> casos()
 {
@@ -73,6 +82,15 @@ std::vector<TCaso> casos()
         {"formato_ponto_decimal", icms, {trocarCampo(lC190, 5, "600.00")}, {{lC190, "FORMATO", "VL_OPR"}}},
         {"formato_letra", icms, {trocarCampo(lC190, 5, "6O0,00")}, {{lC190, "FORMATO", "VL_OPR"}}},
         {"formato_casas_demais", icms, {trocarCampo(lC190, 5, "600,001")}, {{lC190, "FORMATO", "VL_OPR"}}},
+        // ALIQ_ICMS takes 6 digits, its 2 decimals included; NOME 100 characters, not bytes.
+        {"formato_digitos_demais", icms, {trocarCampo(lC190, 4, "12345,00")}, {{lC190, "FORMATO", "ALIQ_ICMS"}}},
+        {"formato_texto_longo", icms, {trocarCampo(l0150, 3, std::string(101, 'A'))}, {{l0150, "FORMATO", "NOME"}}},
+        {"formato_texto_acentuado_no_limite", icms, {comMarcaUtf8(), trocarCampo(l0150, 3, repetir("\u00C7", 100))}, {}},
+        // Two E110 under one E100, the counts mended: only the occurrence is wrong.
+        {"ocorrencia_por_pai", icms,
+         {inserirLinha(lE100 + 1, e110), inserirLinha(lE100 + 1, e110), trocarCampo(lE100 + 3, 2, "5"),
+          inserirLinha(35, "|9900|E110|2|"), trocarCampo(42, 3, "22"), trocarCampo(45, 2, "25"), trocarCampo(46, 2, "46")},
+         {{lE100 + 2, "OCORRENCIA", ""}}},
         {"data_inexistente", icms, {trocarCampo(lE100, 2, "31022026")}, {{lE100, "DATA", "DT_INI"}}},
         {"data_zeros", icms, {trocarCampo(lE100, 2, "00000000")}, {{lE100, "DATA", "DT_INI"}}},
         {"periodo_apuracao_fora", icms, {trocarCampo(lE100, 3, "28022026")}, {{lE100, "PERIODO", "DT_FIN"}}},
