@@ -99,10 +99,13 @@ int main(int argc, char** argv)
         {QStringLiteral("importacao-concluida"),
          [&] {
              janela.statusTxt.Layout->hide();
-             auto* dialogo = new TDialogoResultado(
-                 {{QDir(qEnvironmentVariable("CORVANE_HOME")).filePath("EFD_ICMS_11222333000181_20230101.xlsx").toStdString()},
-                  true},
-                 &janela);
+             TResultadoImportacao resultado;
+             resultado.Arquivos = {
+                 QDir(qEnvironmentVariable("CORVANE_HOME")).filePath("EFD_ICMS_11222333000181_20230101.xlsx").toStdString()};
+             resultado.PlanilhasDivididas = {{"C170", "C170_2"}};
+             resultado.Avisos = {"Registros com mais linhas do que cabem em uma planilha (1.000.000) continuam nas "
+                                 "planilhas seguintes:\nC170: \"C170\" e \"C170_2\""};
+             auto* dialogo = new TDialogoResultado(resultado, &janela);
              dialogo->setAttribute(Qt::WA_DeleteOnClose);
              dialogo->open();
          }},

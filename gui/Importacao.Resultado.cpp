@@ -16,6 +16,18 @@ QString textoResultado(const TResultadoImportacao& aResultado)
                                              : QStringLiteral("\n\nArquivos gerados:");
     for (const auto& arquivo : aResultado.Arquivos)
         texto += QStringLiteral("\n") + QString::fromStdString(arquivo);
+    if (!aResultado.PlanilhasDivididas.empty()) {
+        texto += QStringLiteral("\n\nRegistros com mais linhas do que cabem em uma planilha continuam nas "
+                                "planilhas seguintes:");
+        for (const auto& planilhas : aResultado.PlanilhasDivididas) {
+            QStringList nomes;
+            for (const auto& nome : planilhas)
+                nomes << QString::fromStdString(nome);
+            texto += QStringLiteral("\n") + nomes.join(QStringLiteral(", "));
+        }
+    }
+    if (!aResultado.Avisos.empty())
+        texto += QStringLiteral("\n\nVeja os avisos da importação nos detalhes.");
     return texto;
 }
 

@@ -18,9 +18,12 @@ struct TResultadoImportacao {
     // What the user should know of a conversion that went through (values kept as text, totals
     // rewritten), shown in the dialog's details.
     std::vector<std::string> Avisos;
+    // The sheets of each record type too long for one sheet: {"C100", "C100_2", …}.
+    std::vector<std::vector<std::string>> PlanilhasDivididas;
 };
 
-// "Importação concluída com sucesso." and the path(s) written.
+// "Importação concluída com sucesso.", the path(s) written, the record types split over several
+// sheets, and a pointer to the details when there are warnings.
 QString textoResultado(const TResultadoImportacao& aResultado);
 
 class TDialogoResultado final : public QMessageBox {

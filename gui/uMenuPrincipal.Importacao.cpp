@@ -1,6 +1,7 @@
-// The import pages: each button asks for its files (or takes the dropped ones) and checks their
-// kind on the user-interface thread, then runs the conversion on a worker through the background
-// runner. Meanwhile the page shows the progress and "Cancelar", and the window stays usable.
+// The import pages: each button asks for its files (or takes the dropped ones), then checks their
+// kind and converts them on a worker through the background runner; reading a big workbook to tell
+// its kind takes as long as any other reading. Meanwhile the page shows the progress and
+// "Cancelar", and the window stays usable.
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
@@ -45,6 +46,22 @@ TFontesXml fontesXml(const TLayoutLido<IXmlLayouConfig>& aLido)
     return fontes;
 }
 
+TResultadoImportacao resultadoImportacao(TResultadoConversao aConversao, bool aPlanilha)
+{
+    return {std::move(aConversao.Gravados), aPlanilha, std::move(aConversao.Avisos),
+            std::move(aConversao.PlanilhasDivididas)};
+}
+
+// The kind check of the files a button chose, on the worker before their conversion.
+void exigirTipo(TTipoConfig aEsperado, const std::vector<std::string>& aArquivos, bool aPlanilhas,
+                const TAndamento& aAndamento)
+{
+    aAndamento.status().setTexto("Verificando o tipo dos arquivos...");
+    aAndamento.status().setVisivel(true);
+    exigirTipoSped(aEsperado, aArquivos, aPlanilhas);
+    aAndamento.verificar();
+}
+
 } // namespace
 
 TConversaoJanela::TConversaoJanela(TAreaStatus& aStatus)
@@ -80,19 +97,21 @@ void TfrmMenuPrincipal::ExecutarImportacaoTxt(TTipoImportacaoEfdTXT aTipo, std::
     try {
         const auto layout = std::make_shared<std::shared_ptr<ISpedConfig>>();
         const auto importador = TEfdTXT::New(aTipo, fontesSped(layout));
+        // Dropped files had their kind told already.
+        const bool verificarTipo = aSoltos.empty();
         std::vector<std::string> arquivos = std::move(aSoltos);
         if (arquivos.empty()) {
             arquivos = importador->escolherArquivos();
             if (arquivos.empty())
                 return;
-            exigirTipoSped(tipoConfig(aTipo), arquivos, false);
         } else if (!importador->escolherPastaSaida(arquivos)) {
             return;
         }
         *layout = TSpedConfig::New(tipoConfig(aTipo));
-        iniciarConversao(statusTxt, [importador, arquivos](const TAndamento& aAndamento) {
-            auto resultado = importador->converter(arquivos, aAndamento);
-            return TResultadoImportacao{std::move(resultado.Gravados), true, std::move(resultado.Avisos)};
+        iniciarConversao(statusTxt, [importador, arquivos, verificarTipo, aTipo](const TAndamento& aAndamento) {
+            if (verificarTipo)
+                exigirTipo(tipoConfig(aTipo), arquivos, false, aAndamento);
+            return resultadoImportacao(importador->converter(arquivos, aAndamento), true);
         });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());
@@ -106,19 +125,20 @@ void TfrmMenuPrincipal::ExecutarImportacaoExcel(TTipoImportacaoEfdExcel aTipo, s
     try {
         const auto layout = std::make_shared<std::shared_ptr<ISpedConfig>>();
         const auto importador = TEfdExcel::New(aTipo, fontesSped(layout));
+        const bool verificarTipo = aSoltos.empty();
         std::string planilha;
         if (aSoltos.empty()) {
             planilha = importador->escolherArquivo();
             if (planilha.empty())
                 return;
-            exigirTipoSped(tipoConfig(aTipo), {planilha}, true);
         } else {
             planilha = aSoltos.front();
         }
         *layout = TSpedConfig::New(tipoConfig(aTipo));
-        iniciarConversao(statusExcel, [importador, planilha](const TAndamento& aAndamento) {
-            auto resultado = importador->converter(planilha, aAndamento);
-            return TResultadoImportacao{std::move(resultado.Gravados), false, std::move(resultado.Avisos)};
+        iniciarConversao(statusExcel, [importador, planilha, verificarTipo, aTipo](const TAndamento& aAndamento) {
+            if (verificarTipo)
+                exigirTipo(tipoConfig(aTipo), {planilha}, true, aAndamento);
+            return resultadoImportacao(importador->converter(planilha, aAndamento), false);
         });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());
@@ -137,8 +157,7 @@ void TfrmMenuPrincipal::ExecutarImportacaoXml(TTipoXML aTipo)
             return;
         *layout = TXmlLayouConfig::New(static_cast<TTipoConfigXml>(aTipo));
         iniciarConversao(statusXml, [importador, arquivos](const TAndamento& aAndamento) {
-            auto resultado = importador->converter(arquivos, aAndamento);
-            return TResultadoImportacao{std::move(resultado.Gravados), true, std::move(resultado.Avisos)};
+            return resultadoImportacao(importador->converter(arquivos, aAndamento), true);
         });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());
@@ -146,6 +165,22 @@ void TfrmMenuPrincipal::ExecutarImportacaoXml(TTipoXML aTipo)
 }
 
 void TfrmMenuPrincipal::iniciarConversao(TAreaStatus& aStatus, TConversao aConverter)
+{
+    auto resultado = std::make_shared<TResultadoImportacao>();
+    executarNoWorker(
+        aStatus, [resultado, converter = std::move(aConverter)](const TAndamento& aAndamento) {
+            *resultado = converter(aAndamento);
+        },
+        [this, resultado](const std::exception_ptr& aErro) {
+            if (aErro)
+                tratarErroAplicacao(aErro);
+            else
+                mostrarResultado(*resultado);
+        });
+}
+
+void TfrmMenuPrincipal::executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
+                                         std::function<void(const std::exception_ptr&)> aConcluir)
 {
     aStatus.Texto->hide();
     aStatus.Progresso->hide();
@@ -156,31 +191,25 @@ void TfrmMenuPrincipal::iniciarConversao(TAreaStatus& aStatus, TConversao aConve
     setImportando(true);
 
     const TAndamento* andamento = &FConversao->Andamento.andamento();
-    auto resultado = std::make_shared<TResultadoImportacao>();
     const QPointer<TfrmMenuPrincipal> janela(this);
-    FConversao->Runner->SetConclusao([janela, resultado](const std::exception_ptr& aErro) {
+    FConversao->Runner->SetConclusao([janela, concluir = std::move(aConcluir)](const std::exception_ptr& aErro) {
         if (janela)
-            janela->concluirConversao(*resultado, aErro);
+            janela->concluirConversao(aErro, concluir);
     });
-    FConversao->Runner->ExecutarThread([andamento, resultado, converter = std::move(aConverter)] {
-        *resultado = converter(*andamento);
-    });
+    FConversao->Runner->ExecutarThread([andamento, trabalho = std::move(aTrabalho)] { trabalho(*andamento); });
 }
 
-void TfrmMenuPrincipal::concluirConversao(const TResultadoImportacao& aResultado, const std::exception_ptr& aErro)
+void TfrmMenuPrincipal::concluirConversao(const std::exception_ptr& aErro,
+                                          const std::function<void(const std::exception_ptr&)>& aConcluir)
 {
     if (!FConversao)
         return;
     const auto conversao = std::move(FConversao);
-    // The status area is cleared after success and after an error alike, for the next run.
+    // The status area is cleared after success, error and cancel alike, for the next run.
     conversao->Status.Layout->hide();
     setImportando(false);
-    if (aErro) {
-        if (!foiCancelada(aErro))
-            tratarErroAplicacao(aErro);
-    } else {
-        mostrarResultado(aResultado);
-    }
+    if (!aErro || !foiCancelada(aErro))
+        aConcluir(aErro);
     if (conversao->Depois)
         conversao->Depois();
 }

@@ -1,5 +1,6 @@
 // Files dropped on the main window: on home or on an import page they are converted by the kind
-// their opening record tells, as if chosen with that kind's button.
+// their opening record tells, as if chosen with that kind's button; the kinds are told on the
+// worker, as the buttons' are.
 #include "uMenuPrincipal.h"
 
 #include "Comum.Mensagens.h"
@@ -57,22 +58,35 @@ void TfrmMenuPrincipal::soltarArquivos(const std::vector<std::string>& aArquivos
         destino = TDestinoSoltura::Planilhas;
     else if (pagina != tabHome)
         return;
-    if (importando())
+    if (importando() || aArquivos.empty())
         return;
-    TPlanoSoltura plano;
-    try {
-        plano = planejarSoltura(aArquivos, destino);
-    } catch (const std::exception& erro) {
-        mensagemAlerta(erro.what());
-        return;
-    }
-    if (plano.Planilhas) {
-        tcPrincipal->setCurrentWidget(tabImportarExcel);
-        ExecutarImportacaoExcel(tipoImportacaoExcel(plano.Tipo), plano.Arquivos);
-    } else {
-        tcPrincipal->setCurrentWidget(tabImportarTXT);
-        ExecutarImportacaoTxt(tipoImportacaoTxt(plano.Tipo), plano.Arquivos);
-    }
+    // Telling the kinds reads the files, a workbook whole: it runs on the worker, shown on the page
+    // of the direction the first file's name tells.
+    const bool naHome = destino == TDestinoSoltura::Qualquer;
+    const bool planilhas = destino == TDestinoSoltura::Planilhas || (naHome && ehPlanilha(aArquivos.front()));
+    tcPrincipal->setCurrentWidget(planilhas ? tabImportarExcel : tabImportarTXT);
+    auto plano = std::make_shared<TPlanoSoltura>();
+    executarNoWorker(
+        planilhas ? statusExcel : statusTxt,
+        [plano, aArquivos, destino](const TAndamento& aAndamento) {
+            aAndamento.status().setTexto("Verificando o tipo dos arquivos...");
+            aAndamento.status().setVisivel(true);
+            *plano = planejarSoltura(aArquivos, destino);
+            aAndamento.verificar();
+        },
+        [this, plano, naHome](const std::exception_ptr& aErro) {
+            if (aErro) {
+                if (naHome)
+                    MostrarHome();
+                mensagemAlerta(mensagemDoErro(aErro));
+                return;
+            }
+            tcPrincipal->setCurrentWidget(plano->Planilhas ? tabImportarExcel : tabImportarTXT);
+            if (plano->Planilhas)
+                ExecutarImportacaoExcel(tipoImportacaoExcel(plano->Tipo), plano->Arquivos);
+            else
+                ExecutarImportacaoTxt(tipoImportacaoTxt(plano->Tipo), plano->Arquivos);
+        });
 }
 
 } // namespace corvane::gui

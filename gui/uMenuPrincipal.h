@@ -181,11 +181,15 @@ private:
 
     // The part of an import that runs on the worker: the conversion, and what it wrote for the window.
     using TConversao = std::function<TResultadoImportacao(const TAndamento&)>;
-    // Shows aStatus with its "Cancelar" and runs aConverter on a worker through the runner.
+    // Runs aConverter through executarNoWorker, then shows its result or its error.
     void iniciarConversao(TAreaStatus& aStatus, TConversao aConverter);
-    // On the user-interface thread once the worker has ended: the status area cleared, then the
-    // result, the error, or nothing for a cancelled run.
-    void concluirConversao(const TResultadoImportacao& aResultado, const std::exception_ptr& aErro);
+    // Shows aStatus with its "Cancelar" and runs aTrabalho on a worker through the runner; once it
+    // has ended, on the user-interface thread, the status area is cleared and aConcluir gets the
+    // worker's error, if any; a cancelled run calls nothing.
+    void executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
+                          std::function<void(const std::exception_ptr&)> aConcluir);
+    void concluirConversao(const std::exception_ptr& aErro,
+                           const std::function<void(const std::exception_ptr&)>& aConcluir);
     // True when no conversion runs. Otherwise asks whether to cancel it and, confirmed, cancels it
     // and runs aDepois once it has stopped.
     bool semConversao(std::function<void()> aDepois);

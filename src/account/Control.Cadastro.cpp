@@ -87,14 +87,14 @@ bool TControlCadastro::ValidarCadastro(std::string& aMensagem)
     }
     const bool valido = TDaoClienteApi::New()->ValidarCadastro(*FCliente, aMensagem);
     if (!valido && aMensagem.empty())
-        aMensagem = "Não foi possivel realizar o cadastro";
+        aMensagem = "Não foi possível realizar o cadastro.";
     return valido;
 }
 
 bool TControlCadastro::ValidarCodigoEmailECadastrar(const std::string& aCodigo, std::string& aMensagem)
 {
     if (aCodigo.empty()) {
-        aMensagem = "Código de validação invalido";
+        aMensagem = "Código de validação inválido.";
         return false;
     }
     const bool cadastrado = TDaoClienteApi::New()->ValidarCodigoEmailECadastrar(FCliente, aCodigo, aMensagem);

@@ -58,7 +58,7 @@ bool TControlCliente::validarTamanhoSenha(const std::string& aSenha, std::string
     aMensagem.clear();
     const std::size_t tamanho = contarCaracteres(aSenha);
     if (tamanho <= 5) {
-        aMensagem = "A senha não tem o tamanho minimo de 6 caracteres.";
+        aMensagem = "A senha não tem o tamanho mínimo de 6 caracteres.";
         return false;
     }
     if (tamanho > 50) {
@@ -164,7 +164,7 @@ bool TControlCliente::ValidarEndereco(const TClienteEnderecos& aEndereco, std::s
     std::string faltantes;
     exigir(aEndereco.CEP, " - Endereço/CEP ", faltantes);
     exigir(aEndereco.Endereco, " - Endereço ", faltantes);
-    exigir(aEndereco.Numero, " - Endereço/Numero ", faltantes);
+    exigir(aEndereco.Numero, " - Endereço/Número ", faltantes);
     exigir(aEndereco.Bairro, " - Endereço/Bairro ", faltantes);
     exigir(aEndereco.Cidade, " - Endereço/Cidade ", faltantes);
     exigir(aEndereco.UF, " - Endereço/UF ", faltantes);

@@ -58,8 +58,10 @@ struct TResultadoConversao {
     // (the warnings then say why).
     std::vector<std::string> Gravados;
     // What the user should know about a conversion that went through (values kept as text, totals
-    // recomputed, nothing to convert).
+    // recomputed, sheets split, nothing to convert).
     std::vector<std::string> Avisos;
+    // The sheets of each record type whose rows did not fit in one: {"C100", "C100_2", …}.
+    std::vector<std::vector<std::string>> PlanilhasDivididas;
 };
 
 } // namespace corvane

@@ -93,6 +93,7 @@ bool TEfdTXT::gerarExcel()
 
     int64_t contador = 1;
     FPlanilhasAdicionadas = 0;
+    FPlanilhasDivididas.clear();
     const auto gerar = [&](TDadosBloco& aBloco) {
         aBloco.FGerouExcel = true;
         gerarPlanilha(aBloco);
@@ -145,6 +146,8 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
     // A list without header repeats no line at the top of its further sheets.
     const bool cabecalho = aBloco.FTemCabecalho;
     const int64_t planilhas = (total + FCapacidadePlanilha - 1) / FCapacidadePlanilha;
+    if (planilhas > 1)
+        FPlanilhasDivididas.emplace_back();
     // Lines of a record type without layout may differ in length: none loses a field.
     int colunas = cabecalho ? contarCampos(aBloco.FLista.front()) : aBloco.FMaiorCampos;
     colunas = std::max(colunas, 1);
@@ -165,7 +168,10 @@ void TEfdTXT::gerarPlanilha(TDadosBloco& aBloco)
         const int64_t linhas = !cabecalho ? std::min(FCapacidadePlanilha, restantes)
                                : s == 1   ? std::min(total, FCapacidadePlanilha)
                                           : 1 + std::min(FCapacidadePlanilha, restantes);
-        FExcel->AddSheet(s == 1 ? aBloco.FNomeBloco : aBloco.FNomeBloco + "_" + std::to_string(s));
+        const std::string nome = s == 1 ? aBloco.FNomeBloco : aBloco.FNomeBloco + "_" + std::to_string(s);
+        FExcel->AddSheet(nome);
+        if (planilhas > 1)
+            FPlanilhasDivididas.back().push_back(nome);
         ++FPlanilhasAdicionadas;
         if (temLayout)
             formatarColunas(aBloco, linhas);

@@ -162,7 +162,9 @@ TResultadoConversao TEfdTXT::converter(const std::vector<std::string>& aArquivos
     if (gerarExcel()) {
         avisarVersoes();
         avisarValoresComoTexto();
+        avisarPlanilhasDivididas();
         resultado.Gravados.push_back(FExcelFileName);
+        resultado.PlanilhasDivididas = std::move(FPlanilhasDivididas);
     }
     aAndamento.verificar(resultado.Gravados);
     resultado.Avisos = std::move(FAvisos);
@@ -595,6 +597,21 @@ void TEfdTXT::avisarValoresComoTexto()
         texto += "\n" + local;
     if (FValoresComoTexto > static_cast<int64_t>(FPrimeirosComoTexto.size()))
         texto += "\n(e mais " + std::to_string(FValoresComoTexto - static_cast<int64_t>(FPrimeirosComoTexto.size())) + ")";
+    FAvisos.push_back(std::move(texto));
+}
+
+void TEfdTXT::avisarPlanilhasDivididas()
+{
+    if (FPlanilhasDivididas.empty())
+        return;
+    std::string texto = "Registros com mais linhas do que cabem em uma planilha (" +
+                        formatarNumeroBR(static_cast<double>(FCapacidadePlanilha), 0, true) +
+                        ") continuam nas planilhas seguintes:";
+    for (const auto& planilhas : FPlanilhasDivididas) {
+        texto += "\n" + planilhas.front() + ":";
+        for (std::size_t i = 0; i < planilhas.size(); ++i)
+            texto += std::string(i == 0 ? " \"" : i + 1 == planilhas.size() ? " e \"" : ", \"") + planilhas[i] + "\"";
+    }
     FAvisos.push_back(std::move(texto));
 }
 

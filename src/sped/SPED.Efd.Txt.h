@@ -118,6 +118,7 @@ private:
     // Notes the own fields of the line just split that will not convert to their column's type.
     void verificarValores(const TBLOCOS& aLayout);
     void avisarValoresComoTexto();
+    void avisarPlanilhasDivididas();
 
     // Writing (collected lists → workbook).
     bool gerarExcel();
@@ -158,6 +159,8 @@ private:
     int FColunasDifLinha = 0;
     std::shared_ptr<IExcelUtils> FExcel;
     int64_t FPlanilhasAdicionadas = 0;
+    // The sheets of each record type whose rows went over more than one.
+    std::vector<std::vector<std::string>> FPlanilhasDivididas;
 
     // Where the line being handled comes from, for the error messages.
     std::string FArquivoAtual;

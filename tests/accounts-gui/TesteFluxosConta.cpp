@@ -144,7 +144,7 @@ private slots:
 
         // An empty code is refused here; an old one by the service.
         executar(p.btnOkValidarEmail);
-        QCOMPARE(ultimaMensagem(), QString("Código de validação invalido"));
+        QCOMPARE(ultimaMensagem(), QString("Código de validação inválido."));
         if (primeiro != segundo) {
             digitar(p.edtCodigoValidarEmail, QString::fromStdString(primeiro));
             executar(p.btnOkValidarEmail);
@@ -323,7 +323,7 @@ private slots:
             digitar(frm.edtSenha, curta);
             digitar(frm.edtSenhaRepete, curta);
             executar(frm.btnOk);
-            QCOMPARE(ultimaMensagem(), QString(curta.size() == 5 ? "A senha não tem o tamanho minimo de 6 caracteres."
+            QCOMPARE(ultimaMensagem(), QString(curta.size() == 5 ? "A senha não tem o tamanho mínimo de 6 caracteres."
                                                                       : "A senha excede o tamanho máximo."));
             QVERIFY(frm.edtSenha->text().isEmpty());
         }

@@ -56,7 +56,7 @@ TEST_F(ServicoFechado, ValidarConfereCamposNaOrdem)
          },
          false, obrigatorios + " - Nome \r\n - E-mail \r\n - Telefone \r\n - Cpf / Cnpj \r\n"},
         {"senha de 5", [](TCliente& c) { c.Senha = "12345"; }, false,
-         "A senha não tem o tamanho minimo de 6 caracteres."},
+         "A senha não tem o tamanho mínimo de 6 caracteres."},
         {"senha de 6", [](TCliente& c) { c.Senha = "123456"; }, true, ""},
         {"senha de 50", [](TCliente& c) { c.Senha = std::string(50, 'x'); }, true, ""},
         {"senha de 51", [](TCliente& c) { c.Senha = std::string(51, 'x'); }, false, "A senha excede o tamanho máximo."},
@@ -108,7 +108,7 @@ TEST_F(ServicoFechado, ValidarEndereco)
 
     EXPECT_FALSE(controle.ValidarEndereco(TClienteEnderecos{}, mensagem));
     EXPECT_EQ(mensagem, "Campos obrigatórios não informados.\r\n - Endereço/CEP \r\n - Endereço \r\n"
-                        " - Endereço/Numero \r\n - Endereço/Bairro \r\n - Endereço/Cidade \r\n - Endereço/UF \r\n");
+                        " - Endereço/Número \r\n - Endereço/Bairro \r\n - Endereço/Cidade \r\n - Endereço/UF \r\n");
 
     // Updating needs an address; one that fails the check is not sent.
     std::string falha;
@@ -154,7 +154,7 @@ TEST_F(ServicoFechado, CadastroMontaORegistro)
 
     mensagem.clear();
     EXPECT_FALSE(controle->ValidarCodigoEmailECadastrar("", mensagem));
-    EXPECT_EQ(mensagem, "Código de validação invalido");
+    EXPECT_EQ(mensagem, "Código de validação inválido.");
 }
 
 TEST_F(ServicoFechado, LoginRecusaCpfCnpjInvalidoSemRequisicao)
@@ -187,7 +187,7 @@ TEST_F(ServicoFechado, RecuperacaoRecusaAntesDaRequisicao)
     EXPECT_FALSE(controle->RedefinirSenha("segredo1", "Segredo1", mensagem));
     EXPECT_EQ(mensagem, "A senha não confere.");
     EXPECT_FALSE(controle->RedefinirSenha("12345", "12345", mensagem));
-    EXPECT_EQ(mensagem, "A senha não tem o tamanho minimo de 6 caracteres.");
+    EXPECT_EQ(mensagem, "A senha não tem o tamanho mínimo de 6 caracteres.");
     const std::string longa(51, 'y');
     EXPECT_FALSE(controle->RedefinirSenha(longa, longa, mensagem));
     EXPECT_EQ(mensagem, "A senha excede o tamanho máximo.");

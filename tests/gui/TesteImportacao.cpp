@@ -1,9 +1,9 @@
-// The import pages: a cancelled file choice leaves no trace, a completed import
-// (run on a worker) names what it wrote and opens it on request, a failed one
-// shows its error and clears the status area, a file of another kind is refused
-// before any conversion, and files dropped on the window are converted by their
-// kind.
+// The import pages: a cancelled file choice leaves no trace, a completed import (run on a worker)
+// names what it wrote and opens it on request, with its warnings in the details; a failed one shows
+// its error and clears the status area; a file of another kind is refused before any conversion;
+// files dropped on the window are converted by their kind.
 #include "Comum.InterfaceQt.h"
+#include "PastaTemporaria.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.h"
 
@@ -19,6 +19,8 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+
+#include <fstream>
 
 using namespace corvane;
 using namespace corvane::gui;
@@ -154,6 +156,7 @@ private slots:
         ui().Arquivos.push_back({planilhas[0].string()});
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarExcel);
         F->Janela.botoesImportacaoExcel[1]->click();
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
         QCOMPARE(ui().Mensagens[0].Texto, "A planilha \"" + planilhas[0].filename().string() +
@@ -177,6 +180,73 @@ private slots:
         QVERIFY(QFileInfo(gerado).isFile());
         F->Janela.dlgResultado->btnAbrirArquivo->click();
         QCOMPARE(FUrls.last(), QUrl::fromLocalFile(gerado));
+    }
+
+    // The success text: the paths written, the record types split over several sheets by name, and
+    // a pointer to the details when there are warnings.
+    void textoDoResultado_data()
+    {
+        QTest::addColumn<QStringList>("arquivos");
+        QTest::addColumn<QStringList>("divididas");  // "C100,C100_2" per split record type
+        QTest::addColumn<bool>("avisos");
+        QTest::addColumn<QString>("esperado");
+        const QString inicio = QStringLiteral("Importação concluída com sucesso.\n\n");
+        QTest::newRow("um arquivo") << QStringList{"/p/a.xlsx"} << QStringList{} << false
+                                    << inicio + "Arquivo gerado:\n/p/a.xlsx";
+        QTest::newRow("dois arquivos") << QStringList{"/p/a.txt", "/p/b.txt"} << QStringList{} << false
+                                       << inicio + "Arquivos gerados:\n/p/a.txt\n/p/b.txt";
+        QTest::newRow("planilhas divididas e avisos")
+            << QStringList{"/p/a.xlsx"} << QStringList{"C100,C100_2", "C170,C170_2,C170_3"} << true
+            << inicio +
+                   "Arquivo gerado:\n/p/a.xlsx\n\nRegistros com mais linhas do que cabem em uma planilha continuam "
+                   "nas planilhas seguintes:\nC100, C100_2\nC170, C170_2, C170_3\n\nVeja os avisos da importação "
+                   "nos detalhes.";
+    }
+
+    void textoDoResultado()
+    {
+        QFETCH(QStringList, arquivos);
+        QFETCH(QStringList, divididas);
+        QFETCH(bool, avisos);
+        QFETCH(QString, esperado);
+        TResultadoImportacao resultado;
+        for (const QString& arquivo : arquivos)
+            resultado.Arquivos.push_back(arquivo.toStdString());
+        for (const QString& registro : divididas) {
+            resultado.PlanilhasDivididas.emplace_back();
+            for (const QString& nome : registro.split(','))
+                resultado.PlanilhasDivididas.back().push_back(nome.toStdString());
+        }
+        if (avisos)
+            resultado.Avisos = {"primeiro aviso", "segundo aviso"};
+        TDialogoResultado dialogo(resultado, nullptr);
+        QCOMPARE(dialogo.text(), esperado);
+        QCOMPARE(dialogo.detailedText(), avisos ? QString("primeiro aviso\n\nsegundo aviso") : QString());
+        QCOMPARE(dialogo.btnAbrirArquivo->isVisibleTo(&dialogo), arquivos.size() == 1);
+    }
+
+    // What the user should know of a conversion that went through is in the success dialog's
+    // details, not in a dialog of its own.
+    void avisosNosDetalhes()
+    {
+        const auto entrada = F->Casa.pasta() / "entrada";
+        const auto sped = copiarAmostraIcms(entrada);
+        std::string texto = lerBytes(sped);
+        const std::string data = "|02022017|02022017|14062|";
+        QVERIFY(texto.find(data) != std::string::npos);
+        texto.replace(texto.find(data), data.size(), "|02022017|31022017|14062|");
+        std::ofstream(sped, std::ios::binary | std::ios::trunc) << texto;
+
+        F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
+        ui().Arquivos.push_back({sped.string()});
+        F->Janela.botoesImportacaoTxt[0]->click();
+        QTRY_VERIFY(!F->Janela.importando());
+        QVERIFY(ui().Mensagens.empty());
+        QVERIFY(F->Janela.dlgResultado);
+        QVERIFY(F->Janela.dlgResultado->text().startsWith("Importação concluída com sucesso."));
+        const QString detalhes = F->Janela.dlgResultado->detailedText();
+        QVERIFY2(detalhes.startsWith("1 valor não é data ou número válido e ficou como texto"), qPrintable(detalhes));
+        QVERIFY2(detalhes.contains("31022017"), qPrintable(detalhes));
     }
 
     // An error ends the import: one error dialog with its message, no success,
@@ -220,6 +290,7 @@ private slots:
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
         ui().Arquivos.push_back({arquivo.string()});
         F->Janela.botoesImportacaoTxt[static_cast<size_t>(botao)]->click();
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmErro);
         QCOMPARE(QString::fromStdString(ui().Mensagens[0].Texto), "O arquivo \"outro.txt\" " + esperado + "\r\n");
@@ -238,6 +309,7 @@ private slots:
 
         // Mixed kinds on home: nothing converted, each file with its kind.
         F->Janela.soltarArquivos({sped.string(), contrib.string()});
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
         QCOMPARE(ui().Mensagens[0].Texto, std::string("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de "
@@ -266,6 +338,7 @@ private slots:
 
         // A workbook on the TXT page is the other direction.
         F->Janela.soltarArquivos({planilhas[0].string()});
+        QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QVERIFY(ui().Mensagens[0].Texto.starts_with("Esta página converte arquivos texto do SPED em planilha; \"" +
                                                     planilhas[0].filename().string() + "\" é uma planilha."));

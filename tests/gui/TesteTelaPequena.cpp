@@ -5,6 +5,7 @@
 #include "uMenuPrincipal.Conta.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScrollArea>
@@ -85,9 +86,13 @@ private slots:
     void todosOsControlesAlcancaveis()
     {
         auto& j = F->Janela;
-        // The status areas as an import shows them.
-        for (auto* status : {&j.statusTxt, &j.statusExcel, &j.statusXml})
+        // The status areas as a running conversion shows them, "Cancelar" included.
+        for (auto* status : {&j.statusTxt, &j.statusExcel, &j.statusXml}) {
             status->Layout->show();
+            status->Progresso->show();
+            status->Texto->show();
+            status->Cancelar->show();
+        }
         for (QWidget* pagina : {j.tabHome, j.tabImportarTXT, j.tabImportarExcel, j.tabImportarXml, j.tabDadosCadastrais}) {
             j.tcPrincipal->setCurrentWidget(pagina);
             verificarAlcancaveis(j, pagina->objectName());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -93,6 +94,32 @@ TEST(EfdTxtPlanilha, TheSheetCapacityIsAParameter)
               (std::vector<std::vector<std::string>>{{"REG", "N", "LINHA_ARQUIVO"}, {"X", "n:8", "n:9"}}));
     for (const auto& nome : {"X", "X_2", "X_3"})
         EXPECT_EQ(importacao.Excel->planilha(nome).Formatos.front(), "negrito A1:A1") << nome;
+}
+
+TEST(EfdTxtPlanilha, ASplitRecordTypeIsNamedInTheResult)
+{
+    const std::string aviso = "Registros com mais linhas do que cabem em uma planilha (4) continuam nas planilhas "
+                              "seguintes:\nX: \"X\", \"X_2\" e \"X_3\"";
+    struct TCaso {
+        int64_t Linhas;  // of record type X, header not counted
+        bool Dividido;
+    };
+    for (const TCaso& caso : {TCaso{8, true}, TCaso{3, false}}) {
+        SCOPED_TRACE(caso.Linhas);
+        TPastaTemporaria pasta;
+        TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EFDContribuicoes, layoutsTeste(), 4);
+        ASSERT_TRUE(importacao.importar({arquivoGrande(pasta, caso.Linhas).string()}));
+        const auto& avisos = importacao.Resultado.Avisos;
+        const auto divididas = std::count_if(avisos.begin(), avisos.end(), [](const std::string& a) {
+            return a.find("continuam nas planilhas") != std::string::npos;
+        });
+        EXPECT_EQ(divididas, caso.Dividido ? 1 : 0);
+        if (caso.Dividido)
+            EXPECT_NE(std::find(avisos.begin(), avisos.end(), aviso), avisos.end());
+        using TDivididas = std::vector<std::vector<std::string>>;
+        const TDivididas esperadas = caso.Dividido ? TDivididas{{"X", "X_2", "X_3"}} : TDivididas();
+        EXPECT_EQ(importacao.Resultado.PlanilhasDivididas, esperadas);
+    }
 }
 
 TEST(EfdTxtPlanilha, ALongListWithoutHeaderRepeatsNoLine)
