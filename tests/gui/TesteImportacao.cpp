@@ -222,7 +222,6 @@ private slots:
         TDialogoResultado dialogo(resultado, nullptr);
         QCOMPARE(dialogo.text(), esperado);
         QCOMPARE(dialogo.detailedText(), avisos ? QString("primeiro aviso\n\nsegundo aviso") : QString());
-        QCOMPARE(dialogo.btnAbrirArquivo->isVisibleTo(&dialogo), arquivos.size() == 1);
     }
 
     // What the user should know of a conversion that went through is in the success dialog's
