@@ -38,10 +38,15 @@ TDialogoResultado::TDialogoResultado(const TResultadoImportacao& aResultado, QWi
     setObjectName(QStringLiteral("dlgResultado"));
     // The paths can be selected and copied.
     setTextInteractionFlags(Qt::TextSelectableByMouse);
-    btnAbrirArquivo = addButton(FResultado.Planilha ? QStringLiteral("Abrir planilha") : QStringLiteral("Abrir arquivo"),
-                                QMessageBox::ActionRole);
-    btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
-    btnAbrirArquivo->setVisible(FResultado.Arquivos.size() == 1);
+    // The button box shows every button it holds when laid out: one hidden here would come back.
+    if (FResultado.Arquivos.size() == 1) {
+        btnAbrirArquivo = addButton(FResultado.Planilha ? QStringLiteral("Abrir planilha") : QStringLiteral("Abrir arquivo"),
+                                    QMessageBox::ActionRole);
+        btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
+        connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {
+            QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FResultado.Arquivos.front())));
+        });
+    }
     btnAbrirPasta = addButton(QStringLiteral("Abrir pasta"), QMessageBox::ActionRole);
     btnAbrirPasta->setObjectName(QStringLiteral("btnAbrirPasta"));
     btnAbrirPasta->setVisible(!FResultado.Arquivos.empty());
@@ -56,9 +61,6 @@ TDialogoResultado::TDialogoResultado(const TResultadoImportacao& aResultado, QWi
     }
     setEscapeButton(btnFechar);
 
-    connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FResultado.Arquivos.front())));
-    });
     connect(btnAbrirPasta, &QPushButton::clicked, this, [this] {
         const QFileInfo primeiro(QString::fromStdString(FResultado.Arquivos.front()));
         QDesktopServices::openUrl(QUrl::fromLocalFile(primeiro.absolutePath()));

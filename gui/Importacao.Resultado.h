@@ -30,8 +30,8 @@ class TDialogoResultado final : public QMessageBox {
 public:
     TDialogoResultado(const TResultadoImportacao& aResultado, QWidget* aPai);
 
-    // "Abrir planilha" or "Abrir arquivo"; shown only when one file was written.
-    QPushButton* btnAbrirArquivo;
+    // "Abrir planilha" or "Abrir arquivo"; only when one file was written (null otherwise).
+    QPushButton* btnAbrirArquivo = nullptr;
     QPushButton* btnAbrirPasta;
     QPushButton* btnFechar;
 

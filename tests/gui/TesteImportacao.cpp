@@ -222,6 +222,8 @@ private slots:
         TDialogoResultado dialogo(resultado, nullptr);
         QCOMPARE(dialogo.text(), esperado);
         QCOMPARE(dialogo.detailedText(), avisos ? QString("primeiro aviso\n\nsegundo aviso") : QString());
+        // Several files written: the folder, not one of them, is what opens.
+        QCOMPARE(dialogo.btnAbrirArquivo != nullptr, arquivos.size() == 1);
     }
 
     // What the user should know of a conversion that went through is in the success dialog's
