@@ -416,7 +416,7 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
         return;
     FVersaoLinha = versaoDaLinha(aLinha);
     lerPosicao(aLinha);
-    const TLinhaVista registros{aLinha.Celulas, std::min(aLinha.Quantidade, FColunaPosicao)};
+    const TLinhaVista registros{aLinha.Celulas, std::min({aLinha.Quantidade, FColunaPosicao, FColunaCampos})};
 
     std::size_t coluna = ids.size();
     std::size_t nivel = 0;
@@ -524,6 +524,8 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     const std::size_t inicio = aColuna;
     const uint32_t registro =
         gravarRegistro(layout, mapa, largura, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, busca);
+    if (busca.VaziosFinais > 0 && registro != SemRegistro)
+        FArvore->definirVaziosFinais(registro, static_cast<uint32_t>(busca.VaziosFinais));
     lido.Valido = busca.Procurado && registro != SemRegistro;
     if (lido.Valido) {
         lido.PorPosicao = FOrigemLinha != 0;
@@ -633,6 +635,10 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
                                     std::move(onde));
             }
     aColuna = inicio + aLargura;
+    // Empty optional fields the line had in its text: left out above, written back at the end.
+    const std::size_t escritos = layout.COLUNAS.size() - (todas ? 0 : pendentes);
+    if (aBusca.Propria && FCamposLinha > escritos)
+        aBusca.VaziosFinais = std::min<std::size_t>(FCamposLinha, layout.COLUNAS.size()) - escritos;
     // The file's own version, where it is written after the opening record: the records after it follow it.
     if (registroVersao && FArquivoLinha)
         if (const TVersaoLayout* versao = FVersoes->porCodigo(versaoLida))
@@ -729,19 +735,27 @@ uint32_t TEfdExcel::registroIgual(uint32_t aIgual, TBusca& aBusca)
 
 void TEfdExcel::lerPosicao(const TLinhaVista& aLinha)
 {
-    FOrigemLinha = 0;
-    if (FColunaPosicao >= aLinha.Quantidade || celulaEmBranco(aLinha[FColunaPosicao]))
-        return;
+    FOrigemLinha = lerContagem(aLinha, FColunaPosicao,
+                               " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
+                                   " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
+    FCamposLinha = lerContagem(aLinha, FColunaCampos,
+                               " não é uma quantidade de campos; a coluna " + std::string(colunaCamposArquivo) +
+                                   " diz quantos campos tinha o registro no arquivo de texto (vazia: até o último "
+                                   "campo preenchido).");
+}
+
+uint32_t TEfdExcel::lerContagem(const TLinhaVista& aLinha, std::size_t aColuna, const std::string& aExplicacao) const
+{
+    if (aColuna >= aLinha.Quantidade || celulaEmBranco(aLinha[aColuna]))
+        return 0;
     double numero = -1;
     try {
-        numero = numeroCelula(aLinha[FColunaPosicao]);
+        numero = numeroCelula(aLinha[aColuna]);
     } catch (const std::exception&) {
     }
     if (numero < 1 || numero >= static_cast<double>(UINT32_MAX) || numero != static_cast<double>(static_cast<uint32_t>(numero)))
-        erroCelula(FColunaPosicao, "\"" + textoCelula(aLinha[FColunaPosicao]) + "\" não é um número de linha; a coluna " +
-                                       colunaLinhaArquivo +
-                                       " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
-    FOrigemLinha = static_cast<uint32_t>(numero);
+        erroCelula(aColuna, "\"" + textoCelula(aLinha[aColuna]) + "\"" + aExplicacao);
+    return static_cast<uint32_t>(numero);
 }
 
 namespace {
