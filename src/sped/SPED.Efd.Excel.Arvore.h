@@ -132,6 +132,10 @@ public:
     // How many sums the record has (0 when none), the first at aInicio.
     std::size_t somas(uint32_t aRegistro, std::size_t& aInicio) const;
     double& soma(std::size_t aIndice) { return FSomas[aIndice]; }
+    // Adds a child's amounts to the sums of aPai, whose total columns are aColunasTotal: each
+    // amount to the column its own column names (NomeColunaTotaliza).
+    void somarNoPai(uint32_t aPai, const std::vector<const TCOLUNAS*>& aColunasTotal,
+                    const std::vector<std::pair<const TCOLUNAS*, double>>& aValores);
 
 private:
     struct TEntrada {

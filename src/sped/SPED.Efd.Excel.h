@@ -7,6 +7,7 @@
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
+#include "SPED.Efd.Excel.Nome.h"
 #include "SPED.Config.Versoes.h"
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace corvane {
-
-enum class TTipoImportacaoEfdExcel { tEfdICMS, tEFDContribuicoes, tECF, tECD };
 
 class IEfdExcel {
 public:
@@ -228,6 +227,11 @@ void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanh
 bool anexarCampoCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida);
 std::string textoCelula(const TCelulaVista& aValor);
 double numeroCelula(const TCelulaVista& aValor);
+
+// Raise ECorvane for a field the SPED text cannot hold: the delimiter aDelimitador or a control
+// character (it would shift fields or start a record), or a character outside Windows-1252.
+void verificarCaracteres(std::string_view aCampo, char aDelimitador);
+void verificarCodificacao(std::string_view aCampo);
 
 // The cell's value as a SPED field: dates "ddmmyyyy" for "DATE", numbers with aTamanho decimals and
 // a decimal comma for "FLOAT", the text unchanged otherwise; an empty cell gives an empty field.
