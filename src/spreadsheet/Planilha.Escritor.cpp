@@ -3,6 +3,7 @@
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
 #include "Planilha.DadosFolha.h"
+#include "Planilha.Emenda.h"
 #include "Planilha.Larguras.h"
 #include "Planilha.NomesDefinidos.h"
 #include "Planilha.TabelaTextos.h"
@@ -525,88 +526,6 @@ std::filesystem::path TEscritorXlsx::fechar()
     return FArquivo;
 }
 
-namespace {
-
-// The package written by libxlsxwriter, open for reading its entries.
-class TPartes {
-public:
-    explicit TPartes(const std::filesystem::path& aCaminho)
-    {
-        int erro = 0;
-        FZip = zip_open(aCaminho.c_str(), ZIP_RDONLY, &erro);
-        if (!FZip)
-            throw EInterno("Não foi possível reabrir as partes da pasta de trabalho em " + aCaminho.string() + ".");
-    }
-    ~TPartes() { zip_discard(FZip); }
-    TPartes(const TPartes&) = delete;
-    TPartes& operator=(const TPartes&) = delete;
-
-    zip_int64_t quantidade() const { return zip_get_num_entries(FZip, 0); }
-    zip_stat_t estado(zip_int64_t aIndice) const
-    {
-        zip_stat_t estado;
-        zip_stat_init(&estado);
-        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(aIndice), 0, &estado) != 0)
-            throw EInterno("Parte ilegível na pasta de trabalho gerada.");
-        return estado;
-    }
-    // The entry's bytes, inflated or (aCompactado) as stored.
-    std::string ler(zip_int64_t aIndice, bool aCompactado) const
-    {
-        const auto info = estado(aIndice);
-        zip_file_t* arquivo =
-            zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
-        if (!arquivo)
-            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
-        std::string dados(aCompactado ? info.comp_size : info.size, '\0');
-        const zip_int64_t lidos = zip_fread(arquivo, dados.data(), dados.size());
-        zip_fclose(arquivo);
-        if (lidos != static_cast<zip_int64_t>(dados.size()))
-            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
-        return dados;
-    }
-
-private:
-    zip_t* FZip = nullptr;
-};
-
-uint32_t crcDe(std::string_view aTexto)
-{
-    return static_cast<uint32_t>(
-        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aTexto.data()), static_cast<uInt>(aTexto.size())));
-}
-
-// A part made of a head, a body deflated into aCorpo's file (removed once copied) and a tail, the
-// three pieces one deflate stream.
-void gravarPartePedacos(TGravadorZip& aGravador, const std::string& aNome, const std::string& aCabeca,
-                        const TPedacoDeflate& aCorpo, const std::filesystem::path& aArquivoCorpo,
-                        const std::string& aCauda)
-{
-    const std::string cabecaDeflate = deflatePedaco(aCabeca, NivelCompressao, false);
-    const std::string caudaDeflate = deflatePedaco(aCauda, NivelCompressao, true);
-    uLong crc = crc32_combine(crcDe(aCabeca), aCorpo.Crc, static_cast<z_off_t>(aCorpo.Tamanho));
-    crc = crc32_combine(crc, crcDe(aCauda), static_cast<z_off_t>(aCauda.size()));
-    aGravador.iniciarEntrada(aNome, 8, static_cast<uint32_t>(crc), aCabeca.size() + aCorpo.Tamanho + aCauda.size(),
-                             cabecaDeflate.size() + aCorpo.Compactado + caudaDeflate.size());
-    aGravador.escrever(cabecaDeflate.data(), cabecaDeflate.size());
-    aGravador.copiar(aArquivoCorpo);
-    aGravador.escrever(caudaDeflate.data(), caudaDeflate.size());
-    std::error_code ignorado;
-    std::filesystem::remove(aArquivoCorpo, ignorado);
-}
-
-// Inserts aTexto before the last occurrence of aAntes, naming the part when it is missing.
-std::string inserirAntes(std::string aXml, std::string_view aAntes, std::string_view aTexto, const std::string& aParte)
-{
-    const size_t posicao = aXml.rfind(aAntes);
-    if (posicao == std::string::npos)
-        throw EInterno("Parte inesperada na pasta de trabalho gerada: " + aParte + ".");
-    aXml.insert(posicao, aTexto);
-    return aXml;
-}
-
-} // namespace
-
 // The workbook part names its sheets in the defined names; the package's list of parts and the
 // workbook's relationships learn of the shared strings.
 std::string TEscritorXlsx::corrigirParte(const std::string& aNome, std::string aXml) const
@@ -617,20 +536,7 @@ std::string TEscritorXlsx::corrigirParte(const std::string& aNome, std::string a
             nomes.push_back(planilha->Nome);
         return corrigirNomesDefinidos(aXml, nomes);
     }
-    if (aNome == "[Content_Types].xml")
-        return inserirAntes(std::move(aXml), "</Types>",
-                            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
-                            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>",
-                            aNome);
-    // libxlsxwriter numbers its relationships rId1, rId2...: one past their count is free.
-    size_t relacoes = 0;
-    for (size_t i = aXml.find("<Relationship "); i != std::string::npos; i = aXml.find("<Relationship ", i + 1))
-        ++relacoes;
-    return inserirAntes(std::move(aXml), "</Relationships>",
-                        "<Relationship Id=\"rId" + std::to_string(relacoes + 1) +
-                            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                            "sharedStrings\" Target=\"sharedStrings.xml\"/>",
-                        aNome);
+    return declararTextosCompartilhados(aNome, std::move(aXml));
 }
 
 void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
@@ -639,14 +545,14 @@ void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
     for (size_t i = 0; i < FPlanilhas.size(); ++i)
         folhas["xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"] = FPlanilhas[i].get();
 
-    const TPartes partes(aPartes);
+    const TPartesPacote partes(aPartes);
     TGravadorZip gravador(FArquivo);
     // Streaming readers meet the workbook, the styles and the shared strings before the sheets that
     // use them: the other parts first, then the sheets.
     for (const bool vezDasFolhas : {false, true}) {
         if (vezDasFolhas && FTextos)
             gravarPartePedacos(gravador, "xl/sharedStrings.xml", FTextos->cabeca(), FTextos->terminar(),
-                               FTextos->caminho(), TTabelaTextos::cauda());
+                               FTextos->caminho(), TTabelaTextos::cauda(), NivelCompressao);
         for (zip_int64_t indice = 0; indice < partes.quantidade(); ++indice) {
             const auto estado = partes.estado(indice);
             const std::string nome = estado.name;
@@ -711,7 +617,7 @@ void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNom
     cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
 
     const TPedacoDeflate& corpo = aPlanilha.Pedaco;
-    gravarPartePedacos(aGravador, aNome, cabeca, corpo, dados.caminho(), cauda);
+    gravarPartePedacos(aGravador, aNome, cabeca, corpo, dados.caminho(), cauda, NivelCompressao);
 }
 
 } // namespace corvane::planilha
