@@ -523,6 +523,21 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
             exigirPalavras(linha, origem, 4, "opcional-em VERSAO REG CAMPO");
             exigirMotivo(linha, origem);
             decisoesVersoes.Opcionais.push_back({p[1], p[2], p[3]});
+        } else if (diretiva == "pai-antigo") {
+            exigirPalavras(linha, origem, 3, "pai-antigo REG PAI");
+            exigirMotivo(linha, origem);
+            decisoesVersoes.PaisAntigos[p[1]] = p[2];
+        } else if (diretiva == "valores-antigos") {
+            if (p.size() < 3)
+                origem.falhar("forma esperada: valores-antigos REG CAMPO:DECIMAIS ...");
+            exigirMotivo(linha, origem);
+            for (std::size_t i = 2; i < p.size(); ++i) {
+                const auto separador = p[i].find(':');
+                if (separador == std::string::npos)
+                    origem.falhar("forma esperada: CAMPO:DECIMAIS, não \"" + p[i] + "\".");
+                decisoesVersoes.TiposAntigos.push_back(
+                    {p[1], p[i].substr(0, separador), numeroDecisao(p[i].substr(separador + 1), origem)});
+            }
         } else if (diretiva == "total") {
             exigirPalavras(linha, origem, 5, "total PAI CAMPO FILHO CAMPO");
             decisoes.Totais.push_back({p[1], p[2], p[3], p[4], origem});

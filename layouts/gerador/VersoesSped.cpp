@@ -83,9 +83,19 @@ std::string paiNaNota(const std::string& aNota)
     return std::regex_search(aNota, partes, pai) ? partes[1].str() : std::string();
 }
 
+// "old types (source): VL_CTA N 19,2; IND_DC_BAL C 1" in a row's note: the decimals of the numeric
+// fields it names, -1 for a field it does not give as an amount.
+int decimaisNaNota(const std::string& aNota, const std::string& aCampo)
+{
+    const std::regex tipo("\\b" + aCampo + R"( N\s*\d+,(\d+))");
+    std::smatch partes;
+    return std::regex_search(aNota, partes, tipo) ? std::stoi(partes[1].str()) : -1;
+}
+
 class TDesfazer {
 public:
-    TDesfazer(TLayout& aLayout, std::vector<const TLinhaTabela*>& aFalhas) : FLayout(aLayout), FFalhas(aFalhas)
+    TDesfazer(TLayout& aLayout, std::vector<const TLinhaTabela*>& aFalhas, const std::map<std::string, std::string>& aPais)
+        : FLayout(aLayout), FFalhas(aFalhas), FPais(aPais)
     {
     }
 
@@ -199,7 +209,8 @@ private:
             if (indiceCampo(aBloco, nome) >= 0)
                 return false;
         for (std::size_t k = 0; k < nomes.size(); ++k)
-            aBloco.Colunas.insert(aBloco.Colunas.begin() + posicao - 1 + static_cast<int>(k), campoTexto(nomes[k]));
+            aBloco.Colunas.insert(aBloco.Colunas.begin() + posicao - 1 + static_cast<int>(k),
+                                  campoRestaurado(nomes[k], aMudanca));
         renumerar(aBloco);
         return true;
     }
@@ -223,7 +234,8 @@ private:
     }
 
     // A record of older versions only, at aPosicao (the place of the form it swaps with) or else
-    // after its parent; without a parent in the note it hangs from its block's opening.
+    // after its parent; without a parent in the note or the decisions it hangs from its block's
+    // opening.
     bool restaurar(const std::string& aNome, const TLinhaTabela& aMudanca, std::size_t aPosicao)
     {
         const auto campos = camposListados(aMudanca);
@@ -231,37 +243,81 @@ private:
             return false;
         TBloco bloco;
         bloco.Nome = aNome;
-        const std::string pai = paiNaNota(aMudanca.Celulas.count("note") ? aMudanca["note"] : std::string());
+        std::string pai = paiNaNota(nota(aMudanca));
+        if (const auto decidido = FPais.find(aNome); pai.empty() && decidido != FPais.end())
+            pai = decidido->second;
         bloco.Pai = pai.empty() ? aNome.substr(0, 1) + "001" : pai;
-        const TBloco* registroPai = localizar(FLayout, bloco.Pai);
+        TBloco* registroPai = localizar(FLayout, bloco.Pai);
         if (!registroPai)
             return false;
         bloco.Nivel = registroPai->Nivel + 1;
         if (bloco.Nivel == 1)
             bloco.Nivel = 2;
         for (const auto& nome : campos)
-            bloco.Colunas.push_back(campoTexto(nome));
+            bloco.Colunas.push_back(campoRestaurado(nome, aMudanca));
         renumerar(bloco);
+        // Parents update the current parent line by line, as in the newest version.
+        bloco.ComAtualizacao = std::any_of(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Pai == aNome; });
+        registroPai->ComAtualizacao = true;
+        // Among its siblings by code, as the guides order a block's records (and files write them).
         if (aPosicao >= FLayout.size()) {
             const auto depoisDoPai = std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == bloco.Pai; });
             aPosicao = static_cast<std::size_t>(depoisDoPai - FLayout.begin()) + 1;
+            while (aPosicao < FLayout.size() && FLayout[aPosicao].Nivel > registroPai->Nivel &&
+                   !(FLayout[aPosicao].Nivel == bloco.Nivel && FLayout[aPosicao].Nome > aNome))
+                ++aPosicao;
         }
         FLayout.insert(FLayout.begin() + static_cast<std::ptrdiff_t>(aPosicao), std::move(bloco));
         return true;
     }
 
-    // The tables give no type for a field they restore: its text comes back as it was.
-    static TColuna campoTexto(const std::string& aNome)
+    static std::string nota(const TLinhaTabela& aMudanca)
+    {
+        return aMudanca.Celulas.count("note") ? aMudanca["note"] : std::string();
+    }
+
+    // A field the tables restore: an amount where the row's note gives its decimals, else text,
+    // which comes back as it was (the decisions may type it later).
+    static TColuna campoRestaurado(const std::string& aNome, const TLinhaTabela& aMudanca)
     {
         TColuna coluna;
         coluna.Nome = aNome;
-        coluna.Tipo = "STRING";
+        const int casas = decimaisNaNota(nota(aMudanca), aNome);
+        coluna.Tipo = casas >= 0 ? "FLOAT" : "STRING";
+        coluna.Tamanho = std::max(casas, 0);
         return coluna;
     }
 
     TLayout& FLayout;
     std::vector<const TLinhaTabela*>& FFalhas;
+    const std::map<std::string, std::string>& FPais;
 };
+
+// Amounts among the fields only older versions have, typed by the decisions: every form that has
+// the field as restored text.
+void tiparCamposAntigos(std::vector<TLayout>& aPorVersao, const TDecisoesVersoes& aDecisoes)
+{
+    for (const auto& tipo : aDecisoes.TiposAntigos) {
+        const TBloco* atual = localizar(aPorVersao.back(), tipo.Registro);
+        if (atual && indiceCampo(*atual, tipo.Campo) >= 0)
+            throw ELayout("o campo " + tipo.Campo + " do registro " + tipo.Registro + " existe na versão mais nova.");
+        bool aplicado = false;
+        for (std::size_t v = 0; v + 1 < aPorVersao.size(); ++v) {
+            TBloco* bloco = localizar(aPorVersao[v], tipo.Registro);
+            const int indice = bloco ? indiceCampo(*bloco, tipo.Campo) : -1;
+            if (indice < 0)
+                continue;
+            TColuna& coluna = bloco->Colunas[static_cast<std::size_t>(indice)];
+            if (coluna.Tipo != "STRING")
+                throw ELayout("o campo " + tipo.Campo + " do registro " + tipo.Registro + " já tem tipo (" + coluna.Tipo + ").");
+            coluna.Tipo = "FLOAT";
+            coluna.Tamanho = tipo.Decimais;
+            aplicado = true;
+        }
+        if (!aplicado)
+            throw ELayout("nenhuma versão antiga tem o campo " + tipo.Campo + " no registro " + tipo.Registro + ".");
+    }
+}
 
 // The record rebuilt before a version, whole from its table, in the place and hierarchy of the form
 // it replaces.
@@ -344,7 +400,7 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
             lista.push_back(&mudanca);
         }
         std::vector<const TLinhaTabela*> falhas;
-        TDesfazer desfazer(layout, falhas);
+        TDesfazer desfazer(layout, falhas, aDecisoes.PaisAntigos);
         for (const auto& registro : ordem)
             desfazer.registro(registro, porRegistro[registro]);
         for (const TLinhaTabela* mudanca : falhas)
@@ -354,6 +410,8 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
                 substituir(layout, antes);
         porVersao[v - 1] = std::move(layout);
     }
+
+    tiparCamposAntigos(porVersao, aDecisoes);
 
     for (const auto& opcional : aDecisoes.Opcionais) {
         const auto versao = std::find_if(aTipo.Versoes.begin(), aTipo.Versoes.end(),

@@ -5,6 +5,7 @@
 #include "ModeloSped.h"
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,14 @@ struct TDecisoesVersoes {
         std::string Versao, Registro, Campo;
     };
     std::vector<TOpcional> Opcionais;
+    // The parent of a record only older versions have, where the tables do not name it.
+    std::map<std::string, std::string> PaisAntigos;
+    // The decimals of a field only older versions have, where the tables give no type: an amount.
+    struct TTipoAntigo {
+        std::string Registro, Campo;
+        int Decimais = 0;
+    };
+    std::vector<TTipoAntigo> TiposAntigos;
 };
 
 // Lays the versions over aTipo, whose records are the newest version's. The changes that cannot be

@@ -280,6 +280,17 @@ void TArvoreRegistros::criarSomas(uint32_t aRegistro, std::size_t aQuantidade)
         FSomas.push_back(0.0);
 }
 
+void TArvoreRegistros::somarNoPai(uint32_t aPai, const std::vector<const TCOLUNAS*>& aColunasTotal,
+                                  const std::vector<std::pair<const TCOLUNAS*, double>>& aValores)
+{
+    std::size_t primeira = 0;
+    const std::size_t totais = somas(aPai, primeira);
+    for (const auto& [coluna, valor] : aValores)
+        for (std::size_t i = 0; i < totais && i < aColunasTotal.size(); ++i)
+            if (aColunasTotal[i]->NomeColuna == coluna->NomeColunaTotaliza)
+                FSomas[primeira + i] += valor;
+}
+
 std::size_t TArvoreRegistros::somas(uint32_t aRegistro, std::size_t& aInicio) const
 {
     const auto achado = FInicioSomas.find(aRegistro);

@@ -118,11 +118,24 @@ public:
     // when none.
     uint32_t igualNaOrigem(uint32_t aPrimeiro, uint32_t aOrigem);
 
+    // Empty fields written after the record's line (trailing fields it may leave out, that its
+    // text had): kept apart so that the line still finds its equals.
+    void definirVaziosFinais(uint32_t aRegistro, uint32_t aQuantidade) { FVaziosFinais[aRegistro] = aQuantidade; }
+    uint32_t vaziosFinais(uint32_t aRegistro) const
+    {
+        const auto achado = FVaziosFinais.find(aRegistro);
+        return achado == FVaziosFinais.end() ? 0 : achado->second;
+    }
+
     // Sums of the totals of a record with aQuantidade total columns, each from 0.
     void criarSomas(uint32_t aRegistro, std::size_t aQuantidade);
     // How many sums the record has (0 when none), the first at aInicio.
     std::size_t somas(uint32_t aRegistro, std::size_t& aInicio) const;
     double& soma(std::size_t aIndice) { return FSomas[aIndice]; }
+    // Adds a child's amounts to the sums of aPai, whose total columns are aColunasTotal: each
+    // amount to the column its own column names (NomeColunaTotaliza).
+    void somarNoPai(uint32_t aPai, const std::vector<const TCOLUNAS*>& aColunasTotal,
+                    const std::vector<std::pair<const TCOLUNAS*, double>>& aValores);
 
 private:
     struct TEntrada {
@@ -144,6 +157,7 @@ private:
     std::vector<TEntrada> FIndice;
     std::size_t FIndexados = 0;
     std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> FInicioSomas;
+    std::unordered_map<uint32_t, uint32_t> FVaziosFinais;
     TVetorBlocos<double> FSomas;
     std::string FComparacao;
 };

@@ -1,6 +1,7 @@
 // Cell values → SPED fields.
 #include "SPED.Efd.Excel.h"
 
+#include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.Regional.h"
 #include "Planilha.Comum.h"
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <string_view>
 
 namespace corvane {
@@ -234,6 +236,54 @@ double numeroCelula(const TCelulaVista& aValor)
 double numeroCelula(const TValorCelula& aValor)
 {
     return lerNumero(vistaDoValor(aValor));
+}
+
+// The field delimiter or a line break inside a value would shift the fields after it or start a
+// record of its own (a "|9999|" line); other control characters (an _x0000_ escape, a NUL) are
+// not text a SPED file can hold.
+void verificarCaracteres(std::string_view aCampo, char aDelimitador)
+{
+    for (const char c : aCampo) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == aDelimitador)
+            throw EDadosEntrada(std::string("o caractere \"") + aDelimitador +
+                           "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
+        if (byte < 0x20 || byte == 0x7F) {
+            char unicode[16];
+            std::snprintf(unicode, sizeof unicode, "U+%04X", byte);
+            const std::string nome = c == '\n'   ? " (quebra de linha)"
+                                     : c == '\r' ? " (retorno de carro)"
+                                     : c == '\t' ? " (tabulação)"
+                                                 : "";
+            throw EDadosEntrada(std::string("o caractere de controle ") + unicode + nome +
+                           " não pode ser gravado num campo do arquivo SPED.");
+        }
+    }
+}
+
+// The SPED file is Windows-1252: a character outside it must stop the run here, where the sheet,
+// row and column are still known, rather than turn into '?' in the file.
+void verificarCodificacao(std::string_view aCampo)
+{
+    if (std::all_of(aCampo.begin(), aCampo.end(), [](unsigned char c) { return c < 0x80; }))
+        return;
+    std::string saida;
+    std::size_t posicao = 0;
+    if (utf8ParaWindows1252(std::string(aCampo), saida, posicao))
+        return;
+    // The code point as well: the character itself may not show (U+FFFD left by a bad conversion).
+    const auto primeiro = static_cast<unsigned char>(aCampo[posicao]);
+    const int continuacoes = primeiro >= 0xF0 ? 3 : primeiro >= 0xE0 ? 2 : 1;
+    uint32_t codigo = primeiro & (0x3F >> continuacoes);
+    std::size_t fim = posicao + 1;
+    for (; fim < aCampo.size() && fim <= posicao + static_cast<std::size_t>(continuacoes) &&
+           (static_cast<unsigned char>(aCampo[fim]) & 0xC0) == 0x80;
+         ++fim)
+        codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
+    char unicode[16];
+    std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
+    throw EDadosEntrada("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
+                   ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
 } // namespace corvane

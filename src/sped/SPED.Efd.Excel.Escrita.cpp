@@ -203,6 +203,7 @@ std::string TEscritorSped::linhaComTotais(uint32_t aRegistro)
 {
     TArvoreRegistros& arvore = *FParametros.Arvore;
     std::string linha(arvore.linha(aRegistro, FBufferLinha, &FTotaisPlanilha));
+    linha.append(arvore.vaziosFinais(aRegistro), FParametros.Delimitador);
     std::size_t inicio = 0;
     const std::size_t totais = arvore.somas(aRegistro, inicio);
     if (totais == 0)

@@ -13,7 +13,7 @@ using namespace efdexcel;
 void TEfdExcel::montarSegmentos(const TLinhaVista* aCabecalho)
 {
     FSegmentos.clear();
-    FColunaPosicao = SIZE_MAX;
+    FColunaPosicao = FColunaCampos = SIZE_MAX;
     const std::size_t ids = FIdArquivo.FColunasID.size();
     if (aCabecalho && !FCadeiaPlanilha.empty()) {
         std::size_t fim = aCabecalho->Quantidade;
@@ -21,6 +21,8 @@ void TEfdExcel::montarSegmentos(const TLinhaVista* aCabecalho)
             --fim;
         if (fim > ids && textoCelula((*aCabecalho)[fim - 1]) == colunaLinhaArquivo)
             FColunaPosicao = --fim;
+        if (fim > ids && textoCelula((*aCabecalho)[fim - 1]) == colunaCamposArquivo)
+            FColunaCampos = --fim;
         for (std::size_t c = ids; c < fim; ++c) {
             std::string nome = textoCelula((*aCabecalho)[c]);
             if (nome == "REG" || FSegmentos.empty()) {

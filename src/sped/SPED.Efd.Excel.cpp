@@ -1,10 +1,10 @@
 // Workbook → record trees: the reading half of TEfdExcel.
 #include "SPED.Efd.Excel.h"
 
-#include "Comum.Codificacao.h"
 #include "Comum.Erros.h"
 #include "Comum.FileUtils.h"
 #include "Comum.Mensagens.h"
+#include "SPED.Efd.Excel.Nome.h"
 #include "SPED.Efd.Tipo.h"
 #include "SPED.Linha.h"
 #include "SPED.Totais.h"
@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 
 namespace corvane {
@@ -52,60 +51,6 @@ bool maiusculasIguais(const std::string& aTexto, const char* aOutro)
             return false;
     }
     return i == aTexto.size() && !aOutro[i];
-}
-
-// The field delimiter or a line break inside a value would shift the fields after it or start a
-// record of its own (a "|9999|" line); other control characters (an _x0000_ escape, a NUL) are
-// not text a SPED file can hold.
-void verificarCaracteres(std::string_view aCampo, char aDelimitador)
-{
-    for (const char c : aCampo) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == aDelimitador)
-            throw EDadosEntrada(std::string("o caractere \"") + aDelimitador +
-                           "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
-        if (byte < 0x20 || byte == 0x7F) {
-            char unicode[16];
-            std::snprintf(unicode, sizeof unicode, "U+%04X", byte);
-            const std::string nome = c == '\n'   ? " (quebra de linha)"
-                                     : c == '\r' ? " (retorno de carro)"
-                                     : c == '\t' ? " (tabulação)"
-                                                 : "";
-            throw EDadosEntrada(std::string("o caractere de controle ") + unicode + nome +
-                           " não pode ser gravado num campo do arquivo SPED.");
-        }
-    }
-}
-
-// The SPED file is Windows-1252: a character outside it must stop the run here, where the sheet,
-// row and column are still known, rather than turn into '?' in the file.
-void verificarCodificacao(std::string_view aCampo)
-{
-    if (std::all_of(aCampo.begin(), aCampo.end(), [](unsigned char c) { return c < 0x80; }))
-        return;
-    std::string saida;
-    std::size_t posicao = 0;
-    if (utf8ParaWindows1252(std::string(aCampo), saida, posicao))
-        return;
-    // The code point as well: the character itself may not show (U+FFFD left by a bad conversion).
-    const auto primeiro = static_cast<unsigned char>(aCampo[posicao]);
-    const int continuacoes = primeiro >= 0xF0 ? 3 : primeiro >= 0xE0 ? 2 : 1;
-    uint32_t codigo = primeiro & (0x3F >> continuacoes);
-    std::size_t fim = posicao + 1;
-    for (; fim < aCampo.size() && fim <= posicao + static_cast<std::size_t>(continuacoes) &&
-           (static_cast<unsigned char>(aCampo[fim]) & 0xC0) == 0x80;
-         ++fim)
-        codigo = (codigo << 6) | (static_cast<unsigned char>(aCampo[fim]) & 0x3F);
-    char unicode[16];
-    std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
-    throw EDadosEntrada("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
-                   ") não existe na codificação Windows-1252 dos arquivos SPED.");
-}
-
-// "ddmmyyyy" → "yyyymmdd" for the file names.
-std::string anoMesDia(const std::string& aData)
-{
-    return aData.size() == 8 ? aData.substr(4, 4) + aData.substr(2, 2) + aData.substr(0, 2) : aData;
 }
 
 } // namespace
@@ -416,7 +361,7 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
         return;
     FVersaoLinha = versaoDaLinha(aLinha);
     lerPosicao(aLinha);
-    const TLinhaVista registros{aLinha.Celulas, std::min(aLinha.Quantidade, FColunaPosicao)};
+    const TLinhaVista registros{aLinha.Celulas, std::min({aLinha.Quantidade, FColunaPosicao, FColunaCampos})};
 
     std::size_t coluna = ids.size();
     std::size_t nivel = 0;
@@ -524,6 +469,8 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     const std::size_t inicio = aColuna;
     const uint32_t registro =
         gravarRegistro(layout, mapa, largura, aTipo, aIdLinha, aLinha, aColuna, aPai, aLayoutPai, busca);
+    if (busca.VaziosFinais > 0 && registro != SemRegistro)
+        FArvore->definirVaziosFinais(registro, static_cast<uint32_t>(busca.VaziosFinais));
     lido.Valido = busca.Procurado && registro != SemRegistro;
     if (lido.Valido) {
         lido.PorPosicao = FOrigemLinha != 0;
@@ -633,6 +580,10 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
                                     std::move(onde));
             }
     aColuna = inicio + aLargura;
+    // Empty optional fields the line had in its text: left out above, written back at the end.
+    const std::size_t escritos = layout.COLUNAS.size() - (todas ? 0 : pendentes);
+    if (aBusca.Propria && FCamposLinha > escritos)
+        aBusca.VaziosFinais = std::min<std::size_t>(FCamposLinha, layout.COLUNAS.size()) - escritos;
     // The file's own version, where it is written after the opening record: the records after it follow it.
     if (registroVersao && FArquivoLinha)
         if (const TVersaoLayout* versao = FVersoes->porCodigo(versaoLida))
@@ -695,12 +646,8 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         return atual;
     }
     FArvore->adicionarFilho(aPai, atual);
-    std::size_t primeiraSoma = 0;
-    const std::size_t totais = aLayoutPai ? FArvore->somas(aPai, primeiraSoma) : 0;
-    for (const auto& [coluna, valor] : somasPai)
-        for (std::size_t i = 0; i < totais; ++i)
-            if (aLayoutPai->ColunasTotal[i]->NomeColuna == coluna->NomeColunaTotaliza)
-                FArvore->soma(primeiraSoma + i) += valor;
+    if (aLayoutPai)
+        FArvore->somarNoPai(aPai, aLayoutPai->ColunasTotal, somasPai);
     return atual;
 }
 
@@ -729,19 +676,27 @@ uint32_t TEfdExcel::registroIgual(uint32_t aIgual, TBusca& aBusca)
 
 void TEfdExcel::lerPosicao(const TLinhaVista& aLinha)
 {
-    FOrigemLinha = 0;
-    if (FColunaPosicao >= aLinha.Quantidade || celulaEmBranco(aLinha[FColunaPosicao]))
-        return;
+    FOrigemLinha = lerContagem(aLinha, FColunaPosicao,
+                               " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
+                                   " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
+    FCamposLinha = lerContagem(aLinha, FColunaCampos,
+                               " não é uma quantidade de campos; a coluna " + std::string(colunaCamposArquivo) +
+                                   " diz quantos campos tinha o registro no arquivo de texto (vazia: até o último "
+                                   "campo preenchido).");
+}
+
+uint32_t TEfdExcel::lerContagem(const TLinhaVista& aLinha, std::size_t aColuna, const std::string& aExplicacao) const
+{
+    if (aColuna >= aLinha.Quantidade || celulaEmBranco(aLinha[aColuna]))
+        return 0;
     double numero = -1;
     try {
-        numero = numeroCelula(aLinha[FColunaPosicao]);
+        numero = numeroCelula(aLinha[aColuna]);
     } catch (const std::exception&) {
     }
     if (numero < 1 || numero >= static_cast<double>(UINT32_MAX) || numero != static_cast<double>(static_cast<uint32_t>(numero)))
-        erroCelula(FColunaPosicao, "\"" + textoCelula(aLinha[FColunaPosicao]) + "\" não é um número de linha; a coluna " +
-                                       colunaLinhaArquivo +
-                                       " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
-    FOrigemLinha = static_cast<uint32_t>(numero);
+        erroCelula(aColuna, "\"" + textoCelula(aLinha[aColuna]) + "\"" + aExplicacao);
+    return static_cast<uint32_t>(numero);
 }
 
 namespace {
@@ -787,49 +742,12 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     // The opening record stands at the start of every row of its block: one file per new ID line.
     if (FListaArquivos.localizarArquivo(aIdLinha))
         return;
-    std::vector<std::string_view> itens;
-    separarPartes(aLinha, itens);
-    const std::string identificador = gerarIdentificador();
-    std::string documento, dtIni, dtFin, ie, codFin, indFinEsc;
-    const TBLOCOS& layout = *layoutDaVersao(*FLayoutPorNome.at(FBlocoAberturaArquivo)).Bloco;
-    for (std::size_t i = 0; i < layout.COLUNAS.size(); ++i) {
-        const std::string& nome = layout.COLUNAS[i]->NomeColuna;
-        const std::string valor(i + 1 < itens.size() ? itens[i + 1] : std::string_view());
-        // Every part comes from the workbook: made safe before it can name a folder.
-        const std::string parte = parteNomeArquivo(valor);
-        if ((nome == "CNPJ" || nome == "CPF") && !valor.empty())
-            documento = parte;
-        else if (nome == "DT_INI")
-            dtIni = anoMesDia(parte);
-        else if (nome == "DT_FIN")
-            dtFin = anoMesDia(parte);
-        else if (nome == "IE")
-            ie = "-" + parte;
-        else if (nome == "COD_FIN")
-            codFin = parte;
-        else if (nome == "IND_FIN_ESC")
-            indFinEsc = parte;
-    }
-
     auto arquivo = std::make_unique<TArquivo>();
     arquivo->FId = aIdLinha;
     arquivo->FRaiz = SemRegistro - 1 - static_cast<uint32_t>(FListaArquivos.size());
     arquivo->FVersao = FVersaoLinha;
-    switch (FTipoImportacao) {
-    case TTipoImportacaoEfdExcel::tEfdICMS:
-        arquivo->FNomeArquivo = documento + ie + "-" + dtIni + "-" + dtFin + "-" + codFin + "-" + identificador;
-        break;
-    case TTipoImportacaoEfdExcel::tEFDContribuicoes:
-        arquivo->FNomeArquivo = "PISCOFINS_" + dtIni + "_" + dtFin + "_" + documento + "_" + identificador;
-        break;
-    case TTipoImportacaoEfdExcel::tECF:
-        arquivo->FNomeArquivo = "SPEDECF_" + documento + "_" + dtIni + "_" + dtFin + "_" + identificador;
-        break;
-    case TTipoImportacaoEfdExcel::tECD:
-        arquivo->FNomeArquivo =
-            "SPEDECD_" + documento + "_" + dtIni + "_" + dtFin + "_" + indFinEsc + "_" + identificador;
-        break;
-    }
+    arquivo->FNomeArquivo = nomeArquivoSped(FTipoImportacao, *layoutDaVersao(*FLayoutPorNome.at(FBlocoAberturaArquivo)).Bloco,
+                                            aLinha, gerarIdentificador());
     FListaArquivos.adicionar(std::move(arquivo));
 }
 

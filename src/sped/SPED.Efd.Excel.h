@@ -7,6 +7,7 @@
 #include "Comum.InterfaceUsuario.h"
 #include "SPED.Efd.Excel.Arvore.h"
 #include "SPED.Efd.Excel.Linha.h"
+#include "SPED.Efd.Excel.Nome.h"
 #include "SPED.Config.Versoes.h"
 #include "SPED.Fontes.h"
 #include "SPED.Linha.h"
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace corvane {
-
-enum class TTipoImportacaoEfdExcel { tEfdICMS, tEFDContribuicoes, tECF, tECD };
 
 class IEfdExcel {
 public:
@@ -69,6 +68,8 @@ private:
         // Rows at these line numbers of the text give the same record.
         uint32_t Desde = 0;
         uint32_t Ate = UINT32_MAX;
+        // Empty fields the row's own record ends with in its text, beyond those written.
+        std::size_t VaziosFinais = 0;
     };
     // The record last read at one level of a row: the same cells under the same parent give it again.
     struct TRegistroLido {
@@ -127,7 +128,10 @@ private:
     // The record equal to aIgual (same parent, same line) that this row means; SemRegistro when
     // the row is a record of its own.
     uint32_t registroIgual(uint32_t aIgual, TBusca& aBusca);
+    // The row's line number and field count in its text.
     void lerPosicao(const efdexcel::TLinhaVista& aLinha);
+    // A whole number from 1 in column aColuna of the row; 0 when the column is absent or empty.
+    uint32_t lerContagem(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna, const std::string& aExplicacao) const;
     std::string avisoJuncoes() const;
     std::string avisoTextosMantidos() const;
     const TLayoutLido& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;
@@ -205,6 +209,9 @@ private:
     // workbook made before there was one), and the current row's (0: unknown).
     std::size_t FColunaPosicao = SIZE_MAX;
     uint32_t FOrigemLinha = 0;
+    // The same for the field count of the row's own record (0: as its filled fields give).
+    std::size_t FColunaCampos = SIZE_MAX;
+    uint32_t FCamposLinha = 0;
     // Rows merged into an equal record because they do not say where they stood; texts of date and
     // amount columns written as they stand. Counts and the first places.
     int64_t FJuncoes = 0;
@@ -220,6 +227,11 @@ void anexarValorCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanh
 bool anexarCampoCelula(const TCelulaVista& aValor, TTipoCampo aTipo, int aTamanho, std::string& aSaida);
 std::string textoCelula(const TCelulaVista& aValor);
 double numeroCelula(const TCelulaVista& aValor);
+
+// Raise ECorvane for a field the SPED text cannot hold: the delimiter aDelimitador or a control
+// character (it would shift fields or start a record), or a character outside Windows-1252.
+void verificarCaracteres(std::string_view aCampo, char aDelimitador);
+void verificarCodificacao(std::string_view aCampo);
 
 // The cell's value as a SPED field: dates "ddmmyyyy" for "DATE", numbers with aTamanho decimals and
 // a decimal comma for "FLOAT", the text unchanged otherwise; an empty cell gives an empty field.

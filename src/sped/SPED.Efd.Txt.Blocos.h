@@ -74,6 +74,9 @@ public:
     // Columns of a flattened line: identification or ancestors' columns, then the record's own.
     TListaColunas FColunas;
     bool FTemCabecalho = false;
+    // Fields after a line's record columns: its line number, and before it its field count when
+    // the record's version accepts two.
+    int FCamposFinais = 1;
 };
 
 class TListaBlocos {

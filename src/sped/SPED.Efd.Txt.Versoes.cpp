@@ -47,6 +47,13 @@ void TEfdTXT::montarUnioes()
     }
 }
 
+// Whether a line of the record may leave out trailing fields of its version (the guides disagree,
+// or the file declares them itself): its rows then say how many fields it had.
+bool TEfdTXT::contaCampos(const TBLOCOS& aUniao)
+{
+    return std::any_of(aUniao.COLUNAS.begin(), aUniao.COLUNAS.end(), [](const auto& c) { return c->Opcional; });
+}
+
 const TEfdTXT::TMapaForma& TEfdTXT::mapaForma(const TBLOCOS& aUniao)
 {
     auto achado = FMapas.find(&aUniao);
@@ -54,6 +61,8 @@ const TEfdTXT::TMapaForma& TEfdTXT::mapaForma(const TBLOCOS& aUniao)
         return achado->second;
     TMapaForma mapa;
     mapa.Forma = FVersoes->registro(aUniao.NOME, FVersaoAtual);
+    mapa.Campos = (mapa.Forma ? mapa.Forma : &aUniao)->COLUNAS.size();
+    mapa.ContaCampos = contaCampos(aUniao);
     // A form whose fields begin the union's, in its order, needs no rewriting: the columns it
     // lacks stay empty.
     if (mapa.Forma) {

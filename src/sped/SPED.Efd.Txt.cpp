@@ -281,6 +281,10 @@ void TEfdTXT::lerLinhas(TArquivoTextoSped& aArquivo)
             layout = estado.FLayout = localizarLayoutBloco(tipo);
             estado.FMapa = layout ? &mapaForma(*layout) : nullptr;
         }
+        // Counted before the line is rewritten in the union's order.
+        std::size_t campos = 0;
+        if (estado.FMapa && estado.FMapa->ContaCampos)
+            campos = std::min(FTxtlinha.size() - (fisica.back() == FDelimitadorLinha ? 2 : 1), estado.FMapa->Campos);
         if (estado.FMapa && !estado.FMapa->Identidade)
             ordenarNaUniao(fisica, *estado.FMapa, *layout);
         if (novoRun && tipo == FBlocoAberturaArquivo)
@@ -310,7 +314,7 @@ void TEfdTXT::lerLinhas(TArquivoTextoSped& aArquivo)
             linha = std::string(fisica);
         }
         if (layout)
-            anexarPosicao(linha);
+            anexarPosicao(linha, campos);
         adicionarLinha(*estado.FAlvo, std::move(linha));
 
         if (textoRico)
@@ -350,13 +354,21 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
     else if (pai && presente == ancestrais.size())
         removerLinhaPai(aEstado, *layout, *pai);
     registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
-    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun + colunaLinhaArquivo + FDelimitadorLinha);
+    std::string finais = colunaLinhaArquivo + std::string(1, FDelimitadorLinha);
+    if (contaCampos(*layout))
+        finais.insert(0, colunaCamposArquivo + std::string(1, FDelimitadorLinha));
+    aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun + finais);
 }
 
 // Every row of a record ends with the record's line number in its text: the way back tells equal
 // records apart by it (two equal "C100", each with its own items) and finds each one's parent.
-void TEfdTXT::anexarPosicao(std::string& aLinha) const
+// Before it, where the record's version accepts two field counts, the count the line had.
+void TEfdTXT::anexarPosicao(std::string& aLinha, std::size_t aCampos) const
 {
+    if (aCampos > 0) {
+        aLinha += std::to_string(aCampos);
+        aLinha += FDelimitadorLinha;
+    }
     aLinha += std::to_string(FNumeroLinha);
     aLinha += FDelimitadorLinha;
 }
@@ -404,11 +416,12 @@ void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, c
         aEstado.FUltimoPaiChave = layoutPai->NOME;
     TDadosBloco& listaPai = obterIndiceBloco(aLayout.BLOCOPAI, std::string());
     const std::size_t minimo = listaPai.FTemCabecalho ? 2 : 1;
-    // The list's line is the registered one followed by its line number.
+    // The list's line is the registered one followed by its final fields (the line number).
     if (listaPai.FLista.size() >= minimo) {
         const std::string& ultima = listaPai.FLista.back();
         if (ultima.size() > aPai.FLinha.size() && ultima.compare(0, aPai.FLinha.size(), aPai.FLinha) == 0 &&
-            ultima.find(FDelimitadorLinha, aPai.FLinha.size()) + 1 == ultima.size())
+            std::count(ultima.begin() + static_cast<std::ptrdiff_t>(aPai.FLinha.size()), ultima.end(), FDelimitadorLinha) ==
+                listaPai.FCamposFinais)
             listaPai.FLista.pop_back();
     }
 }
@@ -432,7 +445,7 @@ void TEfdTXT::lerTextoRico(TEstadoLeitura& aEstado, TArquivoTextoSped& aArquivo,
             linha += '|';
         linha += '|';
         linha = aEstado.FPrefixoRun + completarColunas(linha, layout);
-        anexarPosicao(linha);
+        anexarPosicao(linha, 0);
         adicionarLinha(*aEstado.FAlvo, std::move(linha));
     }
 }
@@ -528,6 +541,13 @@ TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& 
                 colunas.push_back(coluna->Clone());
         for (const auto& coluna : layout->COLUNAS)
             colunas.push_back(coluna->Clone());
+        if (contaCampos(*layout)) {
+            auto campos = std::make_unique<TCOLUNAS>();
+            campos->NomeColuna = colunaCamposArquivo;
+            campos->Tipo = "FLOAT";
+            colunas.push_back(std::move(campos));
+            bloco.FCamposFinais = 2;
+        }
         // A number cell, so that sorting by it gives back the order of the text.
         auto posicao = std::make_unique<TCOLUNAS>();
         posicao->NomeColuna = colunaLinhaArquivo;

@@ -75,7 +75,7 @@ private:
     // The file's next line; raises ECorvane at a line that is not UTF-8 in a file marked UTF-8.
     bool proximaLinha(TArquivoTextoSped& aArquivo, std::string_view& aLinha);
     void adicionarLinha(TDadosBloco& aBloco, std::string aLinha);
-    void anexarPosicao(std::string& aLinha) const;
+    void anexarPosicao(std::string& aLinha, std::size_t aCampos) const;
     void descartarListas();
     void iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::string_view aTipo, std::string_view aLinha,
                     std::string& aSaida);
@@ -105,10 +105,15 @@ private:
         const TBLOCOS* Forma = nullptr;
         // Per column of the union, the field of the file's form that fills it, or -1.
         std::vector<int> Campo;
+        // The fields of the file's form; the union's rows say how many of them each line had when
+        // some of its trailing fields may be left out.
+        std::size_t Campos = 0;
+        bool ContaCampos = false;
     };
     void escolherVersoes(const std::vector<std::string>& aArquivos);
     void montarUnioes();
     const TMapaForma& mapaForma(const TBLOCOS& aUniao);
+    static bool contaCampos(const TBLOCOS& aUniao);
     // Rewrites the line just split in the union's column order (aLinha and FTxtlinha then view it).
     void ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, const TBLOCOS& aUniao);
     void avisarVersoes();

@@ -17,6 +17,10 @@ constexpr std::size_t maximoLocaisAviso = 10;
 // Header of the last column of a workbook's rows: the line number of the row's record in its source
 // text, by which the way back tells equal records apart and finds each one's parent.
 inline constexpr const char* colunaLinhaArquivo = "LINHA_ARQUIVO";
+// Header of the column before it on the sheets of records whose version accepts two field counts
+// (empty trailing fields the guides let a file leave out): how many fields the line had, so that
+// the way back writes the same count.
+inline constexpr const char* colunaCamposArquivo = "QTD_CAMPOS_ARQUIVO";
 
 // Parts of a split line minus its fields: the empty part before the first "|" and the one after the last.
 constexpr int colunasDifLinha = 2;

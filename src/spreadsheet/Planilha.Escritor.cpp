@@ -3,6 +3,8 @@
 #include "Comum.Ambiente.h"
 #include "Comum.Erros.h"
 #include "Planilha.DadosFolha.h"
+#include "Planilha.Emenda.h"
+#include "Planilha.Larguras.h"
 #include "Planilha.NomesDefinidos.h"
 #include "Planilha.TabelaTextos.h"
 #include "Planilha.Zip.h"
@@ -79,79 +81,6 @@ std::string mensagemLxw(lxw_error aErro)
     }
 }
 
-// What the width of a number depends on in a format code: read once per format, not per cell.
-struct TMedidaNumero {
-    bool Geral = true;
-    int Decimais = 0;
-    bool Milhares = false;
-};
-
-TMedidaNumero medidaFormato(const std::string& aFormato)
-{
-    TMedidaNumero medida;
-    if (aFormato.empty() || aFormato == "@" || aFormato == "General")
-        return medida;
-    bool depoisPonto = false, temDigito = false;
-    for (size_t i = 0; i < aFormato.size() && aFormato[i] != ';'; ++i) {
-        const char c = aFormato[i];
-        if (c == '"') {
-            const size_t f = aFormato.find('"', i + 1);
-            i = f == std::string::npos ? aFormato.size() : f;
-        } else if (c == '[') {
-            const size_t f = aFormato.find(']', i + 1);
-            i = f == std::string::npos ? aFormato.size() : f;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i;
-        } else if (c == '.') {
-            depoisPonto = true;
-        } else if (c == '0' || c == '#' || c == '?') {
-            temDigito = true;
-            if (depoisPonto)
-                ++medida.Decimais;
-        } else if (c == ',' && !depoisPonto && temDigito) {
-            medida.Milhares = true;
-        }
-    }
-    medida.Geral = !temDigito;
-    return medida;
-}
-
-int digitosInteiro(uint64_t aValor)
-{
-    int digitos = 1;
-    while (aValor >= 10) {
-        aValor /= 10;
-        ++digitos;
-    }
-    return digitos;
-}
-
-// How many characters wide a number looks under a format: its fixed-point text, plus the thousands
-// separators the format adds.
-double larguraNumero(double aValor, const TMedidaNumero& aMedida)
-{
-    char texto[400];
-    if (aMedida.Geral) {
-        const auto fim = std::to_chars(texto, texto + sizeof texto, aValor);
-        return std::min<double>(static_cast<double>(fim.ptr - texto), 11);
-    }
-    static constexpr double Potencias[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-    const double absoluto = std::fabs(aValor);
-    int digitos = 0;
-    if (aMedida.Decimais < 10 && absoluto < 1e15) {
-        // The integer part after rounding to the format's decimals, without printing the number.
-        const auto escalado = static_cast<uint64_t>(std::nearbyint(absoluto * Potencias[aMedida.Decimais]));
-        digitos = digitosInteiro(escalado / static_cast<uint64_t>(Potencias[aMedida.Decimais]));
-    } else {
-        const auto fim = std::to_chars(texto, texto + sizeof texto, absoluto, std::chars_format::fixed, 0);
-        digitos = static_cast<int>(fim.ptr - texto);
-    }
-    double largura = digitos + (aMedida.Decimais > 0 ? aMedida.Decimais + 1 : 0) + (std::signbit(aValor) ? 1 : 0);
-    if (aMedida.Milhares)
-        largura += (digitos - 1) / 3;
-    return largura;
-}
-
 bool ehHexa(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
@@ -173,21 +102,6 @@ std::string protegerEscapes(const std::string& aTexto)
         resultado += aTexto[i];
     }
     return resultado;
-}
-
-// The widest line of a text, in characters.
-size_t caracteresLinhaMaisLonga(std::string_view aTexto)
-{
-    size_t maior = 0;
-    while (true) {
-        const size_t quebra = aTexto.find('\n');
-        size_t caracteres = 0;
-        contarCaracteresUtf8(aTexto.substr(0, quebra), caracteres);
-        maior = std::max(maior, caracteres);
-        if (quebra == std::string_view::npos)
-            return maior;
-        aTexto.remove_prefix(quebra + 1);
-    }
 }
 
 } // namespace
@@ -612,88 +526,6 @@ std::filesystem::path TEscritorXlsx::fechar()
     return FArquivo;
 }
 
-namespace {
-
-// The package written by libxlsxwriter, open for reading its entries.
-class TPartes {
-public:
-    explicit TPartes(const std::filesystem::path& aCaminho)
-    {
-        int erro = 0;
-        FZip = zip_open(aCaminho.c_str(), ZIP_RDONLY, &erro);
-        if (!FZip)
-            throw EInterno("Não foi possível reabrir as partes da pasta de trabalho em " + aCaminho.string() + ".");
-    }
-    ~TPartes() { zip_discard(FZip); }
-    TPartes(const TPartes&) = delete;
-    TPartes& operator=(const TPartes&) = delete;
-
-    zip_int64_t quantidade() const { return zip_get_num_entries(FZip, 0); }
-    zip_stat_t estado(zip_int64_t aIndice) const
-    {
-        zip_stat_t estado;
-        zip_stat_init(&estado);
-        if (zip_stat_index(FZip, static_cast<zip_uint64_t>(aIndice), 0, &estado) != 0)
-            throw EInterno("Parte ilegível na pasta de trabalho gerada.");
-        return estado;
-    }
-    // The entry's bytes, inflated or (aCompactado) as stored.
-    std::string ler(zip_int64_t aIndice, bool aCompactado) const
-    {
-        const auto info = estado(aIndice);
-        zip_file_t* arquivo =
-            zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
-        if (!arquivo)
-            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
-        std::string dados(aCompactado ? info.comp_size : info.size, '\0');
-        const zip_int64_t lidos = zip_fread(arquivo, dados.data(), dados.size());
-        zip_fclose(arquivo);
-        if (lidos != static_cast<zip_int64_t>(dados.size()))
-            throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
-        return dados;
-    }
-
-private:
-    zip_t* FZip = nullptr;
-};
-
-uint32_t crcDe(std::string_view aTexto)
-{
-    return static_cast<uint32_t>(
-        crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(aTexto.data()), static_cast<uInt>(aTexto.size())));
-}
-
-// A part made of a head, a body deflated into aCorpo's file (removed once copied) and a tail, the
-// three pieces one deflate stream.
-void gravarPartePedacos(TGravadorZip& aGravador, const std::string& aNome, const std::string& aCabeca,
-                        const TPedacoDeflate& aCorpo, const std::filesystem::path& aArquivoCorpo,
-                        const std::string& aCauda)
-{
-    const std::string cabecaDeflate = deflatePedaco(aCabeca, NivelCompressao, false);
-    const std::string caudaDeflate = deflatePedaco(aCauda, NivelCompressao, true);
-    uLong crc = crc32_combine(crcDe(aCabeca), aCorpo.Crc, static_cast<z_off_t>(aCorpo.Tamanho));
-    crc = crc32_combine(crc, crcDe(aCauda), static_cast<z_off_t>(aCauda.size()));
-    aGravador.iniciarEntrada(aNome, 8, static_cast<uint32_t>(crc), aCabeca.size() + aCorpo.Tamanho + aCauda.size(),
-                             cabecaDeflate.size() + aCorpo.Compactado + caudaDeflate.size());
-    aGravador.escrever(cabecaDeflate.data(), cabecaDeflate.size());
-    aGravador.copiar(aArquivoCorpo);
-    aGravador.escrever(caudaDeflate.data(), caudaDeflate.size());
-    std::error_code ignorado;
-    std::filesystem::remove(aArquivoCorpo, ignorado);
-}
-
-// Inserts aTexto before the last occurrence of aAntes, naming the part when it is missing.
-std::string inserirAntes(std::string aXml, std::string_view aAntes, std::string_view aTexto, const std::string& aParte)
-{
-    const size_t posicao = aXml.rfind(aAntes);
-    if (posicao == std::string::npos)
-        throw EInterno("Parte inesperada na pasta de trabalho gerada: " + aParte + ".");
-    aXml.insert(posicao, aTexto);
-    return aXml;
-}
-
-} // namespace
-
 // The workbook part names its sheets in the defined names; the package's list of parts and the
 // workbook's relationships learn of the shared strings.
 std::string TEscritorXlsx::corrigirParte(const std::string& aNome, std::string aXml) const
@@ -704,20 +536,7 @@ std::string TEscritorXlsx::corrigirParte(const std::string& aNome, std::string a
             nomes.push_back(planilha->Nome);
         return corrigirNomesDefinidos(aXml, nomes);
     }
-    if (aNome == "[Content_Types].xml")
-        return inserirAntes(std::move(aXml), "</Types>",
-                            "<Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
-                            "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>",
-                            aNome);
-    // libxlsxwriter numbers its relationships rId1, rId2...: one past their count is free.
-    size_t relacoes = 0;
-    for (size_t i = aXml.find("<Relationship "); i != std::string::npos; i = aXml.find("<Relationship ", i + 1))
-        ++relacoes;
-    return inserirAntes(std::move(aXml), "</Relationships>",
-                        "<Relationship Id=\"rId" + std::to_string(relacoes + 1) +
-                            "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                            "sharedStrings\" Target=\"sharedStrings.xml\"/>",
-                        aNome);
+    return declararTextosCompartilhados(aNome, std::move(aXml));
 }
 
 void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
@@ -726,14 +545,14 @@ void TEscritorXlsx::montarPasta(const std::filesystem::path& aPartes)
     for (size_t i = 0; i < FPlanilhas.size(); ++i)
         folhas["xl/worksheets/sheet" + std::to_string(i + 1) + ".xml"] = FPlanilhas[i].get();
 
-    const TPartes partes(aPartes);
+    const TPartesPacote partes(aPartes);
     TGravadorZip gravador(FArquivo);
     // Streaming readers meet the workbook, the styles and the shared strings before the sheets that
     // use them: the other parts first, then the sheets.
     for (const bool vezDasFolhas : {false, true}) {
         if (vezDasFolhas && FTextos)
             gravarPartePedacos(gravador, "xl/sharedStrings.xml", FTextos->cabeca(), FTextos->terminar(),
-                               FTextos->caminho(), TTabelaTextos::cauda());
+                               FTextos->caminho(), TTabelaTextos::cauda(), NivelCompressao);
         for (zip_int64_t indice = 0; indice < partes.quantidade(); ++indice) {
             const auto estado = partes.estado(indice);
             const std::string nome = estado.name;
@@ -798,7 +617,7 @@ void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNom
     cabeca.replace(inicioArea + 16, fimArea - inicioArea - 16, area);
 
     const TPedacoDeflate& corpo = aPlanilha.Pedaco;
-    gravarPartePedacos(aGravador, aNome, cabeca, corpo, dados.caminho(), cauda);
+    gravarPartePedacos(aGravador, aNome, cabeca, corpo, dados.caminho(), cauda, NivelCompressao);
 }
 
 } // namespace corvane::planilha

@@ -90,17 +90,26 @@ TEST_F(EfdVersoesLayout, VersaoAntigaTemCadaValorSobSeuCabecalhoEVoltaIgual)
          {"IND_MOV_DIFAL"}},
         {"efd-icms-011-e310-c177.txt", kTipos[0], "C177", {{"COD_SELO_IPI", "SELO42"}, {"QT_SELO_IPI", "5"}}, {"COD_INF_ITEM"}},
         // ECD leiaute 6: J150 with the value of the last DRE, J210 with the final balance first.
-        // Fields of older versions only have no type in the tables: they stay text, as written.
+        // Amounts only older versions have are amounts too.
         {"ecd-l6-j150-j210.txt", kTipos[3], "J150",
-         {{"VL_CTA", "n:1500"}, {"IND_VL", "C"}, {"VL_CTA_ULT_DRE", "1200,00"}, {"NOTA_EXP_REF", "NE1"}},
+         {{"VL_CTA", "n:1500"}, {"IND_VL", "C"}, {"VL_CTA_ULT_DRE", "n:1200"}, {"NOTA_EXP_REF", "NE1"}},
          {"NU_ORDEM", "VL_CTA_FIN", "VL_CTA_INI"}},
         {"ecd-l6-j150-j210.txt", kTipos[3], "J210",
-         {{"VL_CTA", "900,00"}, {"VL_CTA_INI", "n:800"}, {"NOTAS_EXP_REF", "NE2"}},
+         {{"VL_CTA", "n:900"}, {"VL_CTA_INI", "n:800"}, {"NOTAS_EXP_REF", "NE2"}},
          {"VL_CTA_FIN"}},
         // ECF leiaute 4: L100 before the debit and credit columns were inserted at 10-11.
         {"ecf-l4-l100.txt", kTipos[2], "L100",
          {{"VAL_CTA_REF_INI", "n:300"}, {"VAL_CTA_REF_FIN", "n:250"}, {"IND_VAL_CTA_REF_FIN", "D"}},
          {"VAL_CTA_REF_DEB", "VAL_CTA_REF_CRED"}},
+        // ECF leiaute 7: transfer pricing records, gone from leiaute 11. Each adjustment and each
+        // counterparty hangs from its own export or import (the row carries its parent's columns),
+        // and their amounts are amounts.
+        {"ecf-l7-x300-x320.txt", kTipos[2], "X300",
+         {{"VL_PAR", "n:2001"}, {"QTDE_AJ", "n:2"}, {"VL_JUR_MIN", "n:1.2342"}, {"DAT_TRANS", "02012020"}},
+         {}},
+        {"ecf-l7-x300-x320.txt", kTipos[2], "X305", {{"NUM_ORDEM", "2"}, {"VALOR", "n:22"}}, {}},
+        {"ecf-l7-x300-x320.txt", kTipos[2], "X310", {{"NUM_ORDEM", "2"}, {"VL_OPER", "n:600"}}, {}},
+        {"ecf-l7-x300-x320.txt", kTipos[2], "X330", {{"NUM_ORD", "7"}, {"VL_OPER", "n:700"}}, {}},
     };
     for (const TCaso& caso : casos) {
         SCOPED_TRACE(std::string(caso.Arquivo) + " " + caso.Planilha);
@@ -118,6 +127,53 @@ TEST_F(EfdVersoesLayout, VersaoAntigaTemCadaValorSobSeuCabecalhoEVoltaIgual)
         ASSERT_EQ(textos.size(), 1u);
         EXPECT_EQ(lerBytes(textos.front()), lerBytes(copias.front()));
     }
+}
+
+// A record whose version accepts two field counts (the guides disagree on ECF leiaute 12 "0000"
+// EVENTO_SCP; ECD I155 ends with the fields its file's I020 declares) comes back with the count its
+// line had, the trailing empty fields included: its sheet says how many there were.
+TEST_F(EfdVersoesLayout, CamposFinaisVaziosVoltamNaQuantidadeDoArquivo)
+{
+    struct TCaso {
+        const char* Nome;
+        const char* Arquivo;
+        const TTipoSped& Tipo;
+        const char* Planilha;
+        // Rewrites the fixture's text (nothing when empty).
+        std::pair<std::string, std::string> Troca;
+        std::vector<std::string> Quantidades;
+    };
+    const TCaso casos[]{
+        {"16 campos, o último vazio", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {}, {"n:16"}},
+        {"15 campos", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {"|0|||\r\n", "|0||\r\n"}, {"n:15"}},
+        {"16 campos preenchidos", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {"|0|||\r\n", "|0||S|\r\n"}, {"n:16"}},
+        {"campos adicionais, o último vazio", "ecd-l9-i155-adicionais.txt", kTipos[3], "I155", {}, {"n:11", "n:9"}},
+    };
+    for (const TCaso& caso : casos) {
+        SCOPED_TRACE(caso.Nome);
+        const auto copias = copiar(caso.Nome, {caso.Arquivo});
+        if (!caso.Troca.first.empty()) {
+            std::string texto = lerBytes(copias.front());
+            const auto posicao = texto.find(caso.Troca.first);
+            ASSERT_NE(posicao, std::string::npos);
+            texto.replace(posicao, caso.Troca.first.size(), caso.Troca.second);
+            std::ofstream(copias.front(), std::ios::binary) << texto;
+        }
+        const fs::path planilha = paraPlanilha(caso.Tipo, copias);
+        const auto linhas = linhasPorCabecalho(planilha, caso.Planilha);
+        ASSERT_EQ(linhas.size(), caso.Quantidades.size());
+        for (std::size_t i = 0; i < linhas.size(); ++i)
+            EXPECT_EQ(linhas[i].at("QTD_CAMPOS_ARQUIVO"), caso.Quantidades[i]);
+
+        const auto textos = paraTextos(caso.Tipo, planilha, copias.front().parent_path() / "volta");
+        ASSERT_EQ(textos.size(), 1u);
+        EXPECT_EQ(lerBytes(textos.front()), lerBytes(copias.front()));
+    }
+
+    // A version with one field count adds no column.
+    std::vector<std::string> cabecalho;
+    linhasPorCabecalho(paraPlanilha(kTipos[2], copiar("leiaute 4", {"ecf-l4-l100.txt"})), "0000", &cabecalho);
+    EXPECT_EQ(std::count(cabecalho.begin(), cabecalho.end(), "QTD_CAMPOS_ARQUIVO"), 0);
 }
 
 // One import of files of two versions: one sheet per record with the union of both forms' columns,
