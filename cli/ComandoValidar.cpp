@@ -103,10 +103,7 @@ void executar(const TOpcoesValidar& aOpcoes, TContextoCli& aContexto)
 
     for (const auto& observacao : resultado.Observacoes)
         std::cerr << "Aviso: " << observacao << "\n";
-    std::cerr << resultado.Arquivos << (resultado.Arquivos == 1 ? " arquivo, " : " arquivos, ")
-              << formatarNumeroBR(static_cast<double>(resultado.Linhas), 0, true) << " linhas: " << resultado.Erros
-              << (resultado.Erros == 1 ? " erro, " : " erros, ") << resultado.Avisos
-              << (resultado.Avisos == 1 ? " aviso.\n" : " avisos.\n");
+    std::cerr << validacao::resumoValidacao(resultado) << "\n";
     if (planilha) {
         const std::string caminho =
             caminhoSaida(aOpcoes.Saida, aOpcoes.Arquivos.front(), "Validacao_" + dataHoraArquivo() + ".xlsx");

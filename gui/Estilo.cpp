@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 namespace corvane::gui {
 
@@ -54,6 +55,28 @@ QScrollArea* criarRolagem(QWidget* aConteudo, QWidget* aPai)
     rolagem->setWidgetResizable(true);
     rolagem->setWidget(aConteudo);
     return rolagem;
+}
+
+TPainel* criarPainelPagina(QWidget* aPagina)
+{
+    auto* painel = new TPainel;
+    auto* layout = new QVBoxLayout(aPagina);
+    layout->setContentsMargins(40, alturaBarraTopo + 8, 40, 30);
+    layout->addWidget(criarRolagem(painel, aPagina));
+    return painel;
+}
+
+QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical,
+                                 int aEspaco)
+{
+    TPainel* painel = criarPainelPagina(aPagina);
+    auto* coluna = new QVBoxLayout(painel);
+    coluna->setContentsMargins(aHorizontal, aVertical, aHorizontal, aVertical);
+    coluna->setSpacing(aEspaco);
+    auto* titulo = criarRotulo(aTitulo, 26, painel, true);
+    titulo->setAlignment(Qt::AlignHCenter);
+    coluna->addWidget(titulo);
+    return coluna;
 }
 
 QString folhaEstilo()

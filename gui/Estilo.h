@@ -10,6 +10,7 @@ class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace corvane::gui {
@@ -48,6 +49,14 @@ QGroupBox* criarGrupo(const QString& aTitulo, QWidget* aPai);
 // aConteudo in a frameless, see-through scroll area that scrolls only when the window is too small
 // for it.
 QScrollArea* criarRolagem(QWidget* aConteudo, QWidget* aPai);
+
+// The panel of a page of the window: clear of the top bar and of the window's edges, scrolling when
+// the window is too small for it.
+TPainel* criarPainelPagina(QWidget* aPagina);
+// That panel with a column whose first row is the page's title, centred; aHorizontal and aVertical
+// inside the panel, aEspaco between rows. Returns the column.
+QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical,
+                                 int aEspaco);
 
 // The style sheet of the whole program.
 QString folhaEstilo();

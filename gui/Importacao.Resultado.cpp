@@ -9,7 +9,8 @@ namespace corvane::gui {
 
 QString textoResultado(const TResultadoImportacao& aResultado)
 {
-    QString texto = QStringLiteral("Importação concluída com sucesso.");
+    QString texto = aResultado.Conclusao.empty() ? QStringLiteral("Importação concluída com sucesso.")
+                                                 : QString::fromStdString(aResultado.Conclusao);
     if (aResultado.Arquivos.empty())
         return texto;
     texto += aResultado.Arquivos.size() == 1 ? QStringLiteral("\n\nArquivo gerado:")

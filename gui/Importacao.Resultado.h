@@ -20,10 +20,12 @@ struct TResultadoImportacao {
     std::vector<std::string> Avisos;
     // The sheets of each record type too long for one sheet: {"C100", "C100_2", …}.
     std::vector<std::vector<std::string>> PlanilhasDivididas;
+    // The dialog's first line when it is no import ("Planilha de achados gravada com sucesso.").
+    std::string Conclusao{};
 };
 
-// "Importação concluída com sucesso.", the path(s) written, the record types split over several
-// sheets, and a pointer to the details when there are warnings.
+// "Importação concluída com sucesso." (or the result's own conclusion), the path(s) written, the
+// record types split over several sheets, and a pointer to the details when there are warnings.
 QString textoResultado(const TResultadoImportacao& aResultado);
 
 class TDialogoResultado final : public QMessageBox {

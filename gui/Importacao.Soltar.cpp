@@ -15,6 +15,14 @@ std::string nomeArquivo(const std::string& aCaminho)
     return std::filesystem::path(aCaminho).filename().string();
 }
 
+std::string extensaoMinuscula(const std::string& aCaminho)
+{
+    std::string extensao = std::filesystem::path(aCaminho).extension().string();
+    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extensao;
+}
+
 std::string descricao(bool aPlanilha, const std::optional<TTipoConfig>& aTipo)
 {
     const std::string tipo = aTipo ? nomeTipoSped(*aTipo) : std::string("tipo não reconhecido");
@@ -25,10 +33,13 @@ std::string descricao(bool aPlanilha, const std::optional<TTipoConfig>& aTipo)
 
 bool ehPlanilha(const std::string& aCaminho)
 {
-    std::string extensao = std::filesystem::path(aCaminho).extension().string();
-    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extensao = extensaoMinuscula(aCaminho);
     return extensao == ".xlsx" || extensao == ".xls";
+}
+
+bool ehXml(const std::string& aCaminho)
+{
+    return extensaoMinuscula(aCaminho) == ".xml";
 }
 
 TPlanoSoltura planejarSoltura(const std::vector<std::string>& aArquivos, TDestinoSoltura aDestino)

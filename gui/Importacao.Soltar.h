@@ -21,6 +21,8 @@ struct TPlanoSoltura {
 
 // A workbook by its name (.xlsx, .xls); any other file is taken for SPED text.
 bool ehPlanilha(const std::string& aCaminho);
+// An XML file by its name (.xml).
+bool ehXml(const std::string& aCaminho);
 
 // The conversion aArquivos make; raises ECorvane with the reason, in the user's words, when they make
 // none.

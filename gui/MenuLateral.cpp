@@ -40,6 +40,9 @@ TMenuLateral::TMenuLateral(QWidget* aPai) : QWidget(aPai), FCorFundo(corFechado)
                                     QStringLiteral("excel"));
     btnImportarXML =
         criarEntrada(QStringLiteral("Importar XML"), QStringLiteral("btnImportarXML"), QStringLiteral("xml"));
+    btnValidar = criarEntrada(QStringLiteral("Validar SPED"), QStringLiteral("btnValidar"), QStringLiteral("validar"));
+    btnCruzar =
+        criarEntrada(QStringLiteral("Cruzar XML × SPED"), QStringLiteral("btnCruzar"), QStringLiteral("cruzar"));
     btnDadosCadastrais =
         criarEntrada(QStringLiteral("Dados Cadastrais"), QStringLiteral("btnDadosCadastrais"), QStringLiteral("dados"));
     btnSair = criarEntrada(QStringLiteral("Sair"), QStringLiteral("btnSair"), QStringLiteral("sair"));
@@ -51,6 +54,10 @@ TMenuLateral::TMenuLateral(QWidget* aPai) : QWidget(aPai), FCorFundo(corFechado)
     layout->addWidget(btnImportarExcel);
     layout->addSpacing(20);
     layout->addWidget(btnImportarXML);
+    layout->addSpacing(20);
+    layout->addWidget(btnValidar);
+    layout->addSpacing(20);
+    layout->addWidget(btnCruzar);
     layout->addStretch(1);
     layout->addWidget(btnDadosCadastrais);
     layout->addSpacing(30);

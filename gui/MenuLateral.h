@@ -29,6 +29,8 @@ public:
     QToolButton* btnImportarTXT;
     QToolButton* btnImportarExcel;
     QToolButton* btnImportarXML;
+    QToolButton* btnValidar;
+    QToolButton* btnCruzar;
     QToolButton* btnDadosCadastrais;
     QToolButton* btnSair;
 

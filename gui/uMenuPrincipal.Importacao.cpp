@@ -258,6 +258,7 @@ void TfrmMenuPrincipal::setImportando(bool aImportando)
     for (auto* botoes : {&botoesImportacaoTxt, &botoesImportacaoExcel, &botoesImportacaoXml})
         for (auto* botao : *botoes)
             botao->setEnabled(!aImportando);
+    setVerificacoesOcupadas(aImportando);
 }
 
 } // namespace corvane::gui

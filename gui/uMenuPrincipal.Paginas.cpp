@@ -2,6 +2,7 @@
 #include "uMenuPrincipal.h"
 
 #include "Comum.Ambiente.h"
+#include "Importacao.AreaStatus.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
 #include "uMenuPrincipal.Conta.h"
@@ -12,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QScrollArea>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -35,27 +35,9 @@ QWidget* novaPagina(QStackedWidget* aPilha, const QString& aNome)
     return pagina;
 }
 
-// A panel clear of the top bar and of the window's edges, scrolling when the window is too small
-// for it.
-TPainel* novoPainelPagina(QWidget* aPagina)
-{
-    auto* painel = new TPainel;
-    auto* layout = new QVBoxLayout(aPagina);
-    layout->setContentsMargins(40, alturaBarraTopo + 8, 40, 30);
-    layout->addWidget(criarRolagem(painel, aPagina));
-    return painel;
-}
-
 TPainel* novoPainel(QWidget* aPagina, const QString& aTitulo)
 {
-    auto* painel = novoPainelPagina(aPagina);
-    auto* layout = new QVBoxLayout(painel);
-    layout->setContentsMargins(40, 24, 40, 24);
-    layout->setSpacing(18);
-    auto* titulo = criarRotulo(aTitulo, 26, painel, true);
-    titulo->setAlignment(Qt::AlignHCenter);
-    layout->addWidget(titulo);
-    return painel;
+    return static_cast<TPainel*>(criarColunaTitulada(aPagina, aTitulo, 40, 24, 18)->parentWidget());
 }
 
 } // namespace
@@ -107,33 +89,8 @@ QWidget* TfrmMenuPrincipal::montarPaginaImportacao(const QString& aNome, const Q
     layout->addLayout(grupos);
     layout->addStretch(2);
 
-    // Progress bar 20 high with 100 at each side, "Cancelar" at its right while
-    // a conversion runs, the status text 25 high below them.
-    aStatus.Layout = new QWidget(painel);
-    aStatus.Layout->setObjectName(aNomeStatus);
-    auto* status = new QVBoxLayout(aStatus.Layout);
-    status->setContentsMargins(100 - layout->contentsMargins().left(), 0, 100 - layout->contentsMargins().right(), 0);
-    status->setSpacing(6);
-    aStatus.Progresso = new QProgressBar(aStatus.Layout);
-    aStatus.Progresso->setObjectName(aNomeProgresso);
-    aStatus.Progresso->setFixedHeight(20);
-    aStatus.Progresso->setValue(0);
-    aStatus.Progresso->setTextVisible(false);
-    aStatus.Texto = criarRotulo(QStringLiteral("Iniciando a Importação..."), 16, aStatus.Layout);
-    aStatus.Texto->setObjectName(aNomeTexto);
-    aStatus.Texto->setFixedHeight(25);
-    aStatus.Texto->setAlignment(Qt::AlignCenter);
-    aStatus.Cancelar = criarBotaoPainel(QStringLiteral("Cancelar"), aNomeStatus + QStringLiteral("Cancelar"), aStatus.Layout);
-    aStatus.Cancelar->setMinimumHeight(0);
-    // As wide as its text needs under the panel style's padding.
-    aStatus.Cancelar->setFixedHeight(28);
-    aStatus.Cancelar->setMinimumWidth(110);
-    auto* linha = new QHBoxLayout();
-    linha->setSpacing(12);
-    linha->addWidget(aStatus.Progresso, 1);
-    linha->addWidget(aStatus.Cancelar);
-    status->addLayout(linha);
-    status->addWidget(aStatus.Texto);
+    // 100 from the window's panel edge at each side.
+    aStatus = criarAreaStatus(painel, 100 - layout->contentsMargins().left(), aNomeStatus, aNomeProgresso, aNomeTexto);
     layout->addWidget(aStatus.Layout);
     return pagina;
 }
@@ -184,7 +141,7 @@ void TfrmMenuPrincipal::montarPaginaCadastro()
 void TfrmMenuPrincipal::montarPaginaDadosCadastrais()
 {
     tabDadosCadastrais = novaPagina(tcPrincipal, QStringLiteral("tabDadosCadastrais"));
-    auto* painel = novoPainelPagina(tabDadosCadastrais);
+    auto* painel = criarPainelPagina(tabDadosCadastrais);
     auto* layoutPainel = new QVBoxLayout(painel);
     layoutPainel->setContentsMargins(0, 0, 0, 0);
     tcDadosCadastrais = new QStackedWidget(painel);

@@ -5,6 +5,8 @@
 
 #include "Comum.Mensagens.h"
 #include "Importacao.Soltar.h"
+#include "Pagina.Cruzar.h"
+#include "Pagina.Validar.h"
 #include "SPED.Efd.Tipo.h"
 
 #include <QDragEnterEvent>
@@ -34,7 +36,8 @@ std::vector<std::string> arquivosLocais(const QMimeData* aDados)
 void TfrmMenuPrincipal::dragEnterEvent(QDragEnterEvent* aEvento)
 {
     QWidget* pagina = tcPrincipal->currentWidget();
-    const bool aceita = pagina == tabHome || pagina == tabImportarTXT || pagina == tabImportarExcel;
+    const bool aceita = pagina == tabHome || pagina == tabImportarTXT || pagina == tabImportarExcel ||
+                        pagina == tabValidar || pagina == tabCruzar;
     if (aceita && !importando() && !arquivosLocais(aEvento->mimeData()).empty())
         aEvento->acceptProposedAction();
 }
@@ -50,6 +53,8 @@ void TfrmMenuPrincipal::dropEvent(QDropEvent* aEvento)
 
 void TfrmMenuPrincipal::soltarArquivos(const std::vector<std::string>& aArquivos)
 {
+    if (soltarEmVerificacao(aArquivos))
+        return;
     QWidget* pagina = tcPrincipal->currentWidget();
     TDestinoSoltura destino = TDestinoSoltura::Qualquer;
     if (pagina == tabImportarTXT)

@@ -37,11 +37,13 @@ TfrmMenuPrincipal::TfrmMenuPrincipal(QWidget* aPai) : QWidget(aPai, Qt::Frameles
 
     montarPaginaHome();
     montarPaginasImportacao();
+    montarPaginasVerificacao();
     montarPaginaCadastro();
     montarPaginaDadosCadastrais();
     montarBarraTopo();
     ligarNavegacao();
     ligarImportacoes();
+    ligarVerificacoes();
     ligarDadosCadastrais();
     dispor();
     iniciar();

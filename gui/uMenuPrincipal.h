@@ -6,6 +6,7 @@
 // customer record and refreshes the configuration from the service.
 #include "Comum.ThreadUtils.h"
 #include "Estilo.h"
+#include "Importacao.AreaStatus.h"
 #include "Importacao.Andamento.h"
 #include "Importacao.Resultado.h"
 #include "SPED.Efd.Excel.h"
@@ -34,16 +35,9 @@ namespace corvane::gui {
 
 class TLogo;
 class TMenuLateral;
+class TPaginaCruzar;
+class TPaginaValidar;
 class TPaginasConta;
-
-// The status area at the bottom of an import page.
-struct TAreaStatus {
-    QWidget* Layout = nullptr;
-    QProgressBar* Progresso = nullptr;
-    QLabel* Texto = nullptr;
-    // Shown while a conversion of the page runs.
-    QPushButton* Cancelar = nullptr;
-};
 
 // The conversion running on a worker: its page's status area, its progress and stop, the runner
 // that runs it, and what the window does once it has ended (a confirmed "Voltar" or "Sair").
@@ -81,6 +75,13 @@ public:
     // (on home the matching import page opens); anything else is refused with the reason.
     void soltarArquivos(const std::vector<std::string>& aArquivos);
 
+    // "Validar SPED": the files chosen (or aSoltos, dropped on its page) checked on a worker, the
+    // findings into the page's table. "Salvar planilha" writes them as a workbook in a folder asked for.
+    void ExecutarValidacao(std::vector<std::string> aSoltos = {});
+    void SalvarPlanilhaAchados();
+    // "Cruzar XML × SPED": the page's EFD and XML cross-checked on a worker, the summary onto the page.
+    void ExecutarCruzamento();
+
     // Fills the customer-data page from the local customer record.
     void CarregarDadosCadastrais();
     // "Atualizar": the configuration refresh through the runner, then the page refilled and the
@@ -101,6 +102,8 @@ public:
     QWidget* tabImportarTXT;
     QWidget* tabImportarExcel;
     QWidget* tabImportarXml;
+    TPaginaValidar* tabValidar;
+    TPaginaCruzar* tabCruzar;
     QWidget* tabCadastro;
     QWidget* tabDadosCadastrais;
     // Account sub-pages, filled by the account module.
@@ -175,6 +178,10 @@ private:
     void montarPaginaDadosCadastrais();
     void ligarNavegacao();
     void ligarImportacoes();
+    void montarPaginasVerificacao();
+    void ligarVerificacoes();
+    // Dropped on the pages "Validar SPED" and "Cruzar XML × SPED"; false when the page is neither.
+    bool soltarEmVerificacao(const std::vector<std::string>& aArquivos);
     void ligarDadosCadastrais();
     void paginaAlterada(int aIndice);
     void iniciar();
@@ -197,6 +204,7 @@ private:
     void encerrarConversao();
     void mostrarResultado(const TResultadoImportacao& aResultado);
     void setImportando(bool aImportando);
+    void setVerificacoesOcupadas(bool aOcupadas);
 
     TLogo* imgLogo = nullptr;
     std::unique_ptr<TConversaoJanela> FConversao;

@@ -25,6 +25,9 @@ bool lerNumeroBR(std::string_view aTexto, double& aValor);
 bool lerDataDDMMAAAA(std::string_view aTexto, TDataCelula& aData);
 // "01/02/2024" → 1 February 2024 (one- or two-digit day and month, four-digit year).
 bool lerDataBR(const std::string& aTexto, TDataCelula& aData);
+// The fiscal documents' dates: "2024-05-13", or "2024-05-13T10:20:30-03:00" (seconds, fraction and
+// offset optional) with the time as written on the document: the offset is left out.
+bool lerDataIso(std::string_view aTexto, TDataCelula& aData);
 
 // aValor rounded to aDecimais places, decimal comma; with aMilhares the integer part is grouped by ".".
 std::string formatarNumeroBR(double aValor, int aDecimais, bool aMilhares = false);

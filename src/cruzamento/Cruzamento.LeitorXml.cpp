@@ -1,6 +1,7 @@
 #include "Cruzamento.LeitorXml.h"
 
 #include "Cruzamento.Chave.h"
+#include "Comum.Regional.h"
 
 #include <pugixml.hpp>
 
@@ -54,13 +55,10 @@ std::optional<TDataCelula> dataEmissao(const pugi::xml_node& aIde)
     std::string_view escrito = filho(aIde, "dhEmi").child_value();
     if (escrito.empty())
         escrito = filho(aIde, "dEmi").child_value();
-    int ano = 0, mes = 0, dia = 0;
-    if (escrito.size() < 10 || escrito[4] != '-' || escrito[7] != '-' ||
-        std::from_chars(escrito.data(), escrito.data() + 4, ano).ec != std::errc() ||
-        std::from_chars(escrito.data() + 5, escrito.data() + 7, mes).ec != std::errc() ||
-        std::from_chars(escrito.data() + 8, escrito.data() + 10, dia).ec != std::errc() || !dataValida(ano, mes, dia))
+    TDataCelula data;
+    if (!lerDataIso(escrito.substr(0, 10), data))
         return std::nullopt;
-    return TDataCelula{ano, mes, dia, std::nullopt};
+    return data;
 }
 
 // Key, model, series, number and date of an infNFe or infCte; returns its ide. The key is the Id

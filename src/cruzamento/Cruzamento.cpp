@@ -106,6 +106,14 @@ std::string pastaDestino(const TOpcoesCruzamento& aOpcoes)
     return pasta;
 }
 
+std::string listaEntradas(const std::vector<std::string>& aEntradas)
+{
+    std::string lista;
+    for (const auto& entrada : aEntradas)
+        lista += (lista.empty() ? "\"" : ", \"") + entrada + "\"";
+    return lista;
+}
+
 } // namespace
 
 TResultadoCruzamento cruzarXmlSped(const TOpcoesCruzamento& aOpcoes, const TAcompanhamento& aAcompanhamento)
@@ -140,6 +148,10 @@ TResultadoCruzamento cruzarXmlSped(const TOpcoesCruzamento& aOpcoes, const TAcom
         lerArquivoXml(arquivosXml[static_cast<std::size_t>(i)], xml);
     }
     andamento.avancar("Lendo os XML", totalXml, totalXml);
+    // Without a single fiscal XML every EFD document would be reported missing: a wrong folder, not a finding.
+    if (totalXml == xml.Ignorados)
+        throw EDadosEntrada("Nenhum XML de NF-e, CT-e ou evento de cancelamento foi encontrado em " +
+                            listaEntradas(aOpcoes.Xml) + ".");
 
     TResultadoCruzamento resultado;
     resultado.Resumo.ArquivosXml = totalXml - xml.Ignorados;

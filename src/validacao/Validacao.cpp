@@ -1,6 +1,7 @@
 #include "Validacao.h"
 
 #include "Comum.Erros.h"
+#include "Comum.Regional.h"
 #include "SPED.Efd.Tipo.h"
 #include "SPED.Efd.Txt.Versao.h"
 #include "Validacao.Contexto.h"
@@ -83,6 +84,17 @@ TResultadoValidacao validarArquivos(const std::vector<std::string>& aArquivos, c
         }
     }
     return resultado;
+}
+
+std::string resumoValidacao(const TResultadoValidacao& aResultado)
+{
+    const auto contagem = [](int64_t aQuantidade, const char* aSingular, const char* aPlural) {
+        return formatarNumeroBR(static_cast<double>(aQuantidade), 0, true) + " " +
+               (aQuantidade == 1 ? aSingular : aPlural);
+    };
+    return contagem(aResultado.Arquivos, "arquivo", "arquivos") + ", " + contagem(aResultado.Linhas, "linha", "linhas") +
+           ": " + contagem(aResultado.Erros, "erro", "erros") + ", " + contagem(aResultado.Avisos, "aviso", "avisos") +
+           ".";
 }
 
 } // namespace corvane::validacao

@@ -54,4 +54,7 @@ struct TResultadoValidacao {
 TResultadoValidacao validarArquivos(const std::vector<std::string>& aArquivos, const TOpcoesValidacao& aOpcoes,
                                     IReceptorAchados& aReceptor, IAcompanhamentoValidacao* aAcompanhamento = nullptr);
 
+// "2 arquivos, 12.345 linhas: 1.024 erros, 3 avisos.": the counts grouped in thousands, pt-BR style.
+std::string resumoValidacao(const TResultadoValidacao& aResultado);
+
 } // namespace corvane::validacao

@@ -46,59 +46,6 @@ std::string textoDoValor(const TValorXml& aValor)
     return {};
 }
 
-bool lerDigitos(std::string_view aTexto, size_t aInicio, size_t aQuantidade, int& aValor)
-{
-    if (aInicio + aQuantidade > aTexto.size())
-        return false;
-    aValor = 0;
-    for (size_t i = aInicio; i < aInicio + aQuantidade; ++i) {
-        if (aTexto[i] < '0' || aTexto[i] > '9')
-            return false;
-        aValor = aValor * 10 + (aTexto[i] - '0');
-    }
-    return true;
-}
-
-// The documents' own dates: "2024-05-13", or "2024-05-13T10:20:30-03:00" (seconds, fraction and
-// offset optional), whose date and time are the issuer's clock as written: the offset is left out,
-// so that a document shows the time printed on it.
-bool lerDataIso(std::string_view aTexto, TDataCelula& aData)
-{
-    int ano = 0, mes = 0, dia = 0;
-    if (!lerDigitos(aTexto, 0, 4, ano) || aTexto.size() < 10 || aTexto[4] != '-' || !lerDigitos(aTexto, 5, 2, mes) ||
-        aTexto[7] != '-' || !lerDigitos(aTexto, 8, 2, dia) || !dataValida(ano, mes, dia))
-        return false;
-    aData = TDataCelula{ano, mes, dia};
-    if (aTexto.size() == 10)
-        return true;
-    int hora = 0, minuto = 0, segundo = 0;
-    if (aTexto[10] != 'T' || !lerDigitos(aTexto, 11, 2, hora) || aTexto.size() < 16 || aTexto[13] != ':' ||
-        !lerDigitos(aTexto, 14, 2, minuto) || hora > 23 || minuto > 59)
-        return false;
-    size_t i = 16;
-    if (i < aTexto.size() && aTexto[i] == ':') {
-        if (!lerDigitos(aTexto, i + 1, 2, segundo) || segundo > 59)
-            return false;
-        i += 3;
-        if (i < aTexto.size() && aTexto[i] == '.') {
-            ++i;
-            const size_t digitos = i;
-            while (i < aTexto.size() && aTexto[i] >= '0' && aTexto[i] <= '9')
-                ++i;
-            if (i == digitos)
-                return false;
-        }
-    }
-    const std::string_view fuso = aTexto.substr(i);
-    int horasFuso = 0, minutosFuso = 0;
-    if (!fuso.empty() && fuso != "Z" &&
-        !(fuso.size() == 6 && (fuso[0] == '+' || fuso[0] == '-') && lerDigitos(fuso, 1, 2, horasFuso) &&
-          fuso[3] == ':' && lerDigitos(fuso, 4, 2, minutosFuso) && horasFuso <= 14 && minutosFuso <= 59))
-        return false;
-    aData.SegundosDoDia = hora * 3600 + minuto * 60 + segundo;
-    return true;
-}
-
 // A date or number when the text reads as one.
 bool converterTipado(TConversao aConversao, const std::string& aTexto, TValorCelula& aCelula)
 {

@@ -63,6 +63,7 @@ done <<'CASOS'
 sem --xml|2|--sped efd_icms_ipi_012025.txt
 tolerância ilegível|2|--sped efd_icms_ipi_012025.txt --xml xml --tolerancia um-centavo
 pasta XML inexistente|3|--sped efd_icms_ipi_012025.txt --xml nao-existe
+nenhum XML fiscal|3|--sped efd_icms_ipi_012025.txt --xml xml/leia-me.txt
 EFD que não é EFD|3|--sped xml/leia-me.txt --xml xml
 CASOS
 [ $falhou -eq 0 ] && echo "ok: cruzar"

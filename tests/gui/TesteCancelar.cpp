@@ -45,15 +45,6 @@ fs::path spedGrande(const fs::path& aPasta)
     return caminho;
 }
 
-std::vector<fs::path> conteudo(const fs::path& aPasta)
-{
-    std::vector<fs::path> achados;
-    for (const auto& entrada : fs::recursive_directory_iterator(aPasta))
-        achados.push_back(entrada.path());
-    std::sort(achados.begin(), achados.end());
-    return achados;
-}
-
 } // namespace
 
 class TesteCancelar : public QObject {
@@ -94,8 +85,8 @@ private slots:
             arquivos = {planilhaGrande(entrada).string()};
         else
             arquivos = xmlsMuitos(entrada);
-        const auto antes = conteudo(entrada);
-        QVERIFY(conteudo(FTemporaria->caminho()).empty());
+        const auto antes = conteudoPasta(entrada);
+        QVERIFY(conteudoPasta(FTemporaria->caminho()).empty());
 
         QWidget* paginas[] = {F->Janela.tabImportarTXT, F->Janela.tabImportarExcel, F->Janela.tabImportarXml};
         const std::vector<QPushButton*>* botoes[] = {&F->Janela.botoesImportacaoTxt, &F->Janela.botoesImportacaoExcel,
@@ -114,8 +105,8 @@ private slots:
 
         QVERIFY2(ui().Mensagens.empty(), ui().Mensagens.empty() ? "" : ui().Mensagens[0].Texto.c_str());
         QVERIFY(!F->Janela.dlgResultado);
-        QCOMPARE(conteudo(entrada), antes);
-        QVERIFY(conteudo(FTemporaria->caminho()).empty());
+        QCOMPARE(conteudoPasta(entrada), antes);
+        QVERIFY(conteudoPasta(FTemporaria->caminho()).empty());
         QVERIFY(areas[pagina]->Layout->isHidden());
         QVERIFY(botoes[pagina]->front()->isEnabled());
         QCOMPARE(ui().ChamadasForaDaJanela.load(), 0);
@@ -159,7 +150,7 @@ private slots:
     {
         const auto entrada = F->Casa.pasta() / "entrada";
         const auto sped = spedGrande(entrada);
-        const auto antes = conteudo(entrada);
+        const auto antes = conteudoPasta(entrada);
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
         ui().Arquivos.push_back({sped.string()});
         F->Janela.botoesImportacaoTxt.front()->click();
@@ -176,7 +167,7 @@ private slots:
         F->Janela.btnHome->click();
         QTRY_VERIFY_WITH_TIMEOUT(!F->Janela.importando(), 20000);
         QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabHome);
-        QCOMPARE(conteudo(entrada), antes);
+        QCOMPARE(conteudoPasta(entrada), antes);
 
         ui().Arquivos.push_back({sped.string()});
         F->Janela.tcPrincipal->setCurrentWidget(F->Janela.tabImportarTXT);
@@ -189,8 +180,8 @@ private slots:
         F->Janela.close();
         QTRY_VERIFY_WITH_TIMEOUT(!F->Janela.isVisible(), 20000);
         QVERIFY(!F->Janela.importando());
-        QCOMPARE(conteudo(entrada), antes);
-        QVERIFY(conteudo(FTemporaria->caminho()).empty());
+        QCOMPARE(conteudoPasta(entrada), antes);
+        QVERIFY(conteudoPasta(FTemporaria->caminho()).empty());
         QCOMPARE(ui().ChamadasForaDaJanela.load(), 0);
     }
 

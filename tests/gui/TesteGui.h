@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace corvane::teste {
 
@@ -51,6 +52,9 @@ struct TJanelaDeTeste {
     bool Registro;
     gui::TfrmMenuPrincipal Janela;
 };
+
+// Every file and folder under aPasta, sorted: compared before and after a run that must write nothing.
+std::vector<std::filesystem::path> conteudoPasta(const std::filesystem::path& aPasta);
 
 using TFabricaTeste = std::function<std::unique_ptr<QObject>()>;
 std::map<std::string, TFabricaTeste>& testesGui();

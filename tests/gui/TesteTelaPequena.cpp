@@ -1,6 +1,8 @@
 // The window on a small laptop screen (1024×600): it fits, and every control of every page can be
 // reached, scrolling where the page scrolls.
 #include "MenuLateral.h"
+#include "Pagina.Cruzar.h"
+#include "Pagina.Validar.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.Conta.h"
 
@@ -87,13 +89,15 @@ private slots:
     {
         auto& j = F->Janela;
         // The status areas as a running conversion shows them, "Cancelar" included.
-        for (auto* status : {&j.statusTxt, &j.statusExcel, &j.statusXml}) {
+        for (auto* status : {&j.statusTxt, &j.statusExcel, &j.statusXml, &j.tabValidar->status, &j.tabCruzar->status}) {
             status->Layout->show();
             status->Progresso->show();
             status->Texto->show();
             status->Cancelar->show();
         }
-        for (QWidget* pagina : {j.tabHome, j.tabImportarTXT, j.tabImportarExcel, j.tabImportarXml, j.tabDadosCadastrais}) {
+        for (QWidget* pagina : std::initializer_list<QWidget*>{j.tabHome, j.tabImportarTXT, j.tabImportarExcel,
+                                                               j.tabImportarXml, j.tabValidar, j.tabCruzar,
+                                                               j.tabDadosCadastrais}) {
             j.tcPrincipal->setCurrentWidget(pagina);
             verificarAlcancaveis(j, pagina->objectName());
         }

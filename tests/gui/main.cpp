@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 
+#include <algorithm>
 #include <iostream>
 
 namespace corvane::teste {
@@ -40,6 +41,15 @@ TJanelaDeTeste::TJanelaDeTeste() : Registro((gravarRegistroCliente(Casa, kRegist
     Janela.show();
     if (!QTest::qWaitForWindowExposed(&Janela))
         throw std::runtime_error("a janela principal não apareceu");
+}
+
+std::vector<std::filesystem::path> conteudoPasta(const std::filesystem::path& aPasta)
+{
+    std::vector<std::filesystem::path> achados;
+    for (const auto& entrada : std::filesystem::recursive_directory_iterator(aPasta))
+        achados.push_back(entrada.path());
+    std::sort(achados.begin(), achados.end());
+    return achados;
 }
 
 } // namespace corvane::teste

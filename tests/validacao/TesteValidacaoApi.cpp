@@ -1,5 +1,5 @@
 // What the window and the command line rely on: the finding's fields, several files of different
-// kinds in one run, stopping a run, and the errors of the edges.
+// kinds in one run, stopping a run, the errors of the edges, and the summary line both show.
 #include "ApoioValidacao.h"
 #include "Comum.Erros.h"
 #include "PastaTemporaria.h"
@@ -119,6 +119,22 @@ TEST(TesteValidacaoApi, VersaoForcadaDesconhecidaERecusada)
     auto opcoes = opcoesComLayoutsDoProjeto();
     opcoes.VersaoLayout = "999";
     EXPECT_THROW(validacao::validarArquivos({escreverFixture(pasta, "efd_icms.txt").string()}, opcoes, coletor), ECorvane);
+}
+
+// Counts past a thousand are grouped as pt-BR readers expect; one of a kind is singular.
+TEST(TesteValidacaoApi, ResumoAgrupaMilharesEConcorda)
+{
+    struct TCaso {
+        validacao::TResultadoValidacao resultado;
+        const char* esperado;
+    };
+    const TCaso casos[] = {
+        {{1, 43, 0, 0}, "1 arquivo, 43 linhas: 0 erros, 0 avisos."},
+        {{2, 1, 1, 1}, "2 arquivos, 1 linha: 1 erro, 1 aviso."},
+        {{3, 1234567, 12345, 1000}, "3 arquivos, 1.234.567 linhas: 12.345 erros, 1.000 avisos."},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(validacao::resumoValidacao(caso.resultado), caso.esperado);
 }
 
 } // namespace
