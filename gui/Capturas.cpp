@@ -1,6 +1,7 @@
 // corvane-capturas: screenshots of the main window's pages for the documentation. Runs on a real
 // display (scripts/capturas.sh starts one under Xvfb) and takes each picture from the screen. It
-// writes a sample customer record into the program folder it runs in (CORVANE_HOME).
+// writes a sample customer record into the program folder it runs in (CORVANE_HOME), and copies
+// there the samples the validation and cross-check pages are shown on (it runs at the sources' top).
 #include "Aplicacao.h"
 #include "Comum.InterfaceQt.h"
 #include "Comum.Plataforma.h"
@@ -8,6 +9,8 @@
 #include "Importacao.Resultado.h"
 #include "Loading.h"
 #include "MenuLateral.h"
+#include "Pagina.Cruzar.h"
+#include "Pagina.Validar.h"
 #include "uFuncoesUteis.h"
 #include "uMenuPrincipal.h"
 
@@ -18,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -38,6 +42,26 @@ bool capturar(TfrmMenuPrincipal& aJanela, const QDir& aPasta, const QString& aNo
     }
     std::cout << arquivo.toStdString() << "\n";
     return true;
+}
+
+// A sample of the sources (the tool runs at their top) copied into the program folder, so that
+// what the pages write lands there and never among the sources.
+std::string copiarExemplo(const std::string& aCaminho)
+{
+    const std::filesystem::path destino =
+        std::filesystem::path(qEnvironmentVariable("CORVANE_HOME").toStdString()) / "exemplos" /
+        std::filesystem::path(aCaminho).filename();
+    std::filesystem::create_directories(destino.parent_path());
+    std::filesystem::copy(aCaminho, destino,
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    return destino.string();
+}
+
+// Until the run the page started on the worker is over.
+void aguardar(TfrmMenuPrincipal& aJanela)
+{
+    if (!QTest::qWaitFor([&] { return !aJanela.importando(); }, 60000))
+        std::cerr << "A página não terminou em um minuto.\n";
 }
 
 // The customer the pictures show, stored as a login would have left it.
@@ -116,6 +140,21 @@ int main(int argc, char** argv)
              janela.tcPrincipal->setCurrentWidget(janela.tabImportarExcel);
          }},
         {QStringLiteral("importar-xml"), [&] { janela.tcPrincipal->setCurrentWidget(janela.tabImportarXml); }},
+        {QStringLiteral("validar-sped"),
+         [&] {
+             janela.tcPrincipal->setCurrentWidget(janela.tabValidar);
+             janela.ExecutarValidacao({copiarExemplo("samples/sped/efd-icms-ipi/samueloliveira__efd_020_generated.txt")});
+             aguardar(janela);
+         }},
+        {QStringLiteral("cruzar-xml-sped"),
+         [&] {
+             const std::string pasta = copiarExemplo("tests/fixtures/cruzamento");
+             janela.tcPrincipal->setCurrentWidget(janela.tabCruzar);
+             janela.tabCruzar->definirSped({pasta + "/efd_icms_ipi_012025.txt"});
+             janela.tabCruzar->definirXml({pasta + "/xml"});
+             janela.ExecutarCruzamento();
+             aguardar(janela);
+         }},
         {QStringLiteral("dados-cadastrais"),
          [&] {
              janela.CarregarDadosCadastrais();

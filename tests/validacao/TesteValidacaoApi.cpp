@@ -125,16 +125,22 @@ TEST(TesteValidacaoApi, VersaoForcadaDesconhecidaERecusada)
 TEST(TesteValidacaoApi, ResumoAgrupaMilharesEConcorda)
 {
     struct TCaso {
-        validacao::TResultadoValidacao resultado;
+        int64_t arquivos, linhas, erros, avisos;
         const char* esperado;
     };
     const TCaso casos[] = {
-        {{1, 43, 0, 0}, "1 arquivo, 43 linhas: 0 erros, 0 avisos."},
-        {{2, 1, 1, 1}, "2 arquivos, 1 linha: 1 erro, 1 aviso."},
-        {{3, 1234567, 12345, 1000}, "3 arquivos, 1.234.567 linhas: 12.345 erros, 1.000 avisos."},
+        {1, 43, 0, 0, "1 arquivo, 43 linhas: 0 erros, 0 avisos."},
+        {2, 1, 1, 1, "2 arquivos, 1 linha: 1 erro, 1 aviso."},
+        {3, 1234567, 12345, 1000, "3 arquivos, 1.234.567 linhas: 12.345 erros, 1.000 avisos."},
     };
-    for (const auto& caso : casos)
-        EXPECT_EQ(validacao::resumoValidacao(caso.resultado), caso.esperado);
+    for (const auto& caso : casos) {
+        validacao::TResultadoValidacao resultado;
+        resultado.Arquivos = caso.arquivos;
+        resultado.Linhas = caso.linhas;
+        resultado.Erros = caso.erros;
+        resultado.Avisos = caso.avisos;
+        EXPECT_EQ(validacao::resumoValidacao(resultado), caso.esperado);
+    }
 }
 
 } // namespace
