@@ -21,6 +21,7 @@
 #include <functional>
 #include <iostream>
 
+using namespace corvane;
 using namespace corvane::gui;
 
 namespace {
