@@ -25,6 +25,7 @@
 #include <functional>
 #include <iostream>
 
+using namespace corvane;
 using namespace corvane::gui;
 
 namespace {

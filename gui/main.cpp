@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     corvane::gui::TAplicacao aplicacao(argc, argv);
-    corvane::instalarInterfaceUsuario(std::make_shared<corvane::gui::TInterfaceQt>());
+    corvane::instalarInterfaceUsuario(std::make_shared<corvane::TInterfaceQt>());
     corvane::gui::TfrmMenuPrincipal janela;
     if (const QScreen* tela = aplicacao.primaryScreen())
         janela.ajustarATela(tela->availableGeometry());

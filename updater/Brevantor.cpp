@@ -8,7 +8,7 @@
 int main(int argc, char* argv[])
 {
     QApplication aplicacao(argc, argv);
-    corvane::instalarInterfaceUsuario(std::make_shared<corvane::TInterfaceUsuarioQt>());
+    corvane::instalarInterfaceUsuario(std::make_shared<corvane::TInterfaceQt>());
     corvane::TviewBrevantor janela;
     if (!janela.FormCreate(QApplication::arguments()))
         return 0;

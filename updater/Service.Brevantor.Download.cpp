@@ -2,8 +2,8 @@
 // verified, redirects followed (to https links only).
 #include "Service.Brevantor.h"
 
-#include "Comum.Ambiente.h"
 #include "Comum.Regional.h"
+#include "Comum.Tls.h"
 
 #include <curl/curl.h>
 #include <cctype>
@@ -152,18 +152,10 @@ bool TBrevantor::baixarArquivo(const std::string& aLink, const std::filesystem::
 
     CURL* c = curl.get();
     curl_easy_setopt(c, CURLOPT_URL, aLink.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    const TTlsCurl tls;
+    tls.aplicar(c);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaximoRedirecionamentos);
-    curl_easy_setopt(c, CURLOPT_SSLVERSION,
-                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The tests' own CA, trusted besides the system's certificates (which libcurl keeps in its CA path).
-    const std::string certificadosCA = configuracaoAmbiente("ArquivoCA");
-    if (!certificadosCA.empty())
-        curl_easy_setopt(c, CURLOPT_CAINFO, certificadosCA.c_str());
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, 30L);

@@ -1,10 +1,8 @@
 #include "Comum.RestUtils.h"
 
-#include "Comum.Ambiente.h"
+#include "Comum.Tls.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <algorithm>
 #include <cctype>
@@ -74,14 +72,6 @@ size_t receberCabecalho(char* aDados, size_t aTamanho, size_t aQuantidade, void*
         cabecalhos.emplace_back(linha.substr(0, doisPontos), valor);
     }
     return aTamanho * aQuantidade;
-}
-
-// Adds the certificates of the setting's PEM file to the trusted ones the TLS library loaded.
-CURLcode acrescentarCA(CURL*, void* aContexto, void* aArquivo)
-{
-    auto* loja = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(aContexto));
-    const auto* arquivo = static_cast<const std::string*>(aArquivo);
-    return X509_STORE_load_file(loja, arquivo->c_str()) == 1 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
 struct TLiberarCurl {
@@ -283,7 +273,6 @@ IRestUtils& TRestUtils::execute()
         throw ERestUtils("Não foi possível iniciar a conexão HTTPS.");
     CURL* c = curl.get();
     const std::string url = montarUrl();
-    const std::string arquivoCA = configuracaoAmbiente("ArquivoCA");
     const auto metodo = FRESTRequest.Method;
 
     std::vector<TRESTRequestParameter> formulario, arquivos, cookies;
@@ -355,14 +344,8 @@ IRestUtils& TRestUtils::execute()
     TRESTResponse resposta;
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!arquivoCA.empty()) {
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &acrescentarCA);
-        curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &arquivoCA);
-    }
+    const TTlsCurl tls;
+    tls.aplicar(c);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(FRESTRequest.Timeout));
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, cabecalhos.get());

@@ -102,6 +102,8 @@ private slots:
         QTest::newRow("Sim") << 0 << true;
         QTest::newRow("Não") << 1 << false;
         QTest::newRow("fechada com Esc") << 2 << false;
+        // Enter alone answers No: nothing irreversible on a stray key.
+        QTest::newRow("Enter") << 3 << false;
     }
 
     void confirmar()
@@ -114,8 +116,10 @@ private slots:
                 aCaixa->button(QMessageBox::Yes)->click();
             else if (acao == 1)
                 aCaixa->button(QMessageBox::No)->click();
-            else
+            else if (acao == 2)
                 QTest::keyClick(aCaixa, Qt::Key_Escape);
+            else
+                QTest::keyClick(aCaixa, Qt::Key_Return);
         });
         QCOMPARE(corvane::confirmar("Deseja selecionar outra pasta ?"), esperado);
         QCOMPARE(vista.Titulo, QStringLiteral("Confirmação"));
@@ -194,6 +198,11 @@ private slots:
         porta.setValor(50);
         QCOMPARE(barra.maximum(), 200);
         QCOMPARE(barra.value(), 50);
+        // No known end: the bar runs busy and takes no value.
+        porta.setMaximo(-1);
+        porta.setValor(7);
+        QCOMPARE(barra.minimum(), 0);
+        QCOMPARE(barra.maximum(), 0);
     }
 };
 

@@ -3,7 +3,7 @@
 // in the program's folder), so that a page's dialog opens where its user left it.
 #include <QString>
 
-namespace corvane::gui {
+namespace corvane {
 
 // Where the dialog known by aChave opens: the folder remembered for it while it still exists,
 // else the user's documents folder.
@@ -11,4 +11,4 @@ QString pastaInicial(const QString& aChave);
 // Remembers the folder of aEscolhido (a chosen file, or a chosen folder itself) for aChave.
 void lembrarPasta(const QString& aChave, const QString& aEscolhido, bool aEhPasta = false);
 
-} // namespace corvane::gui
+} // namespace corvane

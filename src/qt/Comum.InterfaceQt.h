@@ -1,6 +1,6 @@
 #pragma once
-// The user-interface ports on Qt: message boxes, the file and folder dialogs,
-// the event pump, and a page's progress bar and status text.
+// The user-interface ports on Qt, one behaviour for the desktop program and the updater: message
+// boxes, the file and folder dialogs, the event pump, and a window's progress bar and status text.
 #include "Comum.InterfaceUsuario.h"
 
 #include <QElapsedTimer>
@@ -10,7 +10,7 @@ class QLabel;
 class QProgressBar;
 class QWidget;
 
-namespace corvane::gui {
+namespace corvane {
 
 // Lets through at most one repaint per interval, however often the core asks.
 class TLimitadorRepintura {
@@ -40,8 +40,8 @@ private:
 // joined by ";;".
 QString filtroQt(const std::string& aFiltro);
 
-// A page's progress bar; the core counts in 64 bits, the bar in int, so large
-// counts are scaled.
+// A window's progress bar; the core counts in 64 bits, the bar in int, so large counts are scaled.
+// A maximum of 0 (or less) shows work going on without a known end.
 class TBarraProgressoQt final : public IBarraProgresso {
 public:
     explicit TBarraProgressoQt(QProgressBar* aBarra);
@@ -64,4 +64,4 @@ private:
     QPointer<QLabel> FTexto;
 };
 
-} // namespace corvane::gui
+} // namespace corvane

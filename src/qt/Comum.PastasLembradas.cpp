@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-namespace corvane::gui {
+namespace corvane {
 namespace {
 
 // ~/.config/Corvane/Preferencias.ini on Linux.
@@ -42,4 +42,4 @@ void lembrarPasta(const QString& aChave, const QString& aEscolhido, bool aEhPast
     config.setValue(chaveConfig(aChave), pasta);
 }
 
-} // namespace corvane::gui
+} // namespace corvane

@@ -9,9 +9,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 
-namespace corvane::gui {
+namespace corvane {
 namespace {
 
 QString qt(const std::string& aTexto)
@@ -73,7 +74,8 @@ bool TInterfaceQt::perguntar(const std::string& aTitulo, const std::string& aTex
                       janelaAtiva());
     caixa.button(QMessageBox::Yes)->setText(QStringLiteral("Sim"));
     caixa.button(QMessageBox::No)->setText(QStringLiteral("Não"));
-    caixa.setDefaultButton(QMessageBox::Yes);
+    // Enter alone never agrees to what is asked: stopping a conversion, starting an update.
+    caixa.setDefaultButton(QMessageBox::No);
     caixa.setEscapeButton(QMessageBox::No);
     return caixa.exec() == QMessageBox::Yes;
 }
@@ -133,11 +135,10 @@ TBarraProgressoQt::TBarraProgressoQt(QProgressBar* aBarra) : FBarra(aBarra)
 void TBarraProgressoQt::setMaximo(int64_t aMaximo)
 {
     constexpr int64_t limite = std::numeric_limits<int>::max();
+    aMaximo = std::max<int64_t>(aMaximo, 0);
     FDivisor = aMaximo > limite ? aMaximo / limite + 1 : 1;
-    if (FBarra) {
-        FBarra->setMinimum(0);
-        FBarra->setMaximum(static_cast<int>(aMaximo / FDivisor));
-    }
+    if (FBarra)
+        FBarra->setRange(0, static_cast<int>(aMaximo / FDivisor));
 }
 
 void TBarraProgressoQt::setValor(int64_t aValor)
@@ -168,4 +169,4 @@ void TTextoStatusQt::setVisivel(bool aVisivel)
         FTexto->setVisible(aVisivel);
 }
 
-} // namespace corvane::gui
+} // namespace corvane
