@@ -31,12 +31,7 @@ void TfrmMenuPrincipal::ExecutarCruzamento()
                 // A stop asked while the workbook was being written takes the workbook too.
                 aAndamento.verificar({resultado->Planilha});
             },
-            [this, resultado](const std::exception_ptr& aErro) {
-                if (aErro)
-                    tratarErroAplicacao(aErro);
-                else
-                    tabCruzar->mostrar(*resultado);
-            });
+            [this, resultado] { tabCruzar->mostrar(*resultado); });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());
     }

@@ -171,12 +171,18 @@ void TfrmMenuPrincipal::iniciarConversao(TAreaStatus& aStatus, TConversao aConve
         aStatus, [resultado, converter = std::move(aConverter)](const TAndamento& aAndamento) {
             *resultado = converter(aAndamento);
         },
-        [this, resultado](const std::exception_ptr& aErro) {
-            if (aErro)
-                tratarErroAplicacao(aErro);
-            else
-                mostrarResultado(*resultado);
-        });
+        [this, resultado] { mostrarResultado(*resultado); });
+}
+
+void TfrmMenuPrincipal::executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
+                                         std::function<void()> aSucesso)
+{
+    executarNoWorker(aStatus, std::move(aTrabalho), [this, sucesso = std::move(aSucesso)](const std::exception_ptr& aErro) {
+        if (aErro)
+            tratarErroAplicacao(aErro);
+        else
+            sucesso();
+    });
 }
 
 void TfrmMenuPrincipal::executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,

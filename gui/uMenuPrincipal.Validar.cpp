@@ -86,12 +86,9 @@ void TfrmMenuPrincipal::ExecutarValidacao(std::vector<std::string> aSoltos)
                 if (resultado->Interrompida)
                     aAndamento.verificar();
             },
-            [this, coletor, resultado](const std::exception_ptr& aErro) {
-                if (aErro)
-                    tratarErroAplicacao(aErro);
-                else
-                    tabValidar->mostrar(
-                        std::make_shared<const std::vector<validacao::TAchado>>(std::move(coletor->Achados)), *resultado);
+            [this, coletor, resultado] {
+                tabValidar->mostrar(std::make_shared<const std::vector<validacao::TAchado>>(std::move(coletor->Achados)),
+                                    *resultado);
             });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());

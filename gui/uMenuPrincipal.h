@@ -195,6 +195,9 @@ private:
     // worker's error, if any; a cancelled run calls nothing.
     void executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
                           std::function<void(const std::exception_ptr&)> aConcluir);
+    // The same, with the worker's error shown the window's usual way and aSucesso run otherwise.
+    void executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
+                          std::function<void()> aSucesso);
     void concluirConversao(const std::exception_ptr& aErro,
                            const std::function<void(const std::exception_ptr&)>& aConcluir);
     // True when no conversion runs. Otherwise asks whether to cancel it and, confirmed, cancels it

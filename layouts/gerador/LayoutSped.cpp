@@ -218,7 +218,8 @@ TColuna& colunaExigida(TBloco& aBloco, const std::string& aNome, const TOrigem& 
 // "V" any number (0).
 int ocorrenciaMaxima(const std::string& aOcorrencia)
 {
-    const std::string maximo = aOcorrencia.substr(aOcorrencia.find(':') == std::string::npos ? 0 : aOcorrencia.find(':') + 1);
+    const auto doisPontos = aOcorrencia.find(':');
+    const std::string maximo = doisPontos == std::string::npos ? aOcorrencia : aOcorrencia.substr(doisPontos + 1);
     if (maximo.empty() || !std::all_of(maximo.begin(), maximo.end(), ::isdigit))
         return 0;
     return std::stoi(maximo);
