@@ -4,8 +4,8 @@
 // "ddmmyyyy", numbers with a decimal comma and the column's decimals), a parent's totalled columns
 // hold the sums of its children's, and the block counts, the 9900 lines, 9990 and 9999 are right.
 // Header-only: the benchmark programs and the round-trip tests both include it.
-#include "Comum.Codificacao.h"
-#include "SPED.Config.Model.h"
+#include "app/Comum.Codificacao.h"
+#include "config/SPED.Config.Model.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,11 +8,11 @@
 #include "GeradorSped.h"
 #include "Medidas.h"
 
-#include "Comum.Conversao.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Efd.Txt.h"
-#include "Xml.XmlToExcel.h"
+#include "app/Comum.Conversao.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Txt.h"
+#include "xml/Xml.XmlToExcel.h"
 
 #include <zip.h>
 

@@ -5,10 +5,10 @@
 #include "GeradorSped.h"
 #include "Medidas.h"
 
-#include "Comum.InterfaceUsuario.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Txt.h"
-#include "Validacao.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Txt.h"
+#include "validacao/Validacao.h"
 
 #include <cstdio>
 #include <filesystem>

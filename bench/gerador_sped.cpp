@@ -1,7 +1,7 @@
 // gerador-sped: writes a synthetic SPED text file of one kind from a layout document.
 //   gerador-sped --layout layouts/sped-layouts.json --tipo EFD_ICMS (--escala N | --tamanho MB) SAIDA.txt
 #include "GeradorSped.h"
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,6 +1,6 @@
 #pragma once
 // The exit status of corvane-cli for each kind of failure (the README lists them).
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 namespace corvane::cli {
 

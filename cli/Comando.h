@@ -1,6 +1,6 @@
 #pragma once
 // Subcommands register themselves; main() builds the command line from the registry.
-#include "Comum.Conversao.h"
+#include "app/Comum.Conversao.h"
 #include "InterfaceTerminal.h"
 
 #include <CLI/CLI.hpp>

@@ -1,8 +1,8 @@
 // corvane-cli cruzar: NF-e/CT-e XML against the EFD by access key, into one workbook of findings.
 // Exit code 3 when the input cannot be cross-checked.
 #include "Comando.h"
-#include "Comum.Regional.h"
-#include "Cruzamento.h"
+#include "app/Comum.Regional.h"
+#include "cruzamento/Cruzamento.h"
 
 #include <algorithm>
 #include <iostream>

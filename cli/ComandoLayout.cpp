@@ -1,11 +1,11 @@
 // corvane-cli layout: seals a layout document into the form of Data/Config.ini, opens a sealed file
 // back to its clear text, and lists the record types of one SPED kind.
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
-#include "SPED.Config.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
+#include "config/SPED.Config.h"
 #include "TipoSped.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 

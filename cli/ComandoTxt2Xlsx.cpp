@@ -1,12 +1,12 @@
 // corvane-cli txt2xlsx: SPED text files of one kind into one workbook, beside the first file, with
 // the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Txt.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Txt.h"
 #include "TipoSped.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,13 +2,13 @@
 // (tab-separated: file, line, record, field, value, rule, severity, message), a summary on stderr,
 // and with --planilha the same findings as a workbook.
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 #include "TextoTabulado.h"
 #include "TipoSped.h"
-#include "Validacao.Planilha.h"
-#include "Validacao.h"
-#include "uFuncoesUteis.h"
+#include "validacao/Validacao.Planilha.h"
+#include "validacao/Validacao.h"
+#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 #include <iostream>

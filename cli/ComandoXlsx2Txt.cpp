@@ -1,12 +1,12 @@
 // corvane-cli xlsx2txt: a workbook of the SPED import (edited or not) back into SPED text files, one
 // per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
 #include "TipoSped.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 #include <iostream>

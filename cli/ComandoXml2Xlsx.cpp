@@ -1,11 +1,11 @@
 // corvane-cli xml2xlsx: NF-e, CT-e or NFS-e XML files (or folders of them) into one workbook, with
 // the sealed default layout of the kind or a plain layout document given with --layout.
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "SPED.Config.h"
-#include "Xml.XmlToExcel.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "config/SPED.Config.h"
+#include "xml/Xml.XmlToExcel.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <filesystem>

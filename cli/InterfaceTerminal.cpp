@@ -1,7 +1,7 @@
 #include "InterfaceTerminal.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 
 #include <unistd.h>
 

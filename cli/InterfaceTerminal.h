@@ -2,7 +2,7 @@
 // The user-interface ports on a terminal: messages and progress on stderr, questions answered by
 // --sim/--nao or at the terminal. A terminal has no file or folder dialog: the conversions take the
 // files and the output folder named on the command line.
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <chrono>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Interrupcao.h"
 
-#include "Comum.FileUtils.h"
+#include "app/Comum.FileUtils.h"
 
 #include <pthread.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 #pragma once
 // The SPED kind of a conversion: the one --tipo names, or the one the inputs' opening record tells.
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <string>
 #include <vector>

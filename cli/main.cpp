@@ -1,10 +1,10 @@
 // corvane-cli: the conversions and layout tools of Corvane on the command line.
 #include "CodigoSaida.h"
 #include "Comando.h"
-#include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Mensagens.h"
 #include "Interrupcao.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <cstdio>
 #include <iostream>

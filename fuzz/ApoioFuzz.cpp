@@ -1,6 +1,6 @@
 #include "ApoioFuzz.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <unistd.h>
 

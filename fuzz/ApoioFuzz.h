@@ -2,7 +2,7 @@
 // What every fuzz target shares: a working folder of the process's own, the input written to a
 // file there (the conversions take paths, as the program gives them), and a workbook component that
 // keeps nothing.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // (each kind). A refusal (ECorvane, or the JSON library's own error, which every caller reports)
 // is an answer; anything else is a finding.
 #include "ApoioFuzz.h"
-#include "Comum.Erros.h"
-#include "SPED.Config.h"
-#include "Xml.Config.h"
+#include "app/Comum.Erros.h"
+#include "config/SPED.Config.h"
+#include "config/Xml.Config.h"
 
 #include <nlohmann/json.hpp>
 

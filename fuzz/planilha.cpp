@@ -3,9 +3,9 @@
 // EFD ICMS/IPI layout and with the small test layout. A refusal (ECorvane) is an answer; anything
 // else is a finding.
 #include "ApoioFuzz.h"
-#include "Comum.Erros.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
+#include "app/Comum.Erros.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
 
 #include <cstring>
 

@@ -2,9 +2,9 @@
 // layouts and turned into the rows of a workbook. A refusal (ECorvane) is an answer; a crash, a
 // sanitizer report or any other exception is a finding.
 #include "ApoioFuzz.h"
-#include "Comum.Erros.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Txt.h"
+#include "app/Comum.Erros.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Txt.h"
 
 #include <map>
 

@@ -1,9 +1,9 @@
 // The sealed-text reader (Data/Config.ini and the other sealed files): any bytes, opened as a
 // sealed file and unsealed as a text. A refusal (ECorvane) is an answer; anything else is a finding.
 #include "ApoioFuzz.h"
-#include "Comum.Erros.h"
-#include "SPED.Config.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "config/SPED.Config.h"
+#include "app/uFuncoesUteis.h"
 
 using namespace corvane;
 

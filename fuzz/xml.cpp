@@ -1,9 +1,9 @@
 // The XML import: any bytes, as a document of each kind (NF-e, CT-e, NFS-e) flattened with the
 // default layouts. A refusal (ECorvane) is an answer; anything else is a finding.
 #include "ApoioFuzz.h"
-#include "Comum.Erros.h"
-#include "Xml.Config.h"
-#include "Xml.XmlToExcel.h"
+#include "app/Comum.Erros.h"
+#include "config/Xml.Config.h"
+#include "xml/Xml.XmlToExcel.h"
 
 #include <map>
 

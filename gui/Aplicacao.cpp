@@ -1,7 +1,7 @@
 #include "Aplicacao.h"
 
 #include "Comum.Idioma.h"
-#include "Comum.Mensagens.h"
+#include "app/Comum.Mensagens.h"
 #include "Comum.ThreadUtils.h"
 
 namespace corvane::gui {

@@ -3,15 +3,15 @@
 // writes a sample customer record into the program folder it runs in (CORVANE_HOME), and copies
 // there the samples the validation and cross-check pages are shown on (it runs at the sources' top).
 #include "Aplicacao.h"
-#include "Comum.InterfaceQt.h"
-#include "Comum.Plataforma.h"
-#include "Config.Model.h"
+#include "qt/Comum.InterfaceQt.h"
+#include "app/Comum.Plataforma.h"
+#include "aplicacao/Config.Model.h"
 #include "Importacao.Resultado.h"
 #include "Loading.h"
 #include "MenuLateral.h"
 #include "Pagina.Cruzar.h"
 #include "Pagina.Validar.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 #include "uMenuPrincipal.h"
 
 #include <QDir>

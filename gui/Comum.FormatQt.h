@@ -2,7 +2,7 @@
 // Masks on the Qt controls: an edit box or a label seen as the core's editable
 // text, and the convention of the masked edit boxes (digits alone while
 // focused, the mask again on leaving).
-#include "Comum.Format.h"
+#include "app/Comum.Format.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #include "Comum.ThreadUtils.h"
 
-#include "Comum.Mensagens.h"
-#include "Comum.RestUtils.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Mensagens.h"
+#include "service/Comum.RestUtils.h"
+#include "app/uFuncoesUteis.h"
 
 #include <QCoreApplication>
 #include <QThread>

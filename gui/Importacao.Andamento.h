@@ -3,8 +3,8 @@
 // IBarraProgresso and ITextoStatus on the worker; queued signals set the page's bar and text on the
 // user-interface thread, the bar a few dozen times a second at most. "Cancelar" reaches the
 // conversion through the stop token.
-#include "Comum.Conversao.h"
-#include "Comum.InterfaceQt.h"
+#include "app/Comum.Conversao.h"
+#include "qt/Comum.InterfaceQt.h"
 
 #include <QObject>
 #include <QString>

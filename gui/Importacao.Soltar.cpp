@@ -1,7 +1,7 @@
 #include "Importacao.Soltar.h"
 
-#include "Comum.Erros.h"
-#include "SPED.Efd.Tipo.h"
+#include "app/Comum.Erros.h"
+#include "sped/SPED.Efd.Tipo.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // Files dropped on the window: which conversion they make. Several files of one kind make one
 // workbook as a dialog's multiple choice does; kinds or directions mixed are refused, naming each
 // file and what it is.
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Pagina.Cruzar.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 #include "Estilo.h"
 #include "Importacao.Soltar.h"
 

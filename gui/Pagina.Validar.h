@@ -4,7 +4,7 @@
 // themselves belong to the window, which runs them on its worker.
 #include "Importacao.AreaStatus.h"
 #include "Validacao.ModeloAchados.h"
-#include "Validacao.h"
+#include "validacao/Validacao.h"
 
 #include <QWidget>
 

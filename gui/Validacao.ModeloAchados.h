@@ -2,7 +2,7 @@
 // The findings of a validation as the rows of the page's table, in the command line's columns.
 // Sorting reorders a view of the findings, never the findings themselves: the workbook is written
 // from them in the order they were found, on a worker, while the table stays sortable.
-#include "Validacao.Achado.h"
+#include "validacao/Validacao.Achado.h"
 
 #include <QAbstractTableModel>
 

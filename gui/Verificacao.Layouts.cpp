@@ -1,7 +1,7 @@
 #include "Verificacao.Layouts.h"
 
-#include "Comum.Erros.h"
-#include "SPED.Efd.Tipo.h"
+#include "app/Comum.Erros.h"
+#include "sped/SPED.Efd.Tipo.h"
 
 #include <map>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The layouts a check on the worker needs, read beforehand on the user-interface thread: reading a
 // layout may ask or show a dialog, which only that thread may do.
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <functional>
 #include <memory>

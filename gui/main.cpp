@@ -1,6 +1,6 @@
 // Corvane: the desktop program.
 #include "Aplicacao.h"
-#include "Comum.InterfaceQt.h"
+#include "qt/Comum.InterfaceQt.h"
 #include "uMenuPrincipal.h"
 
 #include <QScreen>

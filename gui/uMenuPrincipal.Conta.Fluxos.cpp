@@ -5,10 +5,10 @@
 
 #include "Comum.CamposConta.h"
 #include "Comum.ThreadUtils.h"
-#include "Control.Cadastro.h"
-#include "Control.Principal.h"
-#include "Model.Cliente.h"
-#include "uFuncoesUteis.h"
+#include "account/Control.Cadastro.h"
+#include "aplicacao/Control.Principal.h"
+#include "service/Model.Cliente.h"
+#include "app/uFuncoesUteis.h"
 #include "uRedefinirSenha.h"
 
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 
 #include "Comum.CamposConta.h"
 #include "Comum.FormatQt.h"
-#include "Comum.Mensagens.h"
-#include "Control.Cadastro.h"
+#include "app/Comum.Mensagens.h"
+#include "account/Control.Cadastro.h"
 #include "Estilo.h"
 
 #include <QGroupBox>

@@ -3,10 +3,10 @@
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
-#include "Cruzamento.h"
+#include "cruzamento/Cruzamento.h"
 #include "Pagina.Cruzar.h"
 #include "Verificacao.Layouts.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane::gui {
 

@@ -2,12 +2,12 @@
 // configuration refresh.
 #include "uMenuPrincipal.h"
 
-#include "Comum.Ambiente.h"
+#include "app/Comum.Ambiente.h"
 #include "Comum.FormatQt.h"
-#include "Comum.Mensagens.h"
-#include "Config.RegistroConfig.h"
-#include "Control.Principal.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Mensagens.h"
+#include "aplicacao/Config.RegistroConfig.h"
+#include "aplicacao/Control.Principal.h"
+#include "app/uFuncoesUteis.h"
 #include "uMenuPrincipal.Conta.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
-#include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
-#include "SPED.Efd.Tipo.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Mensagens.h"
+#include "sped/SPED.Efd.Tipo.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The pages of the main window, laid out once at creation.
 #include "uMenuPrincipal.h"
 
-#include "Comum.Ambiente.h"
+#include "app/Comum.Ambiente.h"
 #include "Importacao.AreaStatus.h"
 #include "MenuLateral.h"
 #include "Recursos.h"

@@ -3,11 +3,11 @@
 // worker, as the buttons' are.
 #include "uMenuPrincipal.h"
 
-#include "Comum.Mensagens.h"
+#include "app/Comum.Mensagens.h"
 #include "Importacao.Soltar.h"
 #include "Pagina.Cruzar.h"
 #include "Pagina.Validar.h"
-#include "SPED.Efd.Tipo.h"
+#include "sped/SPED.Efd.Tipo.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>

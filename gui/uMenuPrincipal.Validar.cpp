@@ -3,14 +3,14 @@
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "app/Comum.Regional.h"
 #include "Importacao.Soltar.h"
 #include "Pagina.Validar.h"
-#include "Validacao.Planilha.h"
+#include "validacao/Validacao.Planilha.h"
 #include "Verificacao.Layouts.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 

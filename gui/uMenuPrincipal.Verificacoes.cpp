@@ -2,7 +2,7 @@
 // reached from the side menu, taking dropped files, and run one at a time with the conversions.
 #include "uMenuPrincipal.h"
 
-#include "Comum.Mensagens.h"
+#include "app/Comum.Mensagens.h"
 #include "Importacao.Soltar.h"
 #include "MenuLateral.h"
 #include "Pagina.Cruzar.h"

@@ -1,6 +1,6 @@
 #include "uMenuPrincipal.h"
 
-#include "Control.Principal.h"
+#include "aplicacao/Control.Principal.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
 #include "uMenuPrincipal.Conta.h"

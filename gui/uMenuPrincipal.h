@@ -9,9 +9,9 @@
 #include "Importacao.AreaStatus.h"
 #include "Importacao.Andamento.h"
 #include "Importacao.Resultado.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Efd.Txt.h"
-#include "Xml.XmlToExcel.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Txt.h"
+#include "xml/Xml.XmlToExcel.h"
 
 #include <QPoint>
 #include <QPointer>

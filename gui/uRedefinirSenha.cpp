@@ -5,8 +5,8 @@
 #include "Comum.ThreadUtils.h"
 #include "Estilo.h"
 #include "Loading.h"
-#include "Control.RedefinirSenha.h"
-#include "uFuncoesUteis.h"
+#include "account/Control.RedefinirSenha.h"
+#include "app/uFuncoesUteis.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "Service.Brevantor.Acoes.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "Service.Brevantor.h"
 
 #include <nlohmann/json.hpp>

@@ -3,7 +3,7 @@
 // folder, or that would unpack into more than the limits allow, is refused whole.
 #include "Service.Brevantor.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <zip.h>
 

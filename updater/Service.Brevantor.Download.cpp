@@ -2,8 +2,8 @@
 // verified, redirects followed (to https links only).
 #include "Service.Brevantor.h"
 
-#include "Comum.Regional.h"
-#include "Comum.Tls.h"
+#include "app/Comum.Regional.h"
+#include "service/Comum.Tls.h"
 
 #include <curl/curl.h>
 #include <cctype>

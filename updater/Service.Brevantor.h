@@ -3,7 +3,7 @@
 // out the steps its act.txt lists. Every status and every failure it catches is shown on the window's
 // label; nothing of the installed program is touched before the archive is whole, within its limits,
 // unpacked and its act.txt read; the files then go in as one transaction (Service.Brevantor.Instalacao).
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "View.Atualizar.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Plataforma.h"
 #include "Service.Brevantor.h"
 
 #include <QApplication>

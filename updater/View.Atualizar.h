@@ -2,7 +2,7 @@
 // The updater's one window: a borderless 571 × 204 panel with a gradient, a status label and a
 // progress bar. Once shown it runs the update, starts the main program again when the update asks
 // for it, and closes.
-#include "Comum.InterfaceQt.h"
+#include "qt/Comum.InterfaceQt.h"
 
 #include <QStringList>
 #include <QWidget>

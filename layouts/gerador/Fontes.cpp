@@ -1,7 +1,7 @@
 #include "Fontes.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 
 #include <nlohmann/json.hpp>
 

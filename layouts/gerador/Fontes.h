@@ -1,7 +1,7 @@
 #pragma once
 // Reading the layout sources: the official fact tables (TSV, one row per field) and the small
 // line-oriented files of the project's own decisions.
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <filesystem>
 #include <map>

@@ -4,7 +4,7 @@
 #include "ModeloSped.h"
 #include "VersoesSped.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "Fontes.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <memory>
 #include <set>

@@ -1,6 +1,6 @@
 #include "VersoesSped.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "LayoutSped.h"
 #include "LayoutXml.h"
 
-#include "Comum.Plataforma.h"
+#include "app/Comum.Plataforma.h"
 
 #include <filesystem>
 #include <iostream>

@@ -1,10 +1,10 @@
-#include "Control.Cadastro.h"
+#include "account/Control.Cadastro.h"
 
-#include "Comum.Format.h"
-#include "Comum.Model.DadosCidade.h"
-#include "Dao.ClienteApi.h"
-#include "Model.Cliente.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Format.h"
+#include "service/Comum.Model.DadosCidade.h"
+#include "service/Dao.ClienteApi.h"
+#include "service/Model.Cliente.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 

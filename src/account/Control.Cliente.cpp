@@ -1,9 +1,9 @@
-#include "Control.Cliente.h"
+#include "account/Control.Cliente.h"
 
-#include "Comum.Erros.h"
-#include "Dao.ClienteApi.h"
-#include "Model.Cliente.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "service/Dao.ClienteApi.h"
+#include "service/Model.Cliente.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 namespace {

@@ -1,10 +1,10 @@
-#include "Control.RedefinirSenha.h"
+#include "account/Control.RedefinirSenha.h"
 
-#include "Comum.Format.h"
-#include "Control.Cliente.h"
-#include "Dao.ClienteApi.h"
-#include "Model.Cliente.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Format.h"
+#include "account/Control.Cliente.h"
+#include "service/Dao.ClienteApi.h"
+#include "service/Model.Cliente.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "Config.Model.h"
+#include "aplicacao/Config.Model.h"
 
-#include "Comum.Json.h"
+#include "app/Comum.Json.h"
 
 namespace corvane {
 

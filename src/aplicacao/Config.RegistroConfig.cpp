@@ -1,13 +1,13 @@
-#include "Config.RegistroConfig.h"
+#include "aplicacao/Config.RegistroConfig.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Json.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Plataforma.h"
-#include "Model.Cliente.h"
-#include "Model.Configuracoes.h"
-#include "Model.Produto.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Json.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Plataforma.h"
+#include "service/Model.Cliente.h"
+#include "service/Model.Configuracoes.h"
+#include "service/Model.Produto.h"
+#include "app/uFuncoesUteis.h"
 
 #include <system_error>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Reader and writer of the local customer record Data/Data.ini and, on a configuration refresh,
 // of the two layout files Data/Config.ini and Data/Config2.ini, all beside the program.
-#include "Config.Model.h"
+#include "aplicacao/Config.Model.h"
 
 #include <filesystem>
 #include <memory>

@@ -2,9 +2,9 @@
 // The main window's controller, shared by the window and the account pages: the start-up
 // decision, the local customer record, the configuration refresh and the postal-code lookup.
 // One controller serves one operation; it owns the current customer record.
-#include "Comum.Model.DadosCidade.h"
-#include "Config.Model.h"
-#include "Model.Cliente.h"
+#include "service/Comum.Model.DadosCidade.h"
+#include "aplicacao/Config.Model.h"
+#include "service/Model.Cliente.h"
 
 #include <memory>
 #include <string>

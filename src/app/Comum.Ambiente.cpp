@@ -1,6 +1,6 @@
-#include "Comum.Ambiente.h"
+#include "app/Comum.Ambiente.h"
 
-#include "Comum.Plataforma.h"
+#include "app/Comum.Plataforma.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "Comum.Codificacao.h"
+#include "app/Comum.Codificacao.h"
 
 #include <cstdint>
 

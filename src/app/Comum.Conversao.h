@@ -3,8 +3,8 @@
 // its progress and learn that it must stop, and what it gives back. A conversion shows no dialog:
 // the window, the command line and the tests each call it with paths and options, and show its
 // warnings and errors themselves.
-#include "Comum.Erros.h"
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <filesystem>
 #include <stop_token>

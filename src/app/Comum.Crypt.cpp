@@ -1,8 +1,8 @@
-#include "Comum.Crypt.h"
+#include "app/Comum.Crypt.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 namespace corvane {
 

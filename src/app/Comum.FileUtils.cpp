@@ -1,7 +1,7 @@
-#include "Comum.FileUtils.h"
+#include "app/Comum.FileUtils.h"
 
-#include "Comum.Erros.h"
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <algorithm>
 #include <cctype>

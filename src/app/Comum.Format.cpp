@@ -1,6 +1,6 @@
-#include "Comum.Format.h"
+#include "app/Comum.Format.h"
 
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <map>
 

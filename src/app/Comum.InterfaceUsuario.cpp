@@ -1,4 +1,4 @@
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 namespace corvane {
 namespace {

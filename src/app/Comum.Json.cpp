@@ -1,6 +1,6 @@
-#include "Comum.Json.h"
+#include "app/Comum.Json.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
-#include "Comum.Mensagens.h"
+#include "app/Comum.Mensagens.h"
 
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 namespace corvane {
 namespace {

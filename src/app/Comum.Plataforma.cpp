@@ -1,6 +1,6 @@
-#include "Comum.Plataforma.h"
+#include "app/Comum.Plataforma.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,4 +1,4 @@
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <charconv>
 #include <cmath>

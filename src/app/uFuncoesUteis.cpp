@@ -1,14 +1,14 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Crypt.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "Comum.InterfaceUsuario.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Plataforma.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Crypt.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Plataforma.h"
+#include "app/Comum.Regional.h"
 #include "Comum.Versao.h"
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <nlohmann/json.hpp>
 

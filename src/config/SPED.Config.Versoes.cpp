@@ -1,4 +1,4 @@
-#include "SPED.Config.Versoes.h"
+#include "config/SPED.Config.Versoes.h"
 
 #include <algorithm>
 

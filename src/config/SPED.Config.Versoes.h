@@ -2,7 +2,7 @@
 // The layout versions of one kind: which version a file is in (by its code, or by its period when
 // the code is missing or unknown), which form of each record that version has, and the columns a
 // workbook gives a record whose files are of several versions.
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Plataforma.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Plataforma.h"
+#include "app/uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 

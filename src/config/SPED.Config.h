@@ -1,7 +1,7 @@
 #pragma once
 // Loader of the SPED layouts: reads Data/Config.ini (sealed) or, in developer mode and on request,
 // the plain copy in PastaConfigDesenvolvimento, and hands out copies of one kind's layout.
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <memory>
 #include <string>

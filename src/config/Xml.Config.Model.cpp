@@ -1,6 +1,6 @@
-#include "Xml.Config.Model.h"
+#include "config/Xml.Config.Model.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <nlohmann/json.hpp>
 

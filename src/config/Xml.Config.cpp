@@ -1,10 +1,10 @@
-#include "Xml.Config.h"
+#include "config/Xml.Config.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Codificacao.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Plataforma.h"
-#include "SPED.Config.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Plataforma.h"
+#include "config/SPED.Config.h"
 
 #include <filesystem>
 

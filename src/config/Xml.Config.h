@@ -1,7 +1,7 @@
 #pragma once
 // Loader of the XML layouts: reads Data/Config2.ini (sealed) or, in developer mode and on request,
 // the plain copy in PastaConfigDesenvolvimento, and hands out copies of one kind's layout.
-#include "Xml.Config.Model.h"
+#include "config/Xml.Config.Model.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "Cruzamento.Chave.h"
+#include "cruzamento/Cruzamento.Chave.h"
 
 #include <algorithm>
 

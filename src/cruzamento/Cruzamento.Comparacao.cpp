@@ -1,4 +1,4 @@
-#include "Cruzamento.Comparacao.h"
+#include "cruzamento/Cruzamento.Comparacao.h"
 
 #include <algorithm>
 #include <charconv>

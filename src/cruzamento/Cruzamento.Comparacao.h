@@ -2,7 +2,7 @@
 // The fields of one document found on both sides, compared pair by pair: identity (model, series,
 // number) as numbers, date, participant, state (cancelled or not), amounts within the tolerance,
 // and the item count where the EFD lists items.
-#include "Cruzamento.Documentos.h"
+#include "cruzamento/Cruzamento.Documentos.h"
 
 #include <vector>
 

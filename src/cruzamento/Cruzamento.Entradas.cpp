@@ -1,6 +1,6 @@
-#include "Cruzamento.Entradas.h"
+#include "cruzamento/Cruzamento.Entradas.h"
 
-#include "Cruzamento.h"
+#include "cruzamento/Cruzamento.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,12 +1,12 @@
-#include "Cruzamento.LeitorSped.h"
+#include "cruzamento/Cruzamento.LeitorSped.h"
 
-#include "Comum.Json.h"
-#include "Cruzamento.Chave.h"
-#include "Cruzamento.h"
-#include "SPED.Config.Versoes.h"
-#include "SPED.Efd.Tipo.h"
-#include "SPED.Efd.Txt.Arquivo.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Json.h"
+#include "cruzamento/Cruzamento.Chave.h"
+#include "cruzamento/Cruzamento.h"
+#include "config/SPED.Config.Versoes.h"
+#include "sped/SPED.Efd.Tipo.h"
+#include "sped/SPED.Efd.Txt.Arquivo.h"
+#include "sped/SPED.Linha.h"
 
 #include <algorithm>
 #include <map>

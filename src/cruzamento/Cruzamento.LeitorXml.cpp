@@ -1,7 +1,7 @@
-#include "Cruzamento.LeitorXml.h"
+#include "cruzamento/Cruzamento.LeitorXml.h"
 
-#include "Cruzamento.Chave.h"
-#include "Comum.Regional.h"
+#include "cruzamento/Cruzamento.Chave.h"
+#include "app/Comum.Regional.h"
 
 #include <pugixml.hpp>
 

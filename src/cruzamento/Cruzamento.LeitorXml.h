@@ -1,7 +1,7 @@
 #pragma once
 // The XML side: NF-e (nfeProc or NFe), CT-e (cteProc or CTe, CT-e OS) and cancellation events
 // (tpEvento 110111), one file at a time; each document keeps only the fields compared.
-#include "Cruzamento.Documentos.h"
+#include "cruzamento/Cruzamento.Documentos.h"
 
 #include <deque>
 #include <string>

@@ -1,9 +1,9 @@
-#include "Cruzamento.Planilha.h"
+#include "cruzamento/Cruzamento.Planilha.h"
 
-#include "Comum.Erros.h"
-#include "Cruzamento.Comparacao.h"
-#include "Planilha.Escritor.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "cruzamento/Cruzamento.Comparacao.h"
+#include "spreadsheet/Planilha.Escritor.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane::cruzamento {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // The workbook of a cross-check: "Resumo", "Divergencias", "Somente no XML", "Somente no SPED" and
 // "Problemas", numbers and dates as typed cells, assembled in a temporary folder.
-#include "Cruzamento.LeitorSped.h"
-#include "Cruzamento.LeitorXml.h"
-#include "Cruzamento.h"
+#include "cruzamento/Cruzamento.LeitorSped.h"
+#include "cruzamento/Cruzamento.LeitorXml.h"
+#include "cruzamento/Cruzamento.h"
 
 #include <filesystem>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "Cruzamento.h"
+#include "cruzamento/Cruzamento.h"
 
-#include "Cruzamento.Comparacao.h"
-#include "Cruzamento.Entradas.h"
-#include "Cruzamento.LeitorSped.h"
-#include "Cruzamento.LeitorXml.h"
-#include "Cruzamento.Planilha.h"
-#include "Planilha.Arquivo.h"
+#include "cruzamento/Cruzamento.Comparacao.h"
+#include "cruzamento/Cruzamento.Entradas.h"
+#include "cruzamento/Cruzamento.LeitorSped.h"
+#include "cruzamento/Cruzamento.LeitorXml.h"
+#include "cruzamento/Cruzamento.Planilha.h"
+#include "spreadsheet/Planilha.Arquivo.h"
 
 #include <filesystem>
 

@@ -2,9 +2,9 @@
 // Cross-check of NF-e / CT-e XML documents against the EFD (ICMS-IPI or Contribuições) by access
 // key: what is only on one side, every compared field that disagrees, and the problems met on the
 // way, written to one workbook. Paths and options in, a result out; no dialogs, no printing.
-#include "Comum.Erros.h"
-#include "Comum.InterfaceUsuario.h"
-#include "SPED.Config.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "config/SPED.Config.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Comum.InterfaceQt.h"
+#include "qt/Comum.InterfaceQt.h"
 
-#include "Comum.PastasLembradas.h"
+#include "qt/Comum.PastasLembradas.h"
 
 #include <QApplication>
 #include <QFileDialog>

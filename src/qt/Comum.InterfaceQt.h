@@ -1,7 +1,7 @@
 #pragma once
 // The user-interface ports on Qt, one behaviour for the desktop program and the updater: message
 // boxes, the file and folder dialogs, the event pump, and a window's progress bar and status text.
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "Comum.PastasLembradas.h"
+#include "qt/Comum.PastasLembradas.h"
 
 #include <QDir>
 #include <QFileInfo>

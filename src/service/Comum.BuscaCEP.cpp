@@ -1,8 +1,8 @@
-#include "Comum.BuscaCEP.h"
+#include "service/Comum.BuscaCEP.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Comum.RestUtils.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "service/Comum.RestUtils.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Postal-code lookup at a public service of the ViaCEP kind: GET "<HostCep>/ws/<cep>/json/", no
 // authorization. HostCep is a deployment setting ("https://host[:port]").
-#include "Comum.Model.DadosCidade.h"
+#include "service/Comum.Model.DadosCidade.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Comum.RestUtils.h"
+#include "service/Comum.RestUtils.h"
 
-#include "Comum.Tls.h"
+#include "service/Comum.Tls.h"
 
 #include <curl/curl.h>
 

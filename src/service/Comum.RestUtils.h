@@ -4,7 +4,7 @@
 //   TRestUtils::New()->addBaseUrl(url).addMethod(TRESTRequestMethod::rmGET).execute().getResponseStatusCode(status);
 // Transport: HTTPS only, TLS 1.2 exactly, peer and host name verified against the system's trusted
 // certificates plus the PEM file named by the setting ArquivoCA (empty: none); time-out 60 s.
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
-#include "Comum.Tls.h"
+#include "service/Comum.Tls.h"
 
-#include "Comum.Ambiente.h"
+#include "app/Comum.Ambiente.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509.h>

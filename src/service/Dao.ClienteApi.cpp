@@ -1,6 +1,6 @@
-#include "Dao.ClienteApi.h"
+#include "service/Dao.ClienteApi.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 namespace corvane {
 namespace {

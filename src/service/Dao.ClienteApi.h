@@ -1,8 +1,8 @@
 #pragma once
 // The customer operations of the service, group "/Clientes". One object serves one operation.
 // Reads raise on any failure; writes never raise and answer false.
-#include "Model.Cliente.h"
-#include "uApi.DaoApi.h"
+#include "service/Model.Cliente.h"
+#include "service/uApi.DaoApi.h"
 
 #include <memory>
 #include <string>

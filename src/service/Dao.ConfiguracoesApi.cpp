@@ -1,4 +1,4 @@
-#include "Dao.ConfiguracoesApi.h"
+#include "service/Dao.ConfiguracoesApi.h"
 
 namespace corvane {
 

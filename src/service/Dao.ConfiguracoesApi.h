@@ -1,7 +1,7 @@
 #pragma once
 // The active configuration of the service, group "/Configuracoes".
-#include "Model.Configuracoes.h"
-#include "uApi.DaoApi.h"
+#include "service/Model.Configuracoes.h"
+#include "service/uApi.DaoApi.h"
 
 #include <memory>
 

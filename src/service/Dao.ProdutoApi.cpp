@@ -1,4 +1,4 @@
-#include "Dao.ProdutoApi.h"
+#include "service/Dao.ProdutoApi.h"
 
 namespace corvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The products of the service, group "/Produtos".
-#include "Model.Produto.h"
-#include "uApi.DaoApi.h"
+#include "service/Model.Produto.h"
+#include "service/uApi.DaoApi.h"
 
 #include <memory>
 #include <string>

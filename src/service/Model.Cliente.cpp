@@ -1,8 +1,8 @@
-#include "Model.Cliente.h"
+#include "service/Model.Cliente.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Json.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Json.h"
+#include "app/uFuncoesUteis.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "Model.Configuracoes.h"
+#include "service/Model.Configuracoes.h"
 
-#include "Comum.Json.h"
+#include "app/Comum.Json.h"
 
 namespace corvane {
 

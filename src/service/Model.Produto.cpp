@@ -1,6 +1,6 @@
-#include "Model.Produto.h"
+#include "service/Model.Produto.h"
 
-#include "Comum.Json.h"
+#include "app/Comum.Json.h"
 
 namespace corvane {
 

@@ -1,8 +1,8 @@
-#include "uApi.DaoApi.h"
+#include "service/uApi.DaoApi.h"
 
-#include "Comum.Erros.h"
-#include "uApiConfig.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "service/uApiConfig.h"
+#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 namespace {

@@ -2,7 +2,7 @@
 // Base of the data-access objects of the vendor's service. It addresses and authenticates every
 // call and reads the service's answer, a JSON envelope {"success": bool, "message": text,
 // "data": array or text}. One object makes one call.
-#include "Comum.RestUtils.h"
+#include "service/Comum.RestUtils.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
-#include "uApiConfig.h"
+#include "service/uApiConfig.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
 
 #include <openssl/crypto.h>
 

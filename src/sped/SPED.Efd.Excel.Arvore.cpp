@@ -1,7 +1,7 @@
-#include "SPED.Efd.Excel.Arvore.h"
+#include "sped/SPED.Efd.Excel.Arvore.h"
 
-#include "Comum.Erros.h"
-#include "Planilha.Arquivo.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.Arquivo.h"
 
 #include <fcntl.h>
 #include <unistd.h>

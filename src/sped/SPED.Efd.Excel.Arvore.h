@@ -3,7 +3,7 @@
 // lines: each record's finished line goes to an unnamed temporary file as it is read, and memory
 // keeps per record its position there, its type, first child and next sibling (by index), the sums
 // of the totals its children make, and an index of children by line for the records rows repeat.
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <array>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // Cell values → SPED fields.
-#include "SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Excel.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
-#include "Planilha.Comum.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,9 +1,9 @@
-#include "SPED.Efd.Excel.Escrita.h"
+#include "sped/SPED.Efd.Excel.Escrita.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "sped/SPED.Linha.h"
 
 #include <unistd.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // Record trees → SPED text files: the writing half of TEfdExcel. Block counts, the totals block
 // (9001, 9900, 9990) and the file's closing record are generated, never taken from the workbook.
-#include "Comum.InterfaceUsuario.h"
-#include "SPED.Efd.Excel.Arvore.h"
-#include "SPED.Efd.Excel.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "sped/SPED.Efd.Excel.Arvore.h"
+#include "sped/SPED.Efd.Excel.h"
 
 #include <filesystem>
 #include <fstream>

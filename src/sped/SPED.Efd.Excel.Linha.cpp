@@ -1,4 +1,4 @@
-#include "SPED.Efd.Excel.Linha.h"
+#include "sped/SPED.Efd.Excel.Linha.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // A workbook row as the reader of TEfdExcel sees it, and copies of runs of its cells: a parent's
 // cells repeat on every row of its children, so a run equal to the last one read gives the same
 // record without converting it again.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <cstddef>
 #include <string>

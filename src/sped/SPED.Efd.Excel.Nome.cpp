@@ -1,7 +1,7 @@
-#include "SPED.Efd.Excel.Nome.h"
+#include "sped/SPED.Efd.Excel.Nome.h"
 
-#include "Comum.FileUtils.h"
-#include "SPED.Linha.h"
+#include "app/Comum.FileUtils.h"
+#include "sped/SPED.Linha.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // The name of each text file the way back writes, from its opening record: who, which period and,
 // per kind, which establishment or bookkeeping form, so that the files of one workbook sort and
 // read by name.
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <string>
 #include <string_view>

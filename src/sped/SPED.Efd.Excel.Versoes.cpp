@@ -1,6 +1,6 @@
 // Workbook → text in each file's own layout version: the columns of a sheet as its header names
 // them, and the form of each record in the version of the row's file.
-#include "SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Excel.h"
 
 #include <algorithm>
 

@@ -1,14 +1,14 @@
 // Workbook → record trees: the reading half of TEfdExcel.
-#include "SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Excel.h"
 
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
-#include "SPED.Efd.Excel.Nome.h"
-#include "SPED.Efd.Tipo.h"
-#include "SPED.Linha.h"
-#include "SPED.Totais.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "app/Comum.Mensagens.h"
+#include "sped/SPED.Efd.Excel.Nome.h"
+#include "sped/SPED.Efd.Tipo.h"
+#include "sped/SPED.Linha.h"
+#include "sped/SPED.Totais.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <cstdint>

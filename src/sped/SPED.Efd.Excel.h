@@ -2,15 +2,15 @@
 // Workbook → SPED text: reads a workbook of the shape the text import writes, rebuilds each
 // source file's record tree from the identification and parent columns, and writes one SPED text
 // file per source file with the block counts and the totals block regenerated.
-#include "Comum.Conversao.h"
-#include "Comum.Erros.h"
-#include "Comum.InterfaceUsuario.h"
-#include "SPED.Efd.Excel.Arvore.h"
-#include "SPED.Efd.Excel.Linha.h"
-#include "SPED.Efd.Excel.Nome.h"
-#include "SPED.Config.Versoes.h"
-#include "SPED.Fontes.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Conversao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "sped/SPED.Efd.Excel.Arvore.h"
+#include "sped/SPED.Efd.Excel.Linha.h"
+#include "sped/SPED.Efd.Excel.Nome.h"
+#include "config/SPED.Config.Versoes.h"
+#include "sped/SPED.Fontes.h"
+#include "sped/SPED.Linha.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,11 @@
-#include "SPED.Efd.Tipo.h"
+#include "sped/SPED.Efd.Tipo.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
-#include "Comum.Regional.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "app/Comum.Regional.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Linha.h"
 
 #include <algorithm>
 #include <filesystem>

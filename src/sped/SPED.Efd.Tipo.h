@@ -2,9 +2,9 @@
 // Which SPED kind a text file or a workbook of the SPED import holds, read from its opening record
 // "0000": ECD and ECF name themselves ("LECD", "LECF" in the second field); the two EFD kinds differ
 // in where the period's dates stand (fields 4 and 5 of EFD ICMS-IPI, 6 and 7 of EFD Contribuições).
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Efd.Txt.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Txt.h"
 
 #include <optional>
 #include <string>

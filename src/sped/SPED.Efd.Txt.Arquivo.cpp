@@ -1,7 +1,7 @@
-#include "SPED.Efd.Txt.Arquivo.h"
+#include "sped/SPED.Efd.Txt.Arquivo.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // One SPED text file read line by line, never whole: memory holds a piece of the file and the
 // longest line, whatever its size. The encoding is decided before the first line is handed over,
 // from the byte-order mark or, without one, from the bytes up to the closing record.
-#include "SPED.Linha.h"
+#include "sped/SPED.Linha.h"
 
 #include <cstdint>
 #include <cstdio>

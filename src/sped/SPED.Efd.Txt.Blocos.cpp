@@ -1,6 +1,6 @@
-#include "SPED.Efd.Txt.Blocos.h"
+#include "sped/SPED.Efd.Txt.Blocos.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <unistd.h>
 

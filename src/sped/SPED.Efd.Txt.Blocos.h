@@ -1,8 +1,8 @@
 #pragma once
 // What the SPED text reader collects: per record type a list of flattened lines, the registry of
 // the latest line of every parent type, and the identification of the file being read.
-#include "SPED.Config.Model.h"
-#include "SPED.Linha.h"
+#include "config/SPED.Config.Model.h"
+#include "sped/SPED.Linha.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -1,9 +1,9 @@
 // The collected lists of the SPED text reader → one workbook, one sheet (or more) per record type.
-#include "SPED.Efd.Txt.h"
+#include "sped/SPED.Efd.Txt.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,7 @@
-#include "SPED.Efd.Txt.Versao.h"
+#include "sped/SPED.Efd.Txt.Versao.h"
 
-#include "Comum.Erros.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Erros.h"
+#include "sped/SPED.Linha.h"
 
 #include <cstdio>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // What the first records of a SPED text file say about its layout version, read before the file
 // itself: the code the file writes and the start of its period.
-#include "SPED.Config.Versoes.h"
+#include "config/SPED.Config.Versoes.h"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // The layout versions of the SPED text reader: which version each file is read with, and how the
 // forms of a record in the versions present become the columns of its sheet.
-#include "SPED.Efd.Txt.h"
+#include "sped/SPED.Efd.Txt.h"
 
-#include "Comum.Mensagens.h"
-#include "SPED.Efd.Txt.Versao.h"
+#include "app/Comum.Mensagens.h"
+#include "sped/SPED.Efd.Txt.Versao.h"
 
 #include <algorithm>
 

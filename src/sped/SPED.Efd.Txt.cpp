@@ -1,14 +1,14 @@
-#include "SPED.Efd.Txt.h"
+#include "sped/SPED.Efd.Txt.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Regional.h"
-#include "Planilha.Arquivo.h"
-#include "SPED.Efd.Tipo.h"
-#include "SPED.Efd.Txt.Versao.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Regional.h"
+#include "spreadsheet/Planilha.Arquivo.h"
+#include "sped/SPED.Efd.Tipo.h"
+#include "sped/SPED.Efd.Txt.Versao.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <cstdio>

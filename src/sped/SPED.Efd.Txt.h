@@ -1,13 +1,13 @@
 #pragma once
 // SPED text files of one kind → one workbook: every record type gets a sheet whose rows carry the
 // file identification and all ancestors of the record, so that a row can be placed on its own.
-#include "Comum.Conversao.h"
-#include "Comum.InterfaceUsuario.h"
-#include "SPED.Efd.Txt.Arquivo.h"
-#include "SPED.Efd.Txt.Blocos.h"
-#include "SPED.Config.Versoes.h"
-#include "SPED.Fontes.h"
-#include "SPED.Linha.h"
+#include "app/Comum.Conversao.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "sped/SPED.Efd.Txt.Arquivo.h"
+#include "sped/SPED.Efd.Txt.Blocos.h"
+#include "config/SPED.Config.Versoes.h"
+#include "sped/SPED.Fontes.h"
+#include "sped/SPED.Linha.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "SPED.Linha.h"
+#include "sped/SPED.Linha.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "SPED.Totais.h"
+#include "sped/SPED.Totais.h"
 
 namespace corvane {
 

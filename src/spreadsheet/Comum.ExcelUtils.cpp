@@ -1,11 +1,11 @@
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Planilha.Arquivo.h"
-#include "Planilha.Escritor.h"
-#include "Planilha.Leitor.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.Arquivo.h"
+#include "spreadsheet/Planilha.Escritor.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <map>

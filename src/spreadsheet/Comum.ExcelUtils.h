@@ -2,7 +2,7 @@
 // The one door through which the importers create, fill, format, read and save workbooks.
 // Writing streams rows to an .xlsx file (values go in blocks of rows, in order); reading streams
 // the sheets of an .xlsx (or .xls) workbook block by block.
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "Planilha.Arquivo.h"
+#include "spreadsheet/Planilha.Arquivo.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 
 #include <fcntl.h>
 #include <unistd.h>

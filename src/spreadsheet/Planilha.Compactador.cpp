@@ -1,6 +1,6 @@
-#include "Planilha.Compactador.h"
+#include "spreadsheet/Planilha.Compactador.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>

@@ -1,6 +1,6 @@
-#include "Planilha.Comum.h"
+#include "spreadsheet/Planilha.Comum.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <cmath>
 

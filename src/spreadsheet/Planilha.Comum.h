@@ -1,6 +1,6 @@
 #pragma once
 // Pieces shared by the workbook writer and readers: A1 addresses, date serials, date formats.
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Planilha.DadosFolha.h"
+#include "spreadsheet/Planilha.DadosFolha.h"
 
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,8 +2,8 @@
 // The rows of one worksheet (its <sheetData> body) formatted straight into memory and deflated on
 // a second thread into a temporary file, while the next rows are formatted: memory stays a few
 // buffers whatever the sheet's size. Texts go to the workbook's shared strings.
-#include "Planilha.Compactador.h"
-#include "Planilha.TabelaTextos.h"
+#include "spreadsheet/Planilha.Compactador.h"
+#include "spreadsheet/Planilha.TabelaTextos.h"
 
 #include <cstdint>
 #include <filesystem>

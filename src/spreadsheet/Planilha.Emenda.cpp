@@ -1,6 +1,6 @@
-#include "Planilha.Emenda.h"
+#include "spreadsheet/Planilha.Emenda.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <zlib.h>
 

@@ -2,8 +2,8 @@
 // The splice of the package libxlsxwriter writes: its parts reopened and copied into the final
 // package, each sheet's rows (deflated apart, piece by piece) placed between its part's head and
 // tail, and the shared strings declared where the package lists its parts.
-#include "Planilha.Compactador.h"
-#include "Planilha.Zip.h"
+#include "spreadsheet/Planilha.Compactador.h"
+#include "spreadsheet/Planilha.Zip.h"
 
 #include <zip.h>
 

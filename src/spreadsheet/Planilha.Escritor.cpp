@@ -1,13 +1,13 @@
-#include "Planilha.Escritor.h"
+#include "spreadsheet/Planilha.Escritor.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Planilha.DadosFolha.h"
-#include "Planilha.Emenda.h"
-#include "Planilha.Larguras.h"
-#include "Planilha.NomesDefinidos.h"
-#include "Planilha.TabelaTextos.h"
-#include "Planilha.Zip.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.DadosFolha.h"
+#include "spreadsheet/Planilha.Emenda.h"
+#include "spreadsheet/Planilha.Larguras.h"
+#include "spreadsheet/Planilha.NomesDefinidos.h"
+#include "spreadsheet/Planilha.TabelaTextos.h"
+#include "spreadsheet/Planilha.Zip.h"
 
 #include <xlsxwriter.h>
 #include <zip.h>

@@ -3,8 +3,8 @@
 // deflated into a temporary file as they are written (see TDadosFolha), texts into the shared
 // strings (TTabelaTextos); the workbook's other parts (styles, filters, frozen panes, widths) come
 // from libxlsxwriter, and fechar() joins them.
-#include "Comum.ExcelUtils.h"
-#include "Planilha.Comum.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <filesystem>
 #include <map>

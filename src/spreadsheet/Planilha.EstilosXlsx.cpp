@@ -1,6 +1,6 @@
-#include "Planilha.EstilosXlsx.h"
+#include "spreadsheet/Planilha.EstilosXlsx.h"
 
-#include "Planilha.Comum.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <charconv>
 

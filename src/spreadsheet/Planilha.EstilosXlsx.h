@@ -1,6 +1,6 @@
 #pragma once
 // The styles part of an .xlsx package: which cell styles show dates.
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <map>
 #include <string>

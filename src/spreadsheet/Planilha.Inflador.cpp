@@ -1,4 +1,4 @@
-#include "Planilha.Inflador.h"
+#include "spreadsheet/Planilha.Inflador.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 // A part inflated a few pieces ahead of its reader by a thread of its own, so that scanning and
 // inflating share two cores. Only for a part read on its own, from start to end: libzip does not
 // share a package between threads, and no other part of the package may be read while it is open.
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <condition_variable>
 #include <deque>

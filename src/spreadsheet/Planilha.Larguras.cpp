@@ -1,6 +1,6 @@
-#include "Planilha.Larguras.h"
+#include "spreadsheet/Planilha.Larguras.h"
 
-#include "Planilha.Comum.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Leitor.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <fstream>
 

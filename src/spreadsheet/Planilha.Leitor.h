@@ -2,7 +2,7 @@
 // An opened workbook, read sheet by sheet. Sheets are numbered from 1 in workbook order; the
 // used range of a sheet runs from A1 to its last used row and column (A1 alone for an empty
 // sheet, as in the spreadsheet).
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <functional>
 #include <memory>

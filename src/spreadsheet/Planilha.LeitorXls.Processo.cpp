@@ -2,10 +2,10 @@
 // buffer (found by fuzzing: a stack over-read inside freexl_select_active_worksheet); whatever a
 // hostile .xls makes it do stays in the child, and the program gets either every sheet's cells or
 // a clear error naming the file.
-#include "Planilha.Leitor.h"
-#include "Planilha.LeitorXls.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.LeitorXls.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <signal.h>
 #include <sys/wait.h>

@@ -1,10 +1,10 @@
 // The .xls (BIFF) reader on FreeXL. The format is small by construction (65,536 rows at most)
 // and FreeXL loads it whole; cells are typed as the .xlsx reader types them.
-#include "Planilha.Comum.h"
-#include "Planilha.Leitor.h"
-#include "Planilha.LeitorXls.h"
+#include "spreadsheet/Planilha.Comum.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.LeitorXls.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <freexl.h>
 

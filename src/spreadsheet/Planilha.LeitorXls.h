@@ -1,6 +1,6 @@
 #pragma once
 // The .xls reader on FreeXL itself, in this process; abrirPastaXls runs it in a child process.
-#include "Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Leitor.h"
 
 namespace corvane::planilha {
 

@@ -1,15 +1,15 @@
 // The .xlsx reader: the package's relationships give the workbook, its sheets in order, the
 // shared strings and the styles; each sheet's rows are parsed as they are inflated.
-#include "Planilha.Comum.h"
-#include "Planilha.EstilosXlsx.h"
-#include "Planilha.Leitor.h"
-#include "Planilha.LinhasXlsx.h"
-#include "Planilha.LivroXlsx.h"
-#include "Planilha.RelacoesXlsx.h"
-#include "Planilha.TextosXlsx.h"
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Comum.h"
+#include "spreadsheet/Planilha.EstilosXlsx.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.LinhasXlsx.h"
+#include "spreadsheet/Planilha.LivroXlsx.h"
+#include "spreadsheet/Planilha.RelacoesXlsx.h"
+#include "spreadsheet/Planilha.TextosXlsx.h"
+#include "spreadsheet/Planilha.Xml.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <cmath>
 #include <deque>

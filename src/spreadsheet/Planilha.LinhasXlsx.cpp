@@ -1,7 +1,7 @@
-#include "Planilha.LinhasXlsx.h"
+#include "spreadsheet/Planilha.LinhasXlsx.h"
 
-#include "Comum.Erros.h"
-#include "Planilha.Comum.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <charconv>
 #include <cmath>

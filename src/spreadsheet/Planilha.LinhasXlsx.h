@@ -2,10 +2,10 @@
 // The rows of one .xlsx sheet part, read in one pass as they are inflated: each row's cells as the
 // sheet stores them, then as the values the reader hands out (TValorCelula for blocks, TCelulaLida
 // for listings, TCelulaVista for streaming). The cell limits are checked as the text arrives.
-#include "Comum.ExcelUtils.h"
-#include "Planilha.Leitor.h"
-#include "Planilha.TextosCompartilhados.h"
-#include "Planilha.Varredor.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.TextosCompartilhados.h"
+#include "spreadsheet/Planilha.Varredor.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "Planilha.LivroXlsx.h"
+#include "spreadsheet/Planilha.LivroXlsx.h"
 
 namespace corvane::planilha {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The workbook part of an .xlsx package: the sheets it declares and its date system.
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "Planilha.NomesDefinidos.h"
+#include "spreadsheet/Planilha.NomesDefinidos.h"
 
 #include <algorithm>
 #include <cctype>

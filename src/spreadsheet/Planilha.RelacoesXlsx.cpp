@@ -1,4 +1,4 @@
-#include "Planilha.RelacoesXlsx.h"
+#include "spreadsheet/Planilha.RelacoesXlsx.h"
 
 namespace corvane::planilha {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The relationship parts of an .xlsx package: which parts a part points to, by id and type.
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <memory>
 #include <string>

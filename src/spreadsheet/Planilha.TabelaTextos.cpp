@@ -1,6 +1,6 @@
-#include "Planilha.TabelaTextos.h"
+#include "spreadsheet/Planilha.TabelaTextos.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include <array>
 #include <cstring>
 #include <functional>

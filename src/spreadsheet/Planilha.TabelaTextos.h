@@ -3,7 +3,7 @@
 // its cell is written (the format allows the same text twice), except where a small cache of
 // recently written texts gives the index it already has. Memory stays the cache and a few buffers
 // whatever the number of distinct texts; the part is deflated into a temporary file.
-#include "Planilha.Compactador.h"
+#include "spreadsheet/Planilha.Compactador.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "Planilha.TextosCompartilhados.h"
+#include "spreadsheet/Planilha.TextosCompartilhados.h"
 
-#include "Comum.Erros.h"
-#include "Planilha.Xml.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <cstring>
 #include <limits>

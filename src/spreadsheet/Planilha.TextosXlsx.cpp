@@ -1,8 +1,8 @@
-#include "Planilha.TextosXlsx.h"
+#include "spreadsheet/Planilha.TextosXlsx.h"
 
-#include "Comum.Erros.h"
-#include "Planilha.Comum.h"
-#include "Planilha.LinhasXlsx.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Planilha.Comum.h"
+#include "spreadsheet/Planilha.LinhasXlsx.h"
 
 namespace corvane::planilha {
 void TAnalisadorTextos::inicio(std::string_view aNome, const char**)

@@ -1,7 +1,7 @@
-#include "Planilha.Varredor.h"
+#include "spreadsheet/Planilha.Varredor.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // and pieces of text, names as local names, attributes read on demand. It checks what the sheets
 // need to be read right (nesting, entities, UTF-8, characters XML forbids) and no more; a
 // DOCTYPE is refused, since no workbook part has one.
-#include "Planilha.Inflador.h"
+#include "spreadsheet/Planilha.Inflador.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "Planilha.Xml.h"
+#include "spreadsheet/Planilha.Xml.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
 
 #include <expat.h>
 #include <zip.h>

@@ -1,6 +1,6 @@
-#include "Planilha.Zip.h"
+#include "spreadsheet/Planilha.Zip.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <zlib.h>
 

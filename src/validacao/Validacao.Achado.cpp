@@ -1,4 +1,4 @@
-#include "Validacao.Achado.h"
+#include "validacao/Validacao.Achado.h"
 
 #include <array>
 

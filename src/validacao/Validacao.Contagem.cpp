@@ -1,4 +1,4 @@
-#include "Validacao.Contagem.h"
+#include "validacao/Validacao.Contagem.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,7 +1,7 @@
 #pragma once
 // CONTAGEM: the lines each block's closing record (X990) declares, the records per type of the
 // 9900 lines (and the types they leave out), the lines of block 9 (9990) and of the file (9999).
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <map>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
-#include "Validacao.h"
+#include "validacao/Validacao.h"
 
 namespace corvane::validacao {
 

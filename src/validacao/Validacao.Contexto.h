@@ -1,8 +1,8 @@
 #pragma once
 // What the rule families share while one file is read: the file's layout version, the record just
 // read, the opening record's facts, and the door the findings go out by.
-#include "SPED.Config.Versoes.h"
-#include "Validacao.Achado.h"
+#include "config/SPED.Config.Versoes.h"
+#include "validacao/Validacao.Achado.h"
 
 #include <cstdint>
 #include <string>

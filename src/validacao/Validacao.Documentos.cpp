@@ -1,7 +1,7 @@
-#include "Validacao.Documentos.h"
+#include "validacao/Validacao.Documentos.h"
 
-#include "Comum.Regional.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Regional.h"
+#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 

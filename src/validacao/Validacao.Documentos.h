@@ -2,7 +2,7 @@
 // CNPJ, CPF and CHAVE: the check digits of every CNPJ and CPF field (a field named for both by the
 // length of its value), and of every NF-e/CT-e access key, whose model, issuer and year-month must
 // also agree with the record that holds it.
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <string>
 #include <unordered_map>

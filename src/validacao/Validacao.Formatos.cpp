@@ -1,6 +1,6 @@
-#include "Validacao.Formatos.h"
+#include "validacao/Validacao.Formatos.h"
 
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 // FORMATO, DATA and PERIODO: amounts written as the layout types them (digits, a decimal comma, at
 // most the column's decimals), no field longer than its size, dates that exist, and, in the EFDs,
 // dates inside the file's period.
-#include "SPED.Linha.h"
-#include "Validacao.Contexto.h"
+#include "sped/SPED.Linha.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <unordered_map>
 #include <vector>

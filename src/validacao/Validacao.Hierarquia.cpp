@@ -1,4 +1,4 @@
-#include "Validacao.Hierarquia.h"
+#include "validacao/Validacao.Hierarquia.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // HIERARQUIA, OCORRENCIA and BLOCO: each record under an open parent and inside its block, no more
 // lines of a record under one parent line than the layout allows, the blocks opened and closed once
 // each, in the layout's order, and the file closed by its last record.
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <set>
 #include <string>

@@ -1,14 +1,14 @@
-#include "Validacao.Leitura.h"
+#include "validacao/Validacao.Leitura.h"
 
-#include "SPED.Efd.Txt.Arquivo.h"
-#include "SPED.Linha.h"
-#include "Validacao.Contagem.h"
-#include "Validacao.Documentos.h"
-#include "Validacao.Formatos.h"
-#include "Validacao.Hierarquia.h"
-#include "Validacao.Referencias.h"
-#include "Validacao.Totais.h"
-#include "Validacao.h"
+#include "sped/SPED.Efd.Txt.Arquivo.h"
+#include "sped/SPED.Linha.h"
+#include "validacao/Validacao.Contagem.h"
+#include "validacao/Validacao.Documentos.h"
+#include "validacao/Validacao.Formatos.h"
+#include "validacao/Validacao.Hierarquia.h"
+#include "validacao/Validacao.Referencias.h"
+#include "validacao/Validacao.Totais.h"
+#include "validacao/Validacao.h"
 
 #include <algorithm>
 #include <cstdio>

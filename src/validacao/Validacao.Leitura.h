@@ -2,7 +2,7 @@
 // One file read line by line against its layout version: ESTRUTURA (the form of a line, its bytes,
 // text after the closing record), REGISTRO (a type the version lacks) and CAMPOS (the version's
 // field count); every record then goes to the rule families.
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "Validacao.Planilha.h"
+#include "validacao/Validacao.Planilha.h"
 
-#include "Planilha.Comum.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <vector>
 

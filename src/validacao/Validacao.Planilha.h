@@ -1,8 +1,8 @@
 #pragma once
 // The findings as a workbook: sheet "Achados", one row per finding in the columns the command line
 // prints, written as they come; sheet "Resumo", the count per rule, record and severity.
-#include "Comum.ExcelUtils.h"
-#include "Validacao.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "validacao/Validacao.h"
 
 #include <map>
 #include <memory>

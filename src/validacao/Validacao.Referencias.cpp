@@ -1,4 +1,4 @@
-#include "Validacao.Referencias.h"
+#include "validacao/Validacao.Referencias.h"
 
 #include <array>
 

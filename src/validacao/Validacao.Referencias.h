@@ -2,7 +2,7 @@
 // REFERENCIA: codes that must point to a record the file defines before them: participants
 // (0150), units (0190), items (0200), natures of operation (0400), accounts (0500, or I050 in the
 // ECD) and cost centres (0600, or I100 in the ECD).
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <string>
 #include <unordered_set>

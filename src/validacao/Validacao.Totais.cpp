@@ -1,7 +1,7 @@
-#include "Validacao.Totais.h"
+#include "validacao/Validacao.Totais.h"
 
-#include "Comum.Regional.h"
-#include "SPED.Totais.h"
+#include "app/Comum.Regional.h"
+#include "sped/SPED.Totais.h"
 
 #include <algorithm>
 #include <cmath>

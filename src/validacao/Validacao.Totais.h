@@ -1,7 +1,7 @@
 #pragma once
 // TOTAL: a parent's total that the layout marks as the sum of its children's fields (the totals the
 // way back regenerates: C100 from its C190, H005 from its H010) against that sum.
-#include "Validacao.Contexto.h"
+#include "validacao/Validacao.Contexto.h"
 
 #include <string>
 #include <unordered_map>

@@ -1,11 +1,11 @@
-#include "Validacao.h"
+#include "validacao/Validacao.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
-#include "SPED.Efd.Tipo.h"
-#include "SPED.Efd.Txt.Versao.h"
-#include "Validacao.Contexto.h"
-#include "Validacao.Leitura.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
+#include "sped/SPED.Efd.Tipo.h"
+#include "sped/SPED.Efd.Txt.Versao.h"
+#include "validacao/Validacao.Contexto.h"
+#include "validacao/Validacao.Leitura.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 // The validator of SPED text files: every structural fault of a file, line by line, in one pass
 // that holds only what the rules need (counts per record type, the open records, the codes the
 // file defines, the running totals of the open parents), never the file.
-#include "SPED.Config.h"
-#include "Validacao.Achado.h"
+#include "config/SPED.Config.h"
+#include "validacao/Validacao.Achado.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,7 @@
-#include "Xml.XmlToExcel.Leitura.h"
+#include "xml/Xml.XmlToExcel.Leitura.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Erros.h"
 
 #include <pugixml.hpp>
 

@@ -2,9 +2,9 @@
 // The flattening phase of the XML import: each file's tree becomes rows of columns, driven only by
 // the layout. Array tags turn repeated elements into one row each, with the document's values
 // repeated on every row.
-#include "Comum.Conversao.h"
-#include "Xml.Config.Model.h"
-#include "Xml.XmlToExcel.Linhas.h"
+#include "app/Comum.Conversao.h"
+#include "config/Xml.Config.Model.h"
+#include "xml/Xml.XmlToExcel.Linhas.h"
 
 #include <cstddef>
 #include <cstdint>

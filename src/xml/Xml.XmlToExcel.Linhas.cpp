@@ -1,4 +1,4 @@
-#include "Xml.XmlToExcel.Linhas.h"
+#include "xml/Xml.XmlToExcel.Linhas.h"
 
 namespace corvane {
 

@@ -1,6 +1,6 @@
-#include "Xml.XmlToExcel.Planilha.h"
+#include "xml/Xml.XmlToExcel.Planilha.h"
 
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <algorithm>
 

@@ -1,12 +1,12 @@
-#include "Xml.XmlToExcel.h"
+#include "xml/Xml.XmlToExcel.h"
 
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
-#include "Comum.Mensagens.h"
-#include "Comum.Regional.h"
-#include "Planilha.Comum.h"
-#include "Xml.XmlToExcel.Leitura.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
+#include "app/Comum.Mensagens.h"
+#include "app/Comum.Regional.h"
+#include "spreadsheet/Planilha.Comum.h"
+#include "xml/Xml.XmlToExcel.Leitura.h"
+#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 

@@ -1,11 +1,11 @@
 // The account controllers' own checks, which answer before any request: the service is pointed at a
 // closed port, so a request made by mistake would fail and show in the result.
-#include "Control.Cadastro.h"
-#include "Control.Cliente.h"
-#include "Control.Principal.h"
-#include "Control.RedefinirSenha.h"
-#include "Model.Cliente.h"
-#include "Comum.Model.DadosCidade.h"
+#include "account/Control.Cadastro.h"
+#include "account/Control.Cliente.h"
+#include "aplicacao/Control.Principal.h"
+#include "account/Control.RedefinirSenha.h"
+#include "service/Model.Cliente.h"
+#include "service/Comum.Model.DadosCidade.h"
 #include "VariavelAmbiente.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The text cipher and the sealing built on it.
-#include "Comum.Crypt.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Crypt.h"
+#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "VariavelAmbiente.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

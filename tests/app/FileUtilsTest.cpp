@@ -1,6 +1,6 @@
 // The file-open dialog wrapper.
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 

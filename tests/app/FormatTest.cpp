@@ -1,5 +1,5 @@
 // Input masks and value formatting.
-#include "Comum.Format.h"
+#include "app/Comum.Format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Validators, identifiers, the version text and the log.
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The message dialogs and the yes/no confirmation, through the installed port.
-#include "Comum.Mensagens.h"
+#include "app/Comum.Mensagens.h"
 #include "InterfaceRoteirizada.h"
 
 #include <gtest/gtest.h>

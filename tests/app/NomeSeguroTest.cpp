@@ -1,6 +1,6 @@
 // File names made from data: only safe characters, and never a path outside the chosen folder.
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 
 #include <gtest/gtest.h>
 

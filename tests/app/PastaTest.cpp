@@ -1,7 +1,7 @@
 // Folder choice before saving a workbook, and the write-permission probe.
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // pt-BR number forms with thousands grouping; the fiscal documents' ISO dates.
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 
 #include <gtest/gtest.h>
 

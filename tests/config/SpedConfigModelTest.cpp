@@ -1,5 +1,5 @@
 // The SPED layout model: key matching, defaults, wrong JSON types and deep copies.
-#include "SPED.Config.Model.h"
+#include "config/SPED.Config.Model.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 // The SPED layout loader: the sealed Data/Config.ini, the developer copy, kind selection, failures.
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 #include "VariavelAmbiente.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

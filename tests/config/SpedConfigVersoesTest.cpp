@@ -1,7 +1,7 @@
 // Layout versions in the model: how a document states them, which version a file gets by code or
 // period, the form of a record in a version, and the columns of several forms together.
-#include "SPED.Config.Model.h"
-#include "SPED.Config.Versoes.h"
+#include "config/SPED.Config.Model.h"
+#include "config/SPED.Config.Versoes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,11 +1,11 @@
 // The XML layout loader: the sealed Data/Config2.ini, the developer copy, the choice of the layout
 // of one kind and the copies it hands out.
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "Xml.Config.h"
-#include "uFuncoesUteis.h"
+#include "config/Xml.Config.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The XML layout model: defaults of the four readers, attribute kinds, failures while reading the
 // layouts, and deep copies.
-#include "Comum.Erros.h"
-#include "Xml.Config.Model.h"
+#include "app/Comum.Erros.h"
+#include "config/Xml.Config.Model.h"
 
 #include <gtest/gtest.h>
 

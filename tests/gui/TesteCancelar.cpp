@@ -3,7 +3,7 @@
 // before they stop one; and the worker never reaches the user-interface port.
 #include "MenuLateral.h"
 #include "PastaTemporaria.h"
-#include "SPED.Efd.Txt.h"
+#include "sped/SPED.Efd.Txt.h"
 #include "TesteGui.h"
 #include "VariavelAmbiente.h"
 

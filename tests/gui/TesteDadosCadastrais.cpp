@@ -1,6 +1,6 @@
 // The customer-data page: the stored record shown with its masks, "Atualizar" through the
 // runner under the overlay, and "Sair da conta".
-#include "Comum.RestUtils.h"
+#include "service/Comum.RestUtils.h"
 #include "Loading.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.Conta.h"

@@ -1,8 +1,8 @@
 // Qt's own dialogs in Portuguese, and the file dialogs opening where their page's user left them,
 // session after session, from the user's settings.
 #include "Comum.Idioma.h"
-#include "Comum.InterfaceQt.h"
-#include "Comum.PastasLembradas.h"
+#include "qt/Comum.InterfaceQt.h"
+#include "qt/Comum.PastasLembradas.h"
 #include "TesteGui.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // names what it wrote and opens it on request, with its warnings in the details; a failed one shows
 // its error and clears the status area; a file of another kind is refused before any conversion;
 // files dropped on the window are converted by their kind.
-#include "Comum.InterfaceQt.h"
+#include "qt/Comum.InterfaceQt.h"
 #include "PastaTemporaria.h"
 #include "TesteGui.h"
 #include "uMenuPrincipal.h"

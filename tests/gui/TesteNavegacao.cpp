@@ -1,7 +1,7 @@
 // Pages, side menu, top bar, minimising and dragging the main window.
 #include "MenuLateral.h"
 #include "TesteGui.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 #include "uMenuPrincipal.h"
 
 #include <QRegularExpression>

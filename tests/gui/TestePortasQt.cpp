@@ -2,8 +2,8 @@
 // text the core asks for, the confirmation's answers, the file filter, and the
 // masked edit boxes.
 #include "Comum.FormatQt.h"
-#include "Comum.InterfaceQt.h"
-#include "Comum.Mensagens.h"
+#include "qt/Comum.InterfaceQt.h"
+#include "app/Comum.Mensagens.h"
 #include "TesteGui.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The background runner: every way a run can end gives exactly one outcome
 // dialog (or none), the overlay goes, errors reach the log, and the runner
 // outlives its caller's reference.
-#include "Comum.Erros.h"
-#include "Comum.RestUtils.h"
+#include "app/Comum.Erros.h"
+#include "service/Comum.RestUtils.h"
 #include "Comum.ThreadUtils.h"
 #include "TesteGui.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <QTest>
 #include <QThread>

@@ -3,7 +3,7 @@
 // workbook dropped on the page is refused by name. No call of the port from the worker.
 #include "MenuLateral.h"
 #include "Pagina.Validar.h"
-#include "Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Leitor.h"
 #include "TesteGui.h"
 
 #include <QLabel>

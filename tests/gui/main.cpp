@@ -1,7 +1,7 @@
 // The window tests: each class runs as its own CTest test ("test_gui
 // NomeDaClasse"), on Qt's offscreen platform so that no display is needed.
 #include "TesteGui.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <QApplication>
 #include <QTest>

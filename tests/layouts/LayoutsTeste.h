@@ -1,7 +1,7 @@
 #pragma once
 // What the layout tests share: the repository's layout documents and official tables, and the
 // decisions the project took on top of those tables, written down once more as expectations.
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <filesystem>
 #include <map>

@@ -3,7 +3,7 @@
 // a date that is not a date, an amount with more decimals than its column keeps).
 #include "LayoutsTeste.h"
 
-#include "Comum.Regional.h"
+#include "app/Comum.Regional.h"
 #include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>

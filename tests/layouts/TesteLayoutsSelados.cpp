@@ -2,7 +2,7 @@
 // to the committed documents and load through the program's own loaders and the command line.
 #include "LayoutsTeste.h"
 
-#include "Comum.Plataforma.h"
+#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
@@ -13,7 +13,7 @@
 #include <memory>
 
 #if __has_include("Xml.Config.h")
-#include "Xml.Config.h"
+#include "config/Xml.Config.h"
 #define CORVANE_TEM_CARREGADOR_XML 1
 #endif
 

@@ -1,8 +1,8 @@
 // The one-pass sheet reader on the XML forms other programs write: the rows it streams carry the
 // same values the block reader gives, and XML it cannot trust is refused naming the file.
 #include "ApoioPlanilhas.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>

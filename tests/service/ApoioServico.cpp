@@ -1,6 +1,6 @@
 #include "ApoioServico.h"
 
-#include "Dao.ClienteApi.h"
+#include "service/Dao.ClienteApi.h"
 
 #include <stdexcept>
 

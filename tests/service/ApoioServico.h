@@ -2,7 +2,7 @@
 // What the service tests share: valid CPFs, sign-up records and a program folder pointed at a
 // running stand-in.
 #include "InterfaceRoteirizada.h"
-#include "Model.Cliente.h"
+#include "service/Model.Cliente.h"
 #include "PastaTemporaria.h"
 #include "ServicoTeste.h"
 #include "VariavelAmbiente.h"

@@ -1,6 +1,6 @@
 #include "ClienteBruto.h"
 
-#include "Model.Cliente.h"
+#include "service/Model.Cliente.h"
 
 #include <curl/curl.h>
 #include <nlohmann/json.hpp>

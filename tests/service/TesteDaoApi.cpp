@@ -1,9 +1,9 @@
 // The envelope readers, the Authorization value, the settings and how the builder lays out a URL.
-#include "Comum.Erros.h"
-#include "Comum.RestUtils.h"
+#include "app/Comum.Erros.h"
+#include "service/Comum.RestUtils.h"
 #include "VariavelAmbiente.h"
-#include "uApi.DaoApi.h"
-#include "uApiConfig.h"
+#include "service/uApi.DaoApi.h"
+#include "service/uApiConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The service's records: JSON forms, key matching, dates, sealing, and the name and phone helpers.
-#include "Comum.Erros.h"
-#include "Model.Cliente.h"
-#include "Model.Configuracoes.h"
-#include "Model.Produto.h"
+#include "app/Comum.Erros.h"
+#include "service/Model.Cliente.h"
+#include "service/Model.Configuracoes.h"
+#include "service/Model.Produto.h"
 #include "VariavelAmbiente.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 // The stand-in's own care of its data: a kill in the middle of writes leaves a sound database,
 // and no password or password digest is ever stored or logged in the clear.
 #include "ApoioServico.h"
-#include "Dao.ClienteApi.h"
-#include "uFuncoesUteis.h"
+#include "service/Dao.ClienteApi.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,14 +1,14 @@
 // The client against the stand-in over HTTPS on loopback: sign-up, login check, recovery,
 // address, the configuration refresh and the CEP lookup.
 #include "ApoioServico.h"
-#include "Config.RegistroConfig.h"
-#include "Control.Principal.h"
-#include "Dao.ClienteApi.h"
-#include "Dao.ConfiguracoesApi.h"
-#include "Dao.ProdutoApi.h"
-#include "SPED.Config.h"
-#include "Xml.Config.h"
-#include "uFuncoesUteis.h"
+#include "aplicacao/Config.RegistroConfig.h"
+#include "aplicacao/Control.Principal.h"
+#include "service/Dao.ClienteApi.h"
+#include "service/Dao.ConfiguracoesApi.h"
+#include "service/Dao.ProdutoApi.h"
+#include "config/SPED.Config.h"
+#include "config/Xml.Config.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

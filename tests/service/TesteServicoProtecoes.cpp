@@ -4,8 +4,8 @@
 // that lead out of releases/.
 #include "ApoioServico.h"
 #include "ClienteBruto.h"
-#include "Dao.ClienteApi.h"
-#include "uFuncoesUteis.h"
+#include "service/Dao.ClienteApi.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

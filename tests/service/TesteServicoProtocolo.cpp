@@ -2,10 +2,10 @@
 // envelope errors, certificates and credentials refused, bad requests, and the mailed codes'
 // limits (expired, used, tried too often).
 #include "ApoioServico.h"
-#include "Comum.Erros.h"
-#include "Dao.ClienteApi.h"
-#include "Dao.ConfiguracoesApi.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Erros.h"
+#include "service/Dao.ClienteApi.h"
+#include "service/Dao.ConfiguracoesApi.h"
+#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>

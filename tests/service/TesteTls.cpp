@@ -1,6 +1,6 @@
 // The one HTTPS set-up of the service client and the updater: the system's certificates stay trusted
 // when ArquivoCA adds its own.
-#include "Comum.Tls.h"
+#include "service/Comum.Tls.h"
 
 #include "PastaTemporaria.h"
 #include "ServidorHttps.h"

@@ -1,11 +1,11 @@
 // Workbook → SPED text against an in-memory workbook and small layouts written here.
 #include "TestEfdExcelApoio.h"
 
-#include "Comum.Codificacao.h"
+#include "app/Comum.Codificacao.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "SPED.Efd.Excel.Escrita.h"
-#include "SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Excel.Escrita.h"
+#include "sped/SPED.Efd.Excel.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // sample files and on synthetic files of the current layout of each kind.
 #include "../../bench/GeradorSped.h"
 
-#include "Comum.Codificacao.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Codificacao.h"
+#include "app/Comum.Regional.h"
 #include "PastaTemporaria.h"
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Efd.Txt.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Txt.h"
 #include "TestEfdIdaEVoltaApoio.h"
 #include "TestEfdTxtApoio.h"
 

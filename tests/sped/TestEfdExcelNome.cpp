@@ -1,5 +1,5 @@
 // The names of the text files the way back writes, per kind, from the opening record's fields.
-#include "SPED.Efd.Excel.Nome.h"
+#include "sped/SPED.Efd.Excel.Nome.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 // The real pieces of both ways for the round-trip tests: the committed default layouts, a text
 // import into a workbook file and the way back into text files.
-#include "SPED.Config.h"
-#include "SPED.Efd.Excel.h"
-#include "SPED.Efd.Txt.h"
+#include "config/SPED.Config.h"
+#include "sped/SPED.Efd.Excel.h"
+#include "sped/SPED.Efd.Txt.h"
 
 #include <filesystem>
 #include <stdexcept>

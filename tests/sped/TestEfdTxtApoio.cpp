@@ -1,6 +1,6 @@
 #include "TestEfdTxtApoio.h"
 
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <array>
 #include <cstdio>

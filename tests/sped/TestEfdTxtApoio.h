@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the SPED text → workbook tests: a workbook kept in memory, the test layouts, and a
 // way to run one import with both.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "SPED.Efd.Txt.h"
+#include "sped/SPED.Efd.Txt.h"
 
 #include <nlohmann/json.hpp>
 

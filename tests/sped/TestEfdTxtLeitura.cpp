@@ -1,7 +1,7 @@
 // Reading SPED text into per-record-type rows: parents, identification, runs, padding, rich text.
 #include "TestEfdTxtApoio.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <gtest/gtest.h>
 

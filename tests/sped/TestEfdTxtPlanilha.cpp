@@ -1,8 +1,8 @@
 // From the collected rows to the workbook: sheets, blocks, split, formats, values, saving.
 #include "TestEfdTxtApoio.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Regional.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 #include "VariavelAmbiente.h"
 
 #include <gtest/gtest.h>

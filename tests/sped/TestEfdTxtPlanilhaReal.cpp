@@ -3,7 +3,7 @@
 // run against the memory workbook.
 #include "TestEfdTxtApoio.h"
 
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Files of older layout versions, and of several versions in one import: each value under its own
 // header, and each file back at its own version's field count. The fixtures are written from the
 // guides' field lists and the change tables (tests/sped/fixtures/versoes).
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include "PastaTemporaria.h"
 #include "TestEfdIdaEVoltaApoio.h"
 #include "TestEfdTxtApoio.h"

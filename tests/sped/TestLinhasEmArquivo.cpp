@@ -1,7 +1,7 @@
 // Lines read from a file piece by piece, and the lists of lines kept in a file while the text
 // import runs: whatever the piece size, the same lines in the same order.
-#include "SPED.Efd.Txt.Blocos.h"
-#include "SPED.Linha.h"
+#include "sped/SPED.Efd.Txt.Blocos.h"
+#include "sped/SPED.Linha.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the workbook tests: the independent readers (openpyxl through
 // tests/support/planilha_para_json.py, LibreOffice headless) and small shell runs.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,9 @@
 // The package splice alone: a part written as head, separately deflated body and tail reads back
 // whole (CRC included), and the shared strings are declared in the parts that list them.
 #include "PastaTemporaria.h"
-#include "Planilha.Emenda.h"
+#include "spreadsheet/Planilha.Emenda.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Writing workbooks: formats and values as an independent reader sees them, saving with its one
 // retry in another folder, and the misuses that must fail instead of losing data.
 #include "ApoioPlanilhas.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"

@@ -1,9 +1,9 @@
 // A workbook written the way the importers write theirs (formats per column range, then rows in
 // blocks of 100), read back by an independent reader (openpyxl) and by our own reader.
 #include "ApoioPlanilhas.h"
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
-#include "Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Leitor.h"
 
 #include <gtest/gtest.h>
 

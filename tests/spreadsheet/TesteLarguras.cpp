@@ -1,5 +1,5 @@
 // Column widths: how wide a value looks under its format, alone, without writing a workbook.
-#include "Planilha.Larguras.h"
+#include "spreadsheet/Planilha.Larguras.h"
 
 #include <gtest/gtest.h>
 

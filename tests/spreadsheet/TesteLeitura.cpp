@@ -1,10 +1,10 @@
 // Reading workbooks that other programs wrote: openpyxl from scratch, a hand-made package with
 // the format's less common forms, long sheets read in blocks, and broken files.
 #include "ApoioPlanilhas.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
-#include "Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Leitor.h"
 
 #include <gtest/gtest.h>
 

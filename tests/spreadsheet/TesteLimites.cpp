@@ -2,8 +2,8 @@
 // a cell's text, the shared strings and a part's inflated size have limits, and a number that is
 // not finite is refused. Every refusal names the file.
 #include "ApoioPlanilhas.h"
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // in many buffers, read back by our reader and by openpyxl. Plus the package writer alone, checked
 // by libzip.
 #include "ApoioPlanilhas.h"
-#include "Comum.ExcelUtils.h"
-#include "Planilha.Leitor.h"
-#include "Planilha.Zip.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.Zip.h"
 #include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The package our writer makes, part by part, where readers other than ours are strict: every cell
 // with its reference, texts in a shared strings part (counts right, repeated texts reused, parts a
 // streaming reader needs placed before the sheets), sheet names quoted in the defined names.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
-#include "Planilha.Leitor.h"
-#include "Planilha.NomesDefinidos.h"
+#include "spreadsheet/Planilha.Leitor.h"
+#include "spreadsheet/Planilha.NomesDefinidos.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // and what it leaves out.
 #include "ApoioPlanilhas.h"
 #include "PastaTemporaria.h"
-#include "Planilha.EstilosXlsx.h"
-#include "Planilha.LivroXlsx.h"
-#include "Planilha.RelacoesXlsx.h"
-#include "Planilha.TextosXlsx.h"
+#include "spreadsheet/Planilha.EstilosXlsx.h"
+#include "spreadsheet/Planilha.LivroXlsx.h"
+#include "spreadsheet/Planilha.RelacoesXlsx.h"
+#include "spreadsheet/Planilha.TextosXlsx.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <gtest/gtest.h>
 

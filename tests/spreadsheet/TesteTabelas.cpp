@@ -1,8 +1,8 @@
 // The pure pieces of the workbook bridge: column letters, number formats by type, addresses,
 // date serials and date-format detection.
-#include "Comum.Erros.h"
-#include "Comum.ExcelUtils.h"
-#include "Planilha.Comum.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "spreadsheet/Planilha.Comum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The reader's store of shared strings: every item reads back as added, whatever its length,
 // across the blocks texts are packed in and the pieces their places are kept in.
-#include "Planilha.TextosCompartilhados.h"
+#include "spreadsheet/Planilha.TextosCompartilhados.h"
 
 #include <gtest/gtest.h>
 

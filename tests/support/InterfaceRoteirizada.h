@@ -1,7 +1,7 @@
 #pragma once
 // A scripted user-interface port for tests: answers come from queues set up by the test, and
 // everything shown is recorded.
-#include "Comum.InterfaceUsuario.h"
+#include "app/Comum.InterfaceUsuario.h"
 
 #include <atomic>
 #include <deque>

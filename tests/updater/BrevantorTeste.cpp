@@ -1,6 +1,6 @@
 #include "BrevantorTeste.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include "Service.Brevantor.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 // own, the question, and Brevantor started with the link as its one argument.
 #include "ArquivoZip.h"
 #include "BrevantorTeste.h"
-#include "Control.Principal.h"
-#include "uFuncoesUteis.h"
+#include "aplicacao/Control.Principal.h"
+#include "app/uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,7 +1,7 @@
 #include "ApoioValidacao.h"
 
 #include "PastaTemporaria.h"
-#include "SPED.Config.h"
+#include "config/SPED.Config.h"
 
 #include <algorithm>
 

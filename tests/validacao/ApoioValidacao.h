@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the validator's tests: the project's layouts, a fixture's lines to mutate, and a run
 // that collects the findings.
-#include "Validacao.h"
+#include "validacao/Validacao.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
 // What the window and the command line rely on: the finding's fields, several files of different
 // kinds in one run, stopping a run, the errors of the edges, and the summary line both show.
 #include "ApoioValidacao.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>

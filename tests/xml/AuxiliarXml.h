@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the XML import tests: layouts from JSON text, rows as compact text, recorded progress.
-#include "Comum.InterfaceUsuario.h"
-#include "Xml.Config.Model.h"
-#include "Xml.XmlToExcel.Linhas.h"
+#include "app/Comum.InterfaceUsuario.h"
+#include "config/Xml.Config.Model.h"
+#include "xml/Xml.XmlToExcel.Linhas.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ExcelMemoria.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #pragma once
 // A workbook component that keeps everything in memory and records what it was asked to do.
-#include "Comum.ExcelUtils.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <map>
 #include <string>

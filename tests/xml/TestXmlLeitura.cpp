@@ -1,10 +1,10 @@
 // Flattening XML documents by layout: rows per array occurrence, document values on every row,
 // missing elements, sub-tag references, namespace prefixes, and files that are empty or broken.
 #include "AuxiliarXml.h"
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "Xml.XmlToExcel.Leitura.h"
+#include "xml/Xml.XmlToExcel.Leitura.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "AuxiliarXml.h"
 #include "ExcelMemoria.h"
 #include "InterfaceRoteirizada.h"
-#include "Xml.XmlToExcel.Planilha.h"
+#include "xml/Xml.XmlToExcel.Planilha.h"
 
 #include <gtest/gtest.h>
 

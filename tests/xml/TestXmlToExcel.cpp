@@ -1,12 +1,12 @@
 // The XML import as the window runs it: file choice, layout, flattening, workbook name and folder,
 // and the ways it ends without a workbook.
 #include "AuxiliarXml.h"
-#include "Comum.Erros.h"
-#include "Comum.FileUtils.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 #include "ExcelMemoria.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "Xml.XmlToExcel.h"
+#include "xml/Xml.XmlToExcel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Servico.Banco.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <sqlite3.h>
 

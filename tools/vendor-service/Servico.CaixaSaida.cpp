@@ -1,7 +1,7 @@
 #include "Servico.CaixaSaida.h"
 
-#include "Comum.Plataforma.h"
-#include "uFuncoesUteis.h"
+#include "app/Comum.Plataforma.h"
+#include "app/uFuncoesUteis.h"
 
 #include <chrono>
 #include <cstdio>

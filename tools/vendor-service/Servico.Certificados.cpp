@@ -1,7 +1,7 @@
 #include "Servico.Certificados.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

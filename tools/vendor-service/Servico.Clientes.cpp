@@ -2,11 +2,11 @@
 // configured key; passwords exist here only as PBKDF2 derivations of their MD5 digest.
 #include "Servico.h"
 
-#include "Model.Cliente.h"
+#include "service/Model.Cliente.h"
 #include "Servico.CaixaSaida.h"
 #include "Servico.Seguranca.h"
-#include "uApiConfig.h"
-#include "uFuncoesUteis.h"
+#include "service/uApiConfig.h"
+#include "app/uFuncoesUteis.h"
 
 #include <httplib.h>
 

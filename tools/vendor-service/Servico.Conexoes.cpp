@@ -1,6 +1,6 @@
 #include "Servico.Conexoes.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <openssl/ssl.h>
 

@@ -1,11 +1,11 @@
 #include "Servico.Configuracao.h"
 
-#include "Comum.Ambiente.h"
-#include "Comum.Erros.h"
-#include "Comum.Json.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Json.h"
+#include "app/Comum.Plataforma.h"
 #include "Servico.Seguranca.h"
-#include "uFuncoesUteis.h"
+#include "app/uFuncoesUteis.h"
 
 #include <fstream>
 #include <map>

@@ -1,10 +1,10 @@
 #include "Servico.h"
 
-#include "Comum.Erros.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "Servico.Certificados.h"
-#include "uApiConfig.h"
-#include "uFuncoesUteis.h"
+#include "service/uApiConfig.h"
+#include "app/uFuncoesUteis.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>

@@ -1,6 +1,6 @@
 #include "Servico.Seguranca.h"
 
-#include "Comum.Erros.h"
+#include "app/Comum.Erros.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

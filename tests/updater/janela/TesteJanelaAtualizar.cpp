@@ -1,7 +1,7 @@
 // The updater's window on the offscreen platform: its look, the link it takes from the command line,
 // and the run from a release served over HTTPS to the main program started again.
 #include "ArquivoZip.h"
-#include "Comum.Plataforma.h"
+#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "ServidorHttps.h"
