@@ -4,8 +4,8 @@
 //   bench-cruzar [--documentos 10000,100000] [--pasta /tmp/bench-cruzar] [--layout layouts/sped-layouts.json]
 // Of the documents, 1 in 100 is only in the XML, 1 in 100 only in the EFD, 1 in 20 differs in its value
 // and ICMS base (two divergences), and 1 in 10 is a CT-e; the rest agree.
-#include "cruzamento/Cruzamento.h"
 #include "config/SPED.Config.h"
+#include "cruzamento/Cruzamento.h"
 
 #include <chrono>
 #include <cstdio>

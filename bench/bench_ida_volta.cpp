@@ -297,8 +297,8 @@ int main(int argc, char** argv)
         std::printf("%-24s %9s %11s %12s %15s %12s\n", "etapa", "segundos", "M células/s", "pico RSS MB",
                     "× referência", "planilha MB");
         std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12.2f\n", "texto→planilha", medidaSintetico.Ida,
-                    mCelulas / medidaSintetico.Ida, medidaSintetico.PicoIda, mCelulas / medidaSintetico.Ida / referenciaMcs,
-                    medidaSintetico.MbPlanilha);
+                    mCelulas / medidaSintetico.Ida, medidaSintetico.PicoIda,
+                    mCelulas / medidaSintetico.Ida / referenciaMcs, medidaSintetico.MbPlanilha);
         std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12.2f\n", "  referência", referencia.Ida, referenciaMcs,
                     referencia.PicoIda, 1.0, referencia.MbPlanilha);
         std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "planilha→texto", medidaSintetico.Volta,
@@ -306,10 +306,11 @@ int main(int argc, char** argv)
                     mCelulas / medidaSintetico.Volta / referenciaMcs, "");
         const double xmlMcs = xml.Celulas / 1e6 / xml.Segundos;
         const double xmlReferenciaMcs = xmlReferencia.Celulas / 1e6 / xmlReferencia.Segundos;
-        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", ("XML→planilha (" + std::to_string(xml.Documentos) + " NF-e)").c_str(),
-                    xml.Segundos, xmlMcs, xml.Pico, xmlMcs / xmlReferenciaMcs, "");
-        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "  referência", xmlReferencia.Segundos,
-                    xmlReferenciaMcs, xmlReferencia.Pico, 1.0, "");
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n",
+                    ("XML→planilha (" + std::to_string(xml.Documentos) + " NF-e)").c_str(), xml.Segundos, xmlMcs,
+                    xml.Pico, xmlMcs / xmlReferenciaMcs, "");
+        std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n", "  referência", xmlReferencia.Segundos, xmlReferenciaMcs,
+                    xmlReferencia.Pico, 1.0, "");
         std::printf("%-24s %9.2f %11.2f %12.1f %15.2f %12s\n",
                     ("XML→planilha (" + std::to_string(xmlQuadruplo.Documentos) + " NF-e)").c_str(),
                     xmlQuadruplo.Segundos, xmlQuadruplo.Celulas / 1e6 / xmlQuadruplo.Segundos, xmlQuadruplo.Pico,
@@ -327,7 +328,8 @@ int main(int argc, char** argv)
         meta("planilha <= 1,5 × a da referência", razaoTamanho <= 1.5);
         meta("texto→planilha: pico <= 64 MB", medidaSintetico.PicoIda <= 64);
         meta("planilha→texto >= 4 M células/s", mCelulas / medidaSintetico.Volta >= 4);
-        meta("planilha→texto: pico <= tamanho do texto escrito", medidaSintetico.PicoVolta <= medidaSintetico.MbTextoGerado);
+        meta("planilha→texto: pico <= tamanho do texto escrito",
+             medidaSintetico.PicoVolta <= medidaSintetico.MbTextoGerado);
         meta("XML→planilha >= 2 M células/s", xmlMcs >= 2);
         // The peak may move by a few MB with the heap's layout, never with the number of documents.
         meta("XML→planilha: pico com 4× os documentos <= pico + 8 MB", xmlQuadruplo.Pico <= xml.Pico + 8);

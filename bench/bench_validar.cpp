@@ -61,7 +61,8 @@ void gerar(const TEfdConfiguracoes& aLayout, double aMb, const fs::path& aArquiv
         std::ofstream arquivo(aArquivo, std::ios::binary);
         gerador::TGeradorSped(aLayout, parametros).gerar(arquivo);
     }
-    parametros.Escala = std::max<int64_t>(1, static_cast<int64_t>(aMb * 1024 * 1024 / static_cast<double>(fs::file_size(aArquivo))));
+    parametros.Escala =
+        std::max<int64_t>(1, static_cast<int64_t>(aMb * 1024 * 1024 / static_cast<double>(fs::file_size(aArquivo))));
     std::ofstream arquivo(aArquivo, std::ios::binary | std::ios::trunc);
     gerador::TGeradorSped(aLayout, parametros).gerar(arquivo);
 }
@@ -126,7 +127,8 @@ int main(int argc, char** argv)
         auto interface = std::make_shared<TInterfaceBench>();
         instalarInterfaceUsuario(interface);
 
-        const fs::path pasta = fs::temp_directory_path() / ("corvane-bench-validar-" + std::to_string(std::random_device{}()));
+        const fs::path pasta =
+            fs::temp_directory_path() / ("corvane-bench-validar-" + std::to_string(std::random_device{}()));
         fs::create_directories(pasta);
         struct TLimpar {
             fs::path Pasta;
@@ -138,7 +140,9 @@ int main(int argc, char** argv)
         const fs::path quadruplo = pasta / "sintetico4.txt";
         gerar(*layout, mb, arquivo);
         gerar(*layout, 4 * mb, quadruplo);
-        const auto tamanho = [](const fs::path& aArquivo) { return static_cast<double>(fs::file_size(aArquivo)) / (1024.0 * 1024.0); };
+        const auto tamanho = [](const fs::path& aArquivo) {
+            return static_cast<double>(fs::file_size(aArquivo)) / (1024.0 * 1024.0);
+        };
 
         const TMedida validacao = medirValidacao(arquivo, opcoesValidacao);
         const TMedida importacao = medirImportacao(arquivo, tipoTxt, fontes, *interface, validacao.Linhas);

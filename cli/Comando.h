@@ -1,7 +1,7 @@
 #pragma once
 // Subcommands register themselves; main() builds the command line from the registry.
-#include "app/Comum.Conversao.h"
 #include "InterfaceTerminal.h"
+#include "app/Comum.Conversao.h"
 
 #include <CLI/CLI.hpp>
 

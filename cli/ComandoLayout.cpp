@@ -1,11 +1,11 @@
 // corvane-cli layout: seals a layout document into the form of Data/Config.ini, opens a sealed file
 // back to its clear text, and lists the record types of one SPED kind.
 #include "Comando.h"
+#include "TipoSped.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Plataforma.h"
-#include "config/SPED.Config.h"
-#include "TipoSped.h"
 #include "app/uFuncoesUteis.h"
+#include "config/SPED.Config.h"
 
 #include <nlohmann/json.hpp>
 
@@ -30,7 +30,7 @@ void exigirObjetoJson(const std::string& aTexto, const std::string& aCaminho)
         documento = nlohmann::json::parse(aTexto);
     } catch (const nlohmann::json::parse_error& erro) {
         throw ELayout("O arquivo \"" + aCaminho + "\" não contém um documento JSON válido (erro no byte " +
-                       std::to_string(erro.byte) + ").");
+                      std::to_string(erro.byte) + ").");
     }
     if (!documento.is_object())
         throw ELayout("O arquivo \"" + aCaminho + "\" não contém um objeto JSON.");
@@ -93,14 +93,12 @@ void registrar(CLI::App& aApp, TContextoCli&)
     cmdSelar->callback([opcoes] { selar(*opcoes); });
 
     auto* cmdAbrir = layout->add_subcommand("abrir", "Mostra ou grava o texto claro de um arquivo criptografado");
-    cmdAbrir->add_option("arquivo", opcoes->Entrada, "Arquivo criptografado (ex.: Config.ini)")
-        ->required();
+    cmdAbrir->add_option("arquivo", opcoes->Entrada, "Arquivo criptografado (ex.: Config.ini)")->required();
     cmdAbrir->add_option("-o,--saida", opcoes->Saida, "Grava o texto claro neste arquivo em vez de mostrá-lo");
     cmdAbrir->callback([opcoes] { abrir(*opcoes); });
 
     auto* cmdListar = layout->add_subcommand("listar", "Lista os registros de um tipo de SPED na ordem do layout");
-    cmdListar->add_option("arquivo", opcoes->Entrada, "Arquivo criptografado ou layout JSON")
-        ->required();
+    cmdListar->add_option("arquivo", opcoes->Entrada, "Arquivo criptografado ou layout JSON")->required();
     cmdListar->add_option("-t,--tipo", opcoes->Tipo, "Tipo de SPED: efd-icms, efd-contrib, ecf ou ecd")
         ->required()
         ->check(CLI::IsMember(nomesTiposSped()));

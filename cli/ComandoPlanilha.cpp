@@ -1,10 +1,10 @@
 // corvane-cli planilha: a workbook's cells as text, one line per cell holding a value, for support
 // and for comparing readers: sheet, reference, type and value, tab-separated.
 #include "Comando.h"
+#include "TextoTabulado.h"
 #include "app/Comum.Erros.h"
 #include "spreadsheet/Planilha.Comum.h"
 #include "spreadsheet/Planilha.Leitor.h"
-#include "TextoTabulado.h"
 
 #include <charconv>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // corvane-cli txt2xlsx: SPED text files of one kind into one workbook, beside the first file, with
 // the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
+#include "TipoSped.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.FileUtils.h"
+#include "app/uFuncoesUteis.h"
 #include "config/SPED.Config.h"
 #include "sped/SPED.Efd.Txt.h"
-#include "TipoSped.h"
-#include "app/uFuncoesUteis.h"
 
 #include <nlohmann/json.hpp>
 
@@ -53,9 +53,8 @@ TFontesImportacao fontesComLayout(const std::string& aCaminho, TTipoConfig aTipo
 
 void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
 {
-    const TTipoConfig tipoConfig = tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Tipo.empty() ? aOpcoes.Arquivos
-                                                                                       : std::vector<std::string>{},
-                                                       false);
+    const TTipoConfig tipoConfig =
+        tipoSpedDaConversao(aOpcoes.Tipo, aOpcoes.Tipo.empty() ? aOpcoes.Arquivos : std::vector<std::string>{}, false);
     const TTipoImportacaoEfdTXT tipo = kTipos.at(tipoConfig);
     TFontesImportacao fontes =
         aOpcoes.Layout.empty() ? TFontesImportacao{} : fontesComLayout(aOpcoes.Layout, tipoConfig);
@@ -71,7 +70,8 @@ void executar(const TOpcoesTxt2Xlsx& aOpcoes, TContextoCli& aContexto)
                                   ? std::filesystem::absolute(aOpcoes.Arquivos.front()).parent_path().string()
                                   : aOpcoes.Saida;
     if (!temPermissaoPasta(pasta))
-        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta +
+                            "\"; indique outra pasta com --saida.");
 
     // The workbook goes to --saida, else beside the first file.
     const auto arquivos = arquivosEscolhidos(aOpcoes.Arquivos);
@@ -95,8 +95,7 @@ void registrar(CLI::App& aApp, TContextoCli& aContexto)
         ->add_option("-t,--tipo", opcoes->Tipo,
                      "Tipo do SPED: efd-icms, efd-contrib, ecf ou ecd (padrão: lido do registro 0000 dos arquivos)")
         ->transform(CLI::IsMember(nomesTiposSped(), CLI::ignore_case));
-    comando->add_option("-s,--saida", opcoes->Saida,
-                        "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
+    comando->add_option("-s,--saida", opcoes->Saida, "Pasta da planilha (padrão: a pasta do primeiro arquivo)");
     comando->add_option("-l,--layout", opcoes->Layout, "Layout SPED em JSON (texto claro) no lugar de Data/Config.ini")
         ->check(CLI::ExistingFile);
     comando->add_option("--versao-layout", opcoes->VersaoLayout,

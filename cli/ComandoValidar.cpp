@@ -2,13 +2,13 @@
 // (tab-separated: file, line, record, field, value, rule, severity, message), a summary on stderr,
 // and with --planilha the same findings as a workbook.
 #include "Comando.h"
-#include "app/Comum.Erros.h"
-#include "app/Comum.Regional.h"
 #include "TextoTabulado.h"
 #include "TipoSped.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
+#include "app/uFuncoesUteis.h"
 #include "validacao/Validacao.Planilha.h"
 #include "validacao/Validacao.h"
-#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 #include <iostream>
@@ -36,9 +36,9 @@ public:
         FLinha.clear();
         acrescentarTexto(FLinha, aAchado.Arquivo);
         FLinha += '\t' + std::to_string(aAchado.Linha) + '\t';
-        for (const std::string_view texto : {std::string_view(aAchado.Registro), std::string_view(aAchado.Campo),
-                                             std::string_view(aAchado.Valor), validacao::nomeRegra(aAchado.Regra),
-                                             validacao::nomeSeveridade(aAchado.Severidade)}) {
+        for (const std::string_view texto :
+             {std::string_view(aAchado.Registro), std::string_view(aAchado.Campo), std::string_view(aAchado.Valor),
+              validacao::nomeRegra(aAchado.Regra), validacao::nomeSeveridade(aAchado.Severidade)}) {
             acrescentarTexto(FLinha, texto);
             FLinha += '\t';
         }

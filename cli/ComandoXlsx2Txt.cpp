@@ -1,12 +1,12 @@
 // corvane-cli xlsx2txt: a workbook of the SPED import (edited or not) back into SPED text files, one
 // per source file it holds, with the sealed default layout of the kind or a plain one (--layout).
 #include "Comando.h"
+#include "TipoSped.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.FileUtils.h"
+#include "app/uFuncoesUteis.h"
 #include "config/SPED.Config.h"
 #include "sped/SPED.Efd.Excel.h"
-#include "TipoSped.h"
-#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 #include <iostream>
@@ -41,14 +41,14 @@ void executar(const TOpcoesXlsx2Txt& aOpcoes, TContextoCli& aContexto)
         const std::string json = lerArquivoTexto(aOpcoes.Layout);
         if (!TSpedConfig::NewDeTexto(tipoConfig, json)->GetConfig())
             throw ELayout("O arquivo de layout \"" + aOpcoes.Layout + "\" não contém o layout " +
-                           nomeTipoConfig(tipoConfig) + ".");
+                          nomeTipoConfig(tipoConfig) + ".");
         fontes.CarregarLayout = [json](TTipoConfig aTipo) { return TSpedConfig::NewDeTexto(aTipo, json); };
     }
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::absolute(aOpcoes.Planilha).parent_path().string() : aOpcoes.Saida;
     if (!std::filesystem::is_directory(pasta) || !temPermissaoPasta(pasta))
         throw EEntradaSaida("Não é possível gravar os arquivos SPED na pasta \"" + pasta +
-                       "\"; indique outra pasta com --saida.");
+                            "\"; indique outra pasta com --saida.");
 
     if (!aOpcoes.Tipo.empty())
         tipoSpedDaConversao(aOpcoes.Tipo, {aOpcoes.Planilha}, true);

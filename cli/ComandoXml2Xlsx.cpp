@@ -3,9 +3,9 @@
 #include "Comando.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.FileUtils.h"
+#include "app/uFuncoesUteis.h"
 #include "config/SPED.Config.h"
 #include "xml/Xml.XmlToExcel.h"
-#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -70,12 +70,14 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
     const std::string pasta =
         aOpcoes.Saida.empty() ? std::filesystem::path(arquivos.front()).parent_path().string() : aOpcoes.Saida;
     if (!temPermissaoPasta(pasta))
-        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta + "\"; indique outra pasta com --saida.");
+        throw EEntradaSaida("Não é possível gravar a planilha na pasta \"" + pasta +
+                            "\"; indique outra pasta com --saida.");
 
     TProgressoTerminal progresso(aContexto.Interface->Silencioso);
     TResultadoConversao resultado;
     try {
-        resultado = TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes)->converter(arquivos, TAndamento(&progresso, &progresso));
+        resultado =
+            TXmlToExel::New(kTipos.at(aOpcoes.Tipo), fontes)->converter(arquivos, TAndamento(&progresso, &progresso));
     } catch (...) {
         progresso.terminar();
         throw;
@@ -87,7 +89,8 @@ void executar(const TOpcoesXml2Xlsx& aOpcoes, TContextoCli& aContexto)
 void registrar(CLI::App& aApp, TContextoCli& aContexto)
 {
     auto opcoes = std::make_shared<TOpcoesXml2Xlsx>();
-    auto* comando = aApp.add_subcommand("xml2xlsx", "Converte documentos fiscais XML (NF-e, CT-e, NFS-e) em uma planilha");
+    auto* comando =
+        aApp.add_subcommand("xml2xlsx", "Converte documentos fiscais XML (NF-e, CT-e, NFS-e) em uma planilha");
     comando->add_option("-t,--tipo", opcoes->Tipo, "Tipo dos documentos: nfe, cte ou nfse")
         ->required()
         ->transform(CLI::IsMember({"nfe", "cte", "nfse"}, CLI::ignore_case));

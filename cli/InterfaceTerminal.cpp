@@ -165,11 +165,12 @@ void TProgressoTerminal::desenhar(bool aMudouEtapa)
     const std::string conteudo = FComAndamento ? FEtapa + "\n" + std::to_string(FFeitos) : FTexto;
     if (conteudo.empty() || conteudo == FLinhaDesenhada)
         return;
-    std::string linha =
-        FComAndamento ? linhaAndamento(FEtapa, FFeitos, FTotal, std::chrono::duration<double>(agora - FInicioEtapa).count())
-                      : FTexto;
+    std::string linha = FComAndamento ? linhaAndamento(FEtapa, FFeitos, FTotal,
+                                                       std::chrono::duration<double>(agora - FInicioEtapa).count())
+                                      : FTexto;
     if (FMaximo > 1)
-        linha = "(" + std::to_string(std::clamp<int64_t>(FValor, 0, FMaximo)) + "/" + std::to_string(FMaximo) + ") " + linha;
+        linha = "(" + std::to_string(std::clamp<int64_t>(FValor, 0, FMaximo)) + "/" + std::to_string(FMaximo) + ") " +
+                linha;
     if (FTerminal)
         std::cerr << "\r\033[K" << linha << std::flush;
     else

@@ -8,10 +8,18 @@ void acrescentarTexto(std::string& aLinha, std::string_view aTexto)
 {
     for (const char c : aTexto) {
         switch (c) {
-        case '\t': aLinha += "\\t"; break;
-        case '\n': aLinha += "\\n"; break;
-        case '\r': aLinha += "\\r"; break;
-        case '\\': aLinha += "\\\\"; break;
+        case '\t':
+            aLinha += "\\t";
+            break;
+        case '\n':
+            aLinha += "\\n";
+            break;
+        case '\r':
+            aLinha += "\\r";
+            break;
+        case '\\':
+            aLinha += "\\\\";
+            break;
         default:
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
                 char escape[8];

@@ -54,8 +54,8 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
             if (!aOpcao.empty())
                 continue;
             throw EDadosEntrada("Não foi possível reconhecer o tipo de SPED de \"" + entrada + "\" pelo registro 0000" +
-                           (aPlanilhas ? " da planilha \"0000\"" : std::string(" da primeira linha")) +
-                           "; informe --tipo.");
+                                (aPlanilhas ? " da planilha \"0000\"" : std::string(" da primeira linha")) +
+                                "; informe --tipo.");
         }
         tipos += "\n  " + entrada + ": " + nomeOpcao(*detectado);
         if (!tipo)
@@ -65,8 +65,8 @@ TTipoConfig tipoSpedDaConversao(const std::string& aOpcao, const std::vector<std
     }
     if (misturados)
         throw EDadosEntrada(aOpcao.empty()
-                           ? "Os arquivos são de tipos de SPED diferentes; converta um tipo por chamada:" + tipos
-                           : "Arquivos de outro tipo de SPED que --tipo " + aOpcao + ":" + tipos);
+                                ? "Os arquivos são de tipos de SPED diferentes; converta um tipo por chamada:" + tipos
+                                : "Arquivos de outro tipo de SPED que --tipo " + aOpcao + ":" + tipos);
     if (!tipo)
         throw EUso("Nenhum arquivo informado.");
     return *tipo;

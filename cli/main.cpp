@@ -1,9 +1,9 @@
 // corvane-cli: the conversions and layout tools of Corvane on the command line.
 #include "CodigoSaida.h"
 #include "Comando.h"
+#include "Interrupcao.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Mensagens.h"
-#include "Interrupcao.h"
 #include "app/uFuncoesUteis.h"
 
 #include <cstdio>
@@ -19,17 +19,18 @@ std::vector<TRegistrarComando>& comandosRegistrados()
 
 void adicionarOpcoesResposta(CLI::App& aComando, TContextoCli& aContexto)
 {
-    auto* sim = aComando.add_flag_callback("--sim", [&aContexto] { aContexto.Interface->RespostaPadrao = true; },
-                                           "Responde Sim a toda confirmação");
-    auto* nao = aComando.add_flag_callback("--nao", [&aContexto] { aContexto.Interface->RespostaPadrao = false; },
-                                           "Responde Não a toda confirmação");
+    auto* sim = aComando.add_flag_callback(
+        "--sim", [&aContexto] { aContexto.Interface->RespostaPadrao = true; }, "Responde Sim a toda confirmação");
+    auto* nao = aComando.add_flag_callback(
+        "--nao", [&aContexto] { aContexto.Interface->RespostaPadrao = false; }, "Responde Não a toda confirmação");
     sim->excludes(nao);
 }
 
 void adicionarOpcaoSilenciosa(CLI::App& aComando, TContextoCli& aContexto)
 {
-    aComando.add_flag_callback("-q,--quiet", [&aContexto] { aContexto.Interface->Silencioso = true; },
-                               "Mostra só os erros, os avisos e os caminhos gravados");
+    aComando.add_flag_callback(
+        "-q,--quiet", [&aContexto] { aContexto.Interface->Silencioso = true; },
+        "Mostra só os erros, os avisos e os caminhos gravados");
 }
 
 void concluirConversao(const TResultadoConversao& aResultado, TContextoCli& aContexto)
@@ -84,9 +85,8 @@ std::string mensagemUso(const CLI::App* aApp, const CLI::Error& aErro)
     const std::string nome = aErro.get_name();
     std::string texto;
     if (nome == "RequiredError")
-        texto = original.find("subcommand") != std::string::npos
-                    ? "Falta o subcomando."
-                    : "Falta um argumento obrigatório (" + original + ").";
+        texto = original.find("subcommand") != std::string::npos ? "Falta o subcomando."
+                                                                 : "Falta um argumento obrigatório (" + original + ").";
     else if (nome == "ExtrasError")
         texto = "Argumentos não esperados (" + original + ").";
     else if (nome == "ValidationError")

@@ -14,8 +14,7 @@ namespace {
 const std::filesystem::path& pastaTrabalho()
 {
     static const std::filesystem::path pasta = [] {
-        const auto caminho =
-            std::filesystem::temp_directory_path() / ("corvane-fuzz-" + std::to_string(::getpid()));
+        const auto caminho = std::filesystem::temp_directory_path() / ("corvane-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(caminho);
         std::atexit([] {
             std::error_code ignorado;

@@ -18,8 +18,8 @@ std::shared_ptr<ISpedConfig> layout(bool aMini)
 {
     static const auto padrao =
         TSpedConfig::NewDeTexto(TTipoConfig::configEfdICMS, fuzz::lerFonte("layouts/sped-layouts.json"));
-    static const auto mini = TSpedConfig::NewDeTexto(
-        TTipoConfig::configEfdICMS, fuzz::lerFonte("tests/sped/fixtures/xlsx/layout-mini.json"));
+    static const auto mini = TSpedConfig::NewDeTexto(TTipoConfig::configEfdICMS,
+                                                     fuzz::lerFonte("tests/sped/fixtures/xlsx/layout-mini.json"));
     return aMini ? mini : padrao;
 }
 

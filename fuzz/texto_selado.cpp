@@ -2,8 +2,8 @@
 // sealed file and unsealed as a text. A refusal (ECorvane) is an answer; anything else is a finding.
 #include "ApoioFuzz.h"
 #include "app/Comum.Erros.h"
-#include "config/SPED.Config.h"
 #include "app/uFuncoesUteis.h"
+#include "config/SPED.Config.h"
 
 using namespace corvane;
 

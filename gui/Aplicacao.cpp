@@ -1,8 +1,8 @@
 #include "Aplicacao.h"
 
 #include "Comum.Idioma.h"
-#include "app/Comum.Mensagens.h"
 #include "Comum.ThreadUtils.h"
+#include "app/Comum.Mensagens.h"
 
 namespace corvane::gui {
 

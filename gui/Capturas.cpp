@@ -3,15 +3,15 @@
 // writes a sample customer record into the program folder it runs in (CORVANE_HOME), and copies
 // there the samples the validation and cross-check pages are shown on (it runs at the sources' top).
 #include "Aplicacao.h"
-#include "qt/Comum.InterfaceQt.h"
-#include "app/Comum.Plataforma.h"
-#include "aplicacao/Config.Model.h"
 #include "Importacao.Resultado.h"
 #include "Loading.h"
 #include "MenuLateral.h"
 #include "Pagina.Cruzar.h"
 #include "Pagina.Validar.h"
+#include "aplicacao/Config.Model.h"
+#include "app/Comum.Plataforma.h"
 #include "app/uFuncoesUteis.h"
+#include "qt/Comum.InterfaceQt.h"
 #include "uMenuPrincipal.h"
 
 #include <QDir>
@@ -49,9 +49,8 @@ bool capturar(TfrmMenuPrincipal& aJanela, const QDir& aPasta, const QString& aNo
 // what the pages write lands there and never among the sources.
 std::string copiarExemplo(const std::string& aCaminho)
 {
-    const std::filesystem::path destino =
-        std::filesystem::path(qEnvironmentVariable("CORVANE_HOME").toStdString()) / "exemplos" /
-        std::filesystem::path(aCaminho).filename();
+    const std::filesystem::path destino = std::filesystem::path(qEnvironmentVariable("CORVANE_HOME").toStdString()) /
+                                          "exemplos" / std::filesystem::path(aCaminho).filename();
     std::filesystem::create_directories(destino.parent_path());
     std::filesystem::copy(aCaminho, destino,
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
@@ -125,8 +124,9 @@ int main(int argc, char** argv)
          [&] {
              janela.statusTxt.Layout->hide();
              TResultadoImportacao resultado;
-             resultado.Arquivos = {
-                 QDir(qEnvironmentVariable("CORVANE_HOME")).filePath("EFD_ICMS_11222333000181_20230101.xlsx").toStdString()};
+             resultado.Arquivos = {QDir(qEnvironmentVariable("CORVANE_HOME"))
+                                       .filePath("EFD_ICMS_11222333000181_20230101.xlsx")
+                                       .toStdString()};
              resultado.PlanilhasDivididas = {{"C170", "C170_2"}};
              resultado.Avisos = {"Registros com mais linhas do que cabem em uma planilha (1.000.000) continuam nas "
                                  "planilhas seguintes:\nC170: \"C170\" e \"C170_2\""};
@@ -144,7 +144,8 @@ int main(int argc, char** argv)
         {QStringLiteral("validar-sped"),
          [&] {
              janela.tcPrincipal->setCurrentWidget(janela.tabValidar);
-             janela.ExecutarValidacao({copiarExemplo("samples/sped/efd-icms-ipi/samueloliveira__efd_020_generated.txt")});
+             janela.ExecutarValidacao(
+                 {copiarExemplo("samples/sped/efd-icms-ipi/samueloliveira__efd_020_generated.txt")});
              aguardar(janela);
          }},
         {QStringLiteral("cruzar-xml-sped"),

@@ -1,8 +1,8 @@
 #include "Comum.ThreadUtils.h"
 
 #include "app/Comum.Mensagens.h"
-#include "service/Comum.RestUtils.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Comum.RestUtils.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -66,8 +66,7 @@ TPainel* criarPainelPagina(QWidget* aPagina)
     return painel;
 }
 
-QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical,
-                                 int aEspaco)
+QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical, int aEspaco)
 {
     TPainel* painel = criarPainelPagina(aPagina);
     auto* coluna = new QVBoxLayout(painel);

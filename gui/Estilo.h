@@ -55,8 +55,7 @@ QScrollArea* criarRolagem(QWidget* aConteudo, QWidget* aPai);
 TPainel* criarPainelPagina(QWidget* aPagina);
 // That panel with a column whose first row is the page's title, centred; aHorizontal and aVertical
 // inside the panel, aEspaco between rows. Returns the column.
-QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical,
-                                 int aEspaco);
+QVBoxLayout* criarColunaTitulada(QWidget* aPagina, const QString& aTitulo, int aHorizontal, int aVertical, int aEspaco);
 
 // The style sheet of the whole program.
 QString folhaEstilo();

@@ -17,7 +17,8 @@ TAndamentoJanela::TAndamentoJanela(QProgressBar* aBarra, QLabel* aTexto)
     // The controls are the context: the calls run on their thread, queued from the worker, and hold
     // nothing of this object, which may be gone when a last one arrives.
     auto barra = std::make_shared<TBarraProgressoQt>(aBarra);
-    QObject::connect(&FSinais, &TSinaisAndamento::maximo, aBarra, [barra](qint64 aMaximo) { barra->setMaximo(aMaximo); });
+    QObject::connect(&FSinais, &TSinaisAndamento::maximo, aBarra,
+                     [barra](qint64 aMaximo) { barra->setMaximo(aMaximo); });
     QObject::connect(&FSinais, &TSinaisAndamento::valor, aBarra, [barra](qint64 aValor) { barra->setValor(aValor); });
     QObject::connect(&FSinais, &TSinaisAndamento::barraVisivel, aBarra, &QWidget::setVisible);
     QObject::connect(&FSinais, &TSinaisAndamento::texto, aTexto, &QLabel::setText);

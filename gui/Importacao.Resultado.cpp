@@ -41,8 +41,9 @@ TDialogoResultado::TDialogoResultado(const TResultadoImportacao& aResultado, QWi
     setTextInteractionFlags(Qt::TextSelectableByMouse);
     // The button box shows every button it holds when laid out: one hidden here would come back.
     if (FResultado.Arquivos.size() == 1) {
-        btnAbrirArquivo = addButton(FResultado.Planilha ? QStringLiteral("Abrir planilha") : QStringLiteral("Abrir arquivo"),
-                                    QMessageBox::ActionRole);
+        btnAbrirArquivo =
+            addButton(FResultado.Planilha ? QStringLiteral("Abrir planilha") : QStringLiteral("Abrir arquivo"),
+                      QMessageBox::ActionRole);
         btnAbrirArquivo->setObjectName(QStringLiteral("btnAbrirArquivo"));
         connect(btnAbrirArquivo, &QPushButton::clicked, this, [this] {
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FResultado.Arquivos.front())));

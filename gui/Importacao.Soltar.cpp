@@ -56,10 +56,10 @@ TPlanoSoltura planejarSoltura(const std::vector<std::string>& aArquivos, TDestin
         const bool planilha = ehPlanilha(arquivo);
         if (aDestino == TDestinoSoltura::Textos && planilha)
             throw EDadosEntrada("Esta página converte arquivos texto do SPED em planilha; \"" + nomeArquivo(arquivo) +
-                           "\" é uma planilha. Solte-a na página \"Importar Excel para TXT\".");
+                                "\" é uma planilha. Solte-a na página \"Importar Excel para TXT\".");
         if (aDestino == TDestinoSoltura::Planilhas && !planilha)
             throw EDadosEntrada("Esta página converte planilhas em arquivos texto do SPED; \"" + nomeArquivo(arquivo) +
-                           "\" não é uma planilha. Solte-o na página \"Importar TXT para Excel\".");
+                                "\" não é uma planilha. Solte-o na página \"Importar TXT para Excel\".");
         const auto detectado = planilha ? detectarTipoPlanilha(arquivo) : detectarTipoTexto(arquivo);
         lista += "\r\n  " + nomeArquivo(arquivo) + ": " + descricao(planilha, detectado);
         if (!detectado || (planilhas && (*planilhas != planilha || *tipo != *detectado)))
@@ -71,7 +71,7 @@ TPlanoSoltura planejarSoltura(const std::vector<std::string>& aArquivos, TDestin
     }
     if (misturados && aArquivos.size() == 1)
         throw EDadosEntrada("Não foi possível reconhecer o tipo de SPED de \"" + nomeArquivo(aArquivos.front()) +
-                       "\" pelo registro 0000.");
+                            "\" pelo registro 0000.");
     if (misturados)
         throw EDadosEntrada("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de cada vez:" + lista);
     // A workbook goes back to text files one at a time.

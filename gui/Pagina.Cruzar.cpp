@@ -1,9 +1,9 @@
 #include "Pagina.Cruzar.h"
 
-#include "app/Comum.Erros.h"
-#include "app/Comum.Regional.h"
 #include "Estilo.h"
 #include "Importacao.Soltar.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -73,7 +73,8 @@ TPaginaCruzar::TPaginaCruzar(QWidget* aPai) : QWidget(aPai)
     txtXml = criarRotulo(QString(), 15, entradas);
     txtXml->setObjectName(QStringLiteral("txtCruzarXml"));
     grade->addWidget(txtXml, 1, 1);
-    btnEscolherPastaXml = botao(QStringLiteral("Escolher pasta"), QStringLiteral("btnCruzarEscolherPastaXml"), entradas);
+    btnEscolherPastaXml =
+        botao(QStringLiteral("Escolher pasta"), QStringLiteral("btnCruzarEscolherPastaXml"), entradas);
     btnEscolherArquivosXml =
         botao(QStringLiteral("Escolher arquivos"), QStringLiteral("btnCruzarEscolherArquivosXml"), entradas);
     grade->addWidget(btnEscolherPastaXml, 1, 2);
@@ -91,7 +92,8 @@ TPaginaCruzar::TPaginaCruzar(QWidget* aPai) : QWidget(aPai)
     btnCruzar = botao(QStringLiteral("Cruzar"), QStringLiteral("btnCruzar"), painel);
     btnCruzar->setMinimumWidth(190);
     acoes->addWidget(btnCruzar);
-    auto* dica = criarRotulo(QStringLiteral("ou arraste para esta página a EFD e a pasta ou os arquivos XML"), 14, painel);
+    auto* dica =
+        criarRotulo(QStringLiteral("ou arraste para esta página a EFD e a pasta ou os arquivos XML"), 14, painel);
     dica->setWordWrap(true);
     acoes->addWidget(dica, 1);
     layout->addLayout(acoes);
@@ -133,9 +135,8 @@ TPaginaCruzar::TPaginaCruzar(QWidget* aPai) : QWidget(aPai)
                              QStringLiteral("txtStatusCruzar"));
     layout->addWidget(status.Layout);
 
-    connect(btnAbrirPlanilha, &QPushButton::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FPlanilha)));
-    });
+    connect(btnAbrirPlanilha, &QPushButton::clicked, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(FPlanilha))); });
     atualizar();
 }
 

@@ -2,8 +2,8 @@
 // The page "Cruzar XML × SPED": the EFD file(s) and the XML folder or files (chosen or dropped), the
 // summary of the last cross-check and "Abrir planilha" for the workbook it wrote. The run itself
 // belongs to the window, which runs it on its worker.
-#include "cruzamento/Cruzamento.h"
 #include "Importacao.AreaStatus.h"
+#include "cruzamento/Cruzamento.h"
 
 #include <QWidget>
 

@@ -27,7 +27,8 @@ TPaginaValidar::TPaginaValidar(QWidget* aPai) : QWidget(aPai)
         acoes->addWidget(botao);
     }
     btnSalvar->setEnabled(false);
-    auto* dica = criarRotulo(QStringLiteral("ou arraste para esta página os arquivos SPED em texto (.txt)"), 14, painel);
+    auto* dica =
+        criarRotulo(QStringLiteral("ou arraste para esta página os arquivos SPED em texto (.txt)"), 14, painel);
     dica->setWordWrap(true);
     acoes->addWidget(dica, 1);
     layout->addLayout(acoes);

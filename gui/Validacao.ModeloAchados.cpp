@@ -119,7 +119,7 @@ QVariant TModeloAchados::headerData(int aSecao, Qt::Orientation aOrientacao, int
 {
     if (aOrientacao != Qt::Horizontal || aPapel != Qt::DisplayRole)
         return QAbstractTableModel::headerData(aSecao, aOrientacao, aPapel);
-    static const char* const titulos[quantidadeColunas] = {"Arquivo", "Linha", "Registro", "Campo",
+    static const char* const titulos[quantidadeColunas] = {"Arquivo", "Linha", "Registro",   "Campo",
                                                            "Valor",   "Regra", "Severidade", "Mensagem"};
     return aSecao >= 0 && aSecao < quantidadeColunas ? QString::fromUtf8(titulos[aSecao]) : QVariant();
 }

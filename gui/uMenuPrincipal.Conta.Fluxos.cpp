@@ -7,8 +7,8 @@
 #include "Comum.ThreadUtils.h"
 #include "account/Control.Cadastro.h"
 #include "aplicacao/Control.Principal.h"
-#include "service/Model.Cliente.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Model.Cliente.h"
 #include "uRedefinirSenha.h"
 
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 
 #include "Comum.CamposConta.h"
 #include "Comum.FormatQt.h"
-#include "app/Comum.Mensagens.h"
-#include "account/Control.Cadastro.h"
 #include "Estilo.h"
+#include "account/Control.Cadastro.h"
+#include "app/Comum.Mensagens.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,14 +19,13 @@
 namespace corvane::gui {
 namespace {
 
-const char* const kObservacoes =
-    "- O recebimento do código pode demorar até 1 minuto.\r\n"
-    "- Caso não receba o código:\r\n"
-    "  - Verifique se não está na lista de spam.\r\n"
-    "  - Revise seu cadastro e veja se digitou seu e-mail corretamente.\r\n"
-    "- Caso tenha revisado o seu cadastro o sistema irá enviar um novo\r\n"
-    "código.\r\n"
-    "  - Neste caso apenas o último código enviado será válido.";
+const char* const kObservacoes = "- O recebimento do código pode demorar até 1 minuto.\r\n"
+                                 "- Caso não receba o código:\r\n"
+                                 "  - Verifique se não está na lista de spam.\r\n"
+                                 "  - Revise seu cadastro e veja se digitou seu e-mail corretamente.\r\n"
+                                 "- Caso tenha revisado o seu cadastro o sistema irá enviar um novo\r\n"
+                                 "código.\r\n"
+                                 "  - Neste caso apenas o último código enviado será válido.";
 
 // A sub-page: its rounded panel centred on the page, with the header on top; the page scrolls when
 // the window is too small for the panel.

@@ -3,10 +3,10 @@
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
-#include "cruzamento/Cruzamento.h"
 #include "Pagina.Cruzar.h"
 #include "Verificacao.Layouts.h"
 #include "app/uFuncoesUteis.h"
+#include "cruzamento/Cruzamento.h"
 
 namespace corvane::gui {
 
@@ -26,8 +26,8 @@ void TfrmMenuPrincipal::ExecutarCruzamento()
         executarNoWorker(
             tabCruzar->status,
             [opcoes, resultado](const TAndamento& aAndamento) {
-                *resultado = cruzamento::cruzarXmlSped(
-                    opcoes, {&aAndamento.barra(), &aAndamento.status(), [&aAndamento] { return aAndamento.cancelado(); }});
+                *resultado = cruzamento::cruzarXmlSped(opcoes, {&aAndamento.barra(), &aAndamento.status(),
+                                                                [&aAndamento] { return aAndamento.cancelado(); }});
                 // A stop asked while the workbook was being written takes the workbook too.
                 aAndamento.verificar({resultado->Planilha});
             },

@@ -2,11 +2,11 @@
 // configuration refresh.
 #include "uMenuPrincipal.h"
 
-#include "app/Comum.Ambiente.h"
 #include "Comum.FormatQt.h"
-#include "app/Comum.Mensagens.h"
 #include "aplicacao/Config.RegistroConfig.h"
 #include "aplicacao/Control.Principal.h"
+#include "app/Comum.Ambiente.h"
+#include "app/Comum.Mensagens.h"
 #include "app/uFuncoesUteis.h"
 #include "uMenuPrincipal.Conta.h"
 

@@ -30,7 +30,8 @@ bool foiCancelada(const std::exception_ptr& aErro)
 
 // The layout is read on the user-interface thread once the files are chosen (its loader may ask or
 // show a dialog); the conversion on the worker gets it already read.
-template <typename TConfig> using TLayoutLido = std::shared_ptr<std::shared_ptr<TConfig>>;
+template <typename TConfig>
+using TLayoutLido = std::shared_ptr<std::shared_ptr<TConfig>>;
 
 TFontesImportacao fontesSped(const TLayoutLido<ISpedConfig>& aLido)
 {
@@ -168,7 +169,8 @@ void TfrmMenuPrincipal::iniciarConversao(TAreaStatus& aStatus, TConversao aConve
 {
     auto resultado = std::make_shared<TResultadoImportacao>();
     executarNoWorker(
-        aStatus, [resultado, converter = std::move(aConverter)](const TAndamento& aAndamento) {
+        aStatus,
+        [resultado, converter = std::move(aConverter)](const TAndamento& aAndamento) {
             *resultado = converter(aAndamento);
         },
         [this, resultado] { mostrarResultado(*resultado); });
@@ -177,12 +179,13 @@ void TfrmMenuPrincipal::iniciarConversao(TAreaStatus& aStatus, TConversao aConve
 void TfrmMenuPrincipal::executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,
                                          std::function<void()> aSucesso)
 {
-    executarNoWorker(aStatus, std::move(aTrabalho), [this, sucesso = std::move(aSucesso)](const std::exception_ptr& aErro) {
-        if (aErro)
-            tratarErroAplicacao(aErro);
-        else
-            sucesso();
-    });
+    executarNoWorker(aStatus, std::move(aTrabalho),
+                     [this, sucesso = std::move(aSucesso)](const std::exception_ptr& aErro) {
+                         if (aErro)
+                             tratarErroAplicacao(aErro);
+                         else
+                             sucesso();
+                     });
 }
 
 void TfrmMenuPrincipal::executarNoWorker(TAreaStatus& aStatus, std::function<void(const TAndamento&)> aTrabalho,

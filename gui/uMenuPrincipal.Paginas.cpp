@@ -1,10 +1,10 @@
 // The pages of the main window, laid out once at creation.
 #include "uMenuPrincipal.h"
 
-#include "app/Comum.Ambiente.h"
 #include "Importacao.AreaStatus.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
+#include "app/Comum.Ambiente.h"
 #include "uMenuPrincipal.Conta.h"
 
 #include <QApplication>
@@ -13,8 +13,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>

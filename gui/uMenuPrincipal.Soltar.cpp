@@ -3,10 +3,10 @@
 // worker, as the buttons' are.
 #include "uMenuPrincipal.h"
 
-#include "app/Comum.Mensagens.h"
 #include "Importacao.Soltar.h"
 #include "Pagina.Cruzar.h"
 #include "Pagina.Validar.h"
+#include "app/Comum.Mensagens.h"
 #include "sped/SPED.Efd.Tipo.h"
 
 #include <QDragEnterEvent>

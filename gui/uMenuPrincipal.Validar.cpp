@@ -3,14 +3,14 @@
 #include "uMenuPrincipal.h"
 
 #include "Aplicacao.h"
-#include "app/Comum.Erros.h"
-#include "spreadsheet/Comum.ExcelUtils.h"
-#include "app/Comum.Regional.h"
 #include "Importacao.Soltar.h"
 #include "Pagina.Validar.h"
-#include "validacao/Validacao.Planilha.h"
 #include "Verificacao.Layouts.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Regional.h"
 #include "app/uFuncoesUteis.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
+#include "validacao/Validacao.Planilha.h"
 
 #include <filesystem>
 
@@ -87,8 +87,8 @@ void TfrmMenuPrincipal::ExecutarValidacao(std::vector<std::string> aSoltos)
                     aAndamento.verificar();
             },
             [this, coletor, resultado] {
-                tabValidar->mostrar(std::make_shared<const std::vector<validacao::TAchado>>(std::move(coletor->Achados)),
-                                    *resultado);
+                tabValidar->mostrar(
+                    std::make_shared<const std::vector<validacao::TAchado>>(std::move(coletor->Achados)), *resultado);
             });
     } catch (...) {
         tratarErroAplicacao(std::current_exception());
@@ -100,7 +100,8 @@ void TfrmMenuPrincipal::SalvarPlanilhaAchados()
     if (importando() || !tabValidar->temResultado())
         return;
     try {
-        const std::string pasta = interfaceUsuario().selecionarPasta("Selecione uma pasta para salvar a planilha de achados");
+        const std::string pasta =
+            interfaceUsuario().selecionarPasta("Selecione uma pasta para salvar a planilha de achados");
         if (pasta.empty())
             return;
         if (!temPermissaoPasta(pasta))

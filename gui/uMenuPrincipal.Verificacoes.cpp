@@ -2,11 +2,11 @@
 // reached from the side menu, taking dropped files, and run one at a time with the conversions.
 #include "uMenuPrincipal.h"
 
-#include "app/Comum.Mensagens.h"
 #include "Importacao.Soltar.h"
 #include "MenuLateral.h"
 #include "Pagina.Cruzar.h"
 #include "Pagina.Validar.h"
+#include "app/Comum.Mensagens.h"
 
 #include <QPushButton>
 #include <QStackedWidget>

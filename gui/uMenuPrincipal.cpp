@@ -1,8 +1,8 @@
 #include "uMenuPrincipal.h"
 
-#include "aplicacao/Control.Principal.h"
 #include "MenuLateral.h"
 #include "Recursos.h"
+#include "aplicacao/Control.Principal.h"
 #include "uMenuPrincipal.Conta.h"
 
 #include <QApplication>

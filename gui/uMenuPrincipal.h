@@ -6,8 +6,8 @@
 // customer record and refreshes the configuration from the service.
 #include "Comum.ThreadUtils.h"
 #include "Estilo.h"
-#include "Importacao.AreaStatus.h"
 #include "Importacao.Andamento.h"
+#include "Importacao.AreaStatus.h"
 #include "Importacao.Resultado.h"
 #include "sped/SPED.Efd.Excel.h"
 #include "sped/SPED.Efd.Txt.h"
@@ -17,9 +17,9 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
-#include <exception>
 #include <string>
 #include <vector>
 

@@ -14,7 +14,7 @@ packages=(
   python3 python3-openpyxl libreoffice-calc-nogui locales
   gnumeric nodejs
   xvfb imagemagick
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

@@ -1,7 +1,7 @@
 // Brevantor: installs a new release of Corvane from the link the main program hands over as its one
 // argument, then starts the main program again.
-#include "qt/Comum.InterfaceQt.h"
 #include "View.Atualizar.h"
+#include "qt/Comum.InterfaceQt.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 #include "Service.Brevantor.Acoes.h"
 
+#include "Service.Brevantor.h"
 #include "app/Comum.Codificacao.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Plataforma.h"
-#include "Service.Brevantor.h"
 
 #include <nlohmann/json.hpp>
 
@@ -17,7 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Every key is read, active entry or not, so an entry missing one fails whatever it says.
-template <typename T> T lerChave(const nlohmann::json& aAcao, const char* aChave, const char* aTipo)
+template <typename T>
+T lerChave(const nlohmann::json& aAcao, const char* aChave, const char* aTipo)
 {
     const auto achado = aAcao.find(aChave);
     if (achado == aAcao.end())

@@ -44,7 +44,7 @@ std::filesystem::perms permissoesEntrada(zip_t* aZip, zip_uint64_t aIndice, bool
     zip_uint8_t sistema = 0;
     zip_uint32_t atributos = 0;
     aTem = zip_file_get_external_attributes(aZip, aIndice, 0, &sistema, &atributos) == 0 && sistema == ZIP_OPSYS_UNIX &&
-        (atributos >> 16) != 0;
+           (atributos >> 16) != 0;
     return static_cast<std::filesystem::perms>((atributos >> 16) & 0777);
 }
 
@@ -76,13 +76,12 @@ std::string excedeLimites(zip_t* aZip, zip_int64_t aQuantidade, const TLimitesAt
             return "o arquivo act.txt tem " + textoMegabytes(dados.size) + "; o máximo é " +
                    textoMegabytes(aLimites.MaximoActTxt) + ".";
         if (const auto vezes = expansao(dados.size, dados.comp_size); vezes > aLimites.MaximaExpansao)
-            return "o arquivo " + nome + " se expande " + std::to_string(vezes) + " vezes ao descompactar; o máximo é " +
-                   std::to_string(aLimites.MaximaExpansao) + ".";
+            return "o arquivo " + nome + " se expande " + std::to_string(vezes) +
+                   " vezes ao descompactar; o máximo é " + std::to_string(aLimites.MaximaExpansao) + ".";
         total += dados.size;
         compactado += dados.comp_size;
         if (total > aLimites.MaximoDescompactado)
-            return "o conteúdo descompactado passa de " + textoMegabytes(aLimites.MaximoDescompactado) +
-                   ", o máximo.";
+            return "o conteúdo descompactado passa de " + textoMegabytes(aLimites.MaximoDescompactado) + ", o máximo.";
     }
     if (const auto vezes = expansao(total, compactado); vezes > aLimites.MaximaExpansao)
         return "o conteúdo se expande " + std::to_string(vezes) + " vezes ao descompactar; o máximo é " +
@@ -119,8 +118,8 @@ void extrairEntrada(zip_t* aZip, zip_uint64_t aIndice, const std::filesystem::pa
     bool temPermissoes = false;
     const auto permissoes = permissoesEntrada(aZip, aIndice, temPermissoes);
     if (temPermissoes)
-        std::filesystem::permissions(
-            aDestino, permissoes | std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(aDestino, permissoes | std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
 }
 
 } // namespace
@@ -145,9 +144,8 @@ void TBrevantor::descompactarArquivo(const std::filesystem::path& aArquivo)
         if (!nome)
             throw erroArquivo(aArquivo, zip_strerror(zip.get()));
         if (!entradaSegura(nome))
-            throw erroArquivo(aArquivo,
-                              "a entrada \"" + std::string(nome) +
-                                  "\" ficaria fora da pasta de atualização; nada foi extraído.");
+            throw erroArquivo(aArquivo, "a entrada \"" + std::string(nome) +
+                                            "\" ficaria fora da pasta de atualização; nada foi extraído.");
     }
     if (const auto excesso = excedeLimites(zip.get(), quantidade, FLimites); !excesso.empty())
         throw erroArquivo(aArquivo, excesso + " Nada foi extraído.");

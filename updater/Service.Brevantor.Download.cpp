@@ -5,9 +5,9 @@
 #include "app/Comum.Regional.h"
 #include "service/Comum.Tls.h"
 
-#include <curl/curl.h>
 #include <cctype>
 #include <cmath>
+#include <curl/curl.h>
 #include <fstream>
 #include <memory>
 #include <system_error>
@@ -30,8 +30,7 @@ bool linkHttps(const std::string& aLink)
 
 // The user reads this on the window: Portuguese for the failures a user meets, libcurl's own text
 // for the rest.
-std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesystem::path& aArquivo,
-                          uint64_t aMaximo)
+std::string descreverFalha(CURLcode aCodigo, long aStatusHttp, const std::filesystem::path& aArquivo, uint64_t aMaximo)
 {
     switch (aCodigo) {
     case CURLE_UNSUPPORTED_PROTOCOL:
@@ -175,8 +174,8 @@ bool TBrevantor::baixarArquivo(const std::string& aLink, const std::filesystem::
     if (resultado != CURLE_OK) {
         long status = 0;
         curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
-        falhar("Erro ao baixar o arquivo: " + descreverFalha(contexto.Excedeu ? CURLE_FILESIZE_EXCEEDED : resultado, status,
-                                                             arquivo, FLimites.MaximoDescompactado));
+        falhar("Erro ao baixar o arquivo: " + descreverFalha(contexto.Excedeu ? CURLE_FILESIZE_EXCEEDED : resultado,
+                                                             status, arquivo, FLimites.MaximoDescompactado));
         return false;
     }
     mostrar("Download concluído: " + arquivo.string());

@@ -73,8 +73,8 @@ TDiario lerDiario(const fs::path& aArquivo)
             throw EEntradaSaida("caminho fora da pasta do programa.");
         return diario;
     } catch (const std::exception& e) {
-        throw EEntradaSaida("O registro da atualização anterior (" + aArquivo.string() + ") não pôde ser lido: " +
-                       e.what());
+        throw EEntradaSaida("O registro da atualização anterior (" + aArquivo.string() +
+                            ") não pôde ser lido: " + e.what());
     }
 }
 
@@ -127,7 +127,7 @@ void desfazerOuExplicar(const fs::path& aPasta, const TDiario& aDiario, const st
     for (const auto& f : falhas)
         nomes += (nomes.empty() ? "" : ", ") + f;
     throw EEntradaSaida(aMotivo + (aMotivo.empty() ? "" : " ") + "Não foi possível restaurar: " + nomes +
-                   "; a restauração será tentada de novo na próxima atualização.");
+                        "; a restauração será tentada de novo na próxima atualização.");
 }
 
 void copiarSincronizado(const fs::path& aOrigem, const fs::path& aDestino)

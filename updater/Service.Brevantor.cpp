@@ -1,9 +1,9 @@
 #include "Service.Brevantor.h"
 
-#include "app/Comum.Erros.h"
-#include "app/Comum.Plataforma.h"
 #include "Service.Brevantor.Acoes.h"
 #include "Service.Brevantor.Instalacao.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ bool pastaPropria(const std::filesystem::path& aPasta)
 {
     std::error_code erro;
     std::filesystem::create_directories(aPasta, erro);
-    struct stat dados { };
+    struct stat dados {};
     if (erro || ::lstat(aPasta.c_str(), &dados) != 0 || !S_ISDIR(dados.st_mode) || dados.st_uid != ::geteuid())
         return false;
     return (dados.st_mode & 0077) == 0 || ::chmod(aPasta.c_str(), 0700) == 0;

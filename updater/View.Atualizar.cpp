@@ -1,10 +1,10 @@
 #include "View.Atualizar.h"
 
+#include "Service.Brevantor.h"
 #include "app/Comum.Ambiente.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Plataforma.h"
-#include "Service.Brevantor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -97,7 +97,8 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
     std::map<std::string, std::size_t> coluna;
     for (std::size_t i = 0; i < cabecalho.size(); ++i)
         coluna[cabecalho[i]] = i;
-    for (const char* nome : {"record", "level", "parent", "occurrence", "field_no", "field_name", "type", "size", "decimals", "is_date"})
+    for (const char* nome :
+         {"record", "level", "parent", "occurrence", "field_no", "field_name", "type", "size", "decimals", "is_date"})
         if (!coluna.count(nome))
             throw erroFonte(aArquivo, 1, std::string("falta a coluna \"") + nome + "\".");
 
@@ -107,15 +108,16 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
         const auto celulas = dividir(linhas[n], '\t');
         if (celulas.size() != cabecalho.size())
             throw erroFonte(aArquivo, numeroLinha,
-                                     "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
-                                         std::to_string(cabecalho.size()) + ".");
+                            "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
+                                std::to_string(cabecalho.size()) + ".");
         const auto celula = [&](const char* aNome) { return celulas[coluna.at(aNome)]; };
 
         const std::string nomeRegistro = celula("record");
         if (registros.empty() || registros.back().Nome != nomeRegistro) {
             for (const auto& anterior : registros)
                 if (anterior.Nome == nomeRegistro)
-                    throw erroFonte(aArquivo, numeroLinha, "o registro " + nomeRegistro + " aparece separado em dois trechos.");
+                    throw erroFonte(aArquivo, numeroLinha,
+                                    "o registro " + nomeRegistro + " aparece separado em dois trechos.");
             TRegistroFonte registro;
             registro.Nome = nomeRegistro;
             registro.Nivel = inteiro(celula("level"), aArquivo, numeroLinha, "level");
@@ -129,7 +131,7 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
         campo.Numero = inteiro(celula("field_no"), aArquivo, numeroLinha, "field_no");
         if (campo.Numero != static_cast<int>(registro.Campos.size()) + 1)
             throw erroFonte(aArquivo, numeroLinha,
-                                     "o campo " + celula("field_no") + " do registro " + nomeRegistro + " está fora de ordem.");
+                            "o campo " + celula("field_no") + " do registro " + nomeRegistro + " está fora de ordem.");
         campo.Nome = celula("field_name");
         campo.Tipo = celula("type");
         campo.Tamanho = celula("size");
@@ -142,7 +144,8 @@ std::vector<TRegistroFonte> lerTabela(const std::filesystem::path& aArquivo)
     return registros;
 }
 
-std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, const std::vector<std::string>& aExigidas)
+std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo,
+                                         const std::vector<std::string>& aExigidas)
 {
     const auto linhas = linhasDoArquivo(aArquivo);
     if (linhas.empty())
@@ -160,8 +163,8 @@ std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, 
         const auto celulas = dividir(linhas[n], '\t');
         if (celulas.size() > cabecalho.size())
             throw erroFonte(aArquivo, linha.Numero,
-                                     "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
-                                         std::to_string(cabecalho.size()) + ".");
+                            "a linha tem " + std::to_string(celulas.size()) + " colunas, o cabeçalho " +
+                                std::to_string(cabecalho.size()) + ".");
         // Trailing empty cells may be left out.
         for (std::size_t i = 0; i < cabecalho.size(); ++i)
             linha.Celulas[cabecalho[i]] = i < celulas.size() ? celulas[i] : std::string();

@@ -39,7 +39,8 @@ struct TLinhaTabela {
     std::map<std::string, std::string> Celulas;
     const std::string& operator[](const std::string& aColuna) const { return Celulas.at(aColuna); }
 };
-std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo, const std::vector<std::string>& aExigidas);
+std::vector<TLinhaTabela> lerTabelaLivre(const std::filesystem::path& aArquivo,
+                                         const std::vector<std::string>& aExigidas);
 
 // One meaningful line of a decisions or outline file: its indentation, its words (a word in
 // double quotes may hold blanks) and the text after " -- ".

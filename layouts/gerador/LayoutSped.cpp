@@ -64,7 +64,8 @@ public:
 private:
     std::vector<TRegistroFonte>::iterator localizar(const std::string& aNome)
     {
-        return std::find_if(FRegistros.begin(), FRegistros.end(), [&](const TRegistroFonte& r) { return r.Nome == aNome; });
+        return std::find_if(FRegistros.begin(), FRegistros.end(),
+                            [&](const TRegistroFonte& r) { return r.Nome == aNome; });
     }
 
     std::string FNome;
@@ -99,11 +100,19 @@ struct TDecisoesColunas {
     std::vector<TDecisaoTotal> Totais;
 };
 
-bool ehAberturaDeBloco(const std::string& aNome) { return aNome.size() == 4 && aNome.compare(1, 3, "001") == 0; }
-bool ehFechamentoDeBloco(const std::string& aNome) { return aNome.size() == 4 && aNome.compare(1, 3, "990") == 0; }
+bool ehAberturaDeBloco(const std::string& aNome)
+{
+    return aNome.size() == 4 && aNome.compare(1, 3, "001") == 0;
+}
+bool ehFechamentoDeBloco(const std::string& aNome)
+{
+    return aNome.size() == 4 && aNome.compare(1, 3, "990") == 0;
+}
 
-std::string vazioSeTraco(const std::string& aTexto) { return aTexto == "-" ? std::string() : aTexto; }
-
+std::string vazioSeTraco(const std::string& aTexto)
+{
+    return aTexto == "-" ? std::string() : aTexto;
+}
 
 void exigirPalavras(const TLinhaFonte& aLinha, const TOrigem& aOrigem, std::size_t aQuantidade, const char* aForma)
 {
@@ -177,12 +186,13 @@ void validarHierarquia(TMontagem& aMontagem, const TOrigem& aOrigem)
     std::map<std::string, int> nivelAnterior;
     for (const auto& registro : aMontagem.registros()) {
         if (registro.Campos.empty() || registro.Campos.front().Nome != "REG")
-            aOrigem.falhar("no layout " + aMontagem.nome() + ", o registro " + registro.Nome + " não começa pelo campo REG.");
+            aOrigem.falhar("no layout " + aMontagem.nome() + ", o registro " + registro.Nome +
+                           " não começa pelo campo REG.");
         if (!registro.Pai.empty()) {
             const auto pai = nivelAnterior.find(registro.Pai);
             if (pai == nivelAnterior.end())
-                aOrigem.falhar("no layout " + aMontagem.nome() + ", o pai " + registro.Pai + " do registro " + registro.Nome +
-                               " não vem antes dele.");
+                aOrigem.falhar("no layout " + aMontagem.nome() + ", o pai " + registro.Pai + " do registro " +
+                               registro.Nome + " não vem antes dele.");
             if (pai->second != registro.Nivel - 1)
                 aOrigem.falhar("no layout " + aMontagem.nome() + ", o registro " + registro.Nome + " (nível " +
                                std::to_string(registro.Nivel) + ") não fica um nível abaixo de " + registro.Pai + ".");
@@ -309,7 +319,10 @@ TTipoSped montarTipo(TMontagem& aMontagem, const TDecisoesColunas& aDecisoes, co
     return tipo;
 }
 
-std::string textoBool(bool aValor) { return aValor ? "true" : "false"; }
+std::string textoBool(bool aValor)
+{
+    return aValor ? "true" : "false";
+}
 
 void escreverColuna(std::ostringstream& aSaida, const TColuna& aColuna)
 {
@@ -459,7 +472,8 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
             if (p[3] != "depois")
                 origem.falhar("forma esperada: incluir tabela.tsv REG depois REG.");
             const auto outros = lerTabela(pastaTabelas / p[1]);
-            const auto achado = std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
+            const auto achado =
+                std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
             if (achado == outros.end())
                 origem.falhar("a tabela " + p[1] + " não tem o registro " + p[2] + ".");
             montagem->inserirDepois(p[4], *achado, origem);
@@ -477,7 +491,8 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
         } else if (diretiva == "campo") {
             exigirPalavras(linha, origem, 7, "campo REG NUM NOME TIPO TAMANHO DECIMAIS");
             if (!registrosNovos.count(p[1]))
-                origem.falhar("\"campo\" só descreve registros acrescentados com \"registro\"; use \"corrigir\" nos da tabela.");
+                origem.falhar(
+                    "\"campo\" só descreve registros acrescentados com \"registro\"; use \"corrigir\" nos da tabela.");
             auto& registro = montagem->registro(p[1], origem);
             TCampoFonte campo;
             campo.Numero = numeroDecisao(p[2], origem);
@@ -516,7 +531,8 @@ std::string gerarLayoutsSped(const std::filesystem::path& aPasta, std::vector<st
             exigirPalavras(linha, origem, 4, "antes VERSAO REG tabela.tsv");
             exigirMotivo(linha, origem);
             const auto outros = lerTabela(pastaTabelas / p[3]);
-            const auto achado = std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
+            const auto achado =
+                std::find_if(outros.begin(), outros.end(), [&](const TRegistroFonte& r) { return r.Nome == p[2]; });
             if (achado == outros.end())
                 origem.falhar("a tabela " + p[3] + " não tem o registro " + p[2] + ".");
             decisoesVersoes.Antes.push_back({p[1], *achado});

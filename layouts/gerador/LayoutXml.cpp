@@ -204,9 +204,13 @@ private:
     std::vector<TTag*> FPilha;
 };
 
-std::string textoBool(bool aValor) { return aValor ? "true" : "false"; }
+std::string textoBool(bool aValor)
+{
+    return aValor ? "true" : "false";
+}
 
-void escreverTags(std::ostringstream& aSaida, const std::vector<std::unique_ptr<TTag>>& aTags, const std::string& aRecuo)
+void escreverTags(std::ostringstream& aSaida, const std::vector<std::unique_ptr<TTag>>& aTags,
+                  const std::string& aRecuo)
 {
     if (aTags.empty()) {
         aSaida << "[]";
@@ -223,7 +227,8 @@ void escreverTags(std::ostringstream& aSaida, const std::vector<std::unique_ptr<
         for (std::size_t e = 0; e < tag.Entradas.size(); ++e) {
             const TEntrada& entrada = tag.Entradas[e];
             aSaida << (e ? ",\n" : "\n") << recuo << "    {\"TIPO_ATRIBUTO\": " << textoJson(entrada.Tipo)
-                   << ", \"NOME_ATRIBUTO\": " << textoJson(entrada.Nome) << ", \"DS_ATRIBUTO\": " << textoJson(entrada.Cabecalho)
+                   << ", \"NOME_ATRIBUTO\": " << textoJson(entrada.Nome)
+                   << ", \"DS_ATRIBUTO\": " << textoJson(entrada.Cabecalho)
                    << ", \"TIPO\": " << textoJson(entrada.TipoValor) << ", \"TAMANHO\": " << entrada.Tamanho << "}";
         }
         aSaida << (tag.Entradas.empty() ? "]" : "\n" + recuo + "  ]") << ",\n";

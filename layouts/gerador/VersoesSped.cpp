@@ -71,8 +71,9 @@ void renumerar(TBloco& aBloco)
 std::vector<std::string> camposListados(const TLinhaTabela& aMudanca)
 {
     const auto nomes = nomesCampos(aMudanca["field_name"]);
-    return primeiraPosicao(aMudanca["field_no"]) == 1 && !nomes.empty() && nomes.front() == "REG" ? nomes
-                                                                                               : std::vector<std::string>();
+    return primeiraPosicao(aMudanca["field_no"]) == 1 && !nomes.empty() && nomes.front() == "REG"
+               ? nomes
+               : std::vector<std::string>();
 }
 
 // "child of J005" in a row's note; empty when the note does not say.
@@ -94,7 +95,8 @@ int decimaisNaNota(const std::string& aNota, const std::string& aCampo)
 
 class TDesfazer {
 public:
-    TDesfazer(TLayout& aLayout, std::vector<const TLinhaTabela*>& aFalhas, const std::map<std::string, std::string>& aPais)
+    TDesfazer(TLayout& aLayout, std::vector<const TLinhaTabela*>& aFalhas,
+              const std::map<std::string, std::string>& aPais)
         : FLayout(aLayout), FFalhas(aFalhas), FPais(aPais)
     {
     }
@@ -116,7 +118,8 @@ public:
         const auto removido = doTipo("record_removed");
         std::size_t posicao = FLayout.size();
         if (!adicionado.empty()) {
-            const auto achado = std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == aNome; });
+            const auto achado =
+                std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == aNome; });
             if (achado == FLayout.end())
                 return falhar(adicionado);
             posicao = static_cast<std::size_t>(achado - FLayout.begin());
@@ -257,11 +260,13 @@ private:
             bloco.Colunas.push_back(campoRestaurado(nome, aMudanca));
         renumerar(bloco);
         // Parents update the current parent line by line, as in the newest version.
-        bloco.ComAtualizacao = std::any_of(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Pai == aNome; });
+        bloco.ComAtualizacao =
+            std::any_of(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Pai == aNome; });
         registroPai->ComAtualizacao = true;
         // Among its siblings by code, as the guides order a block's records (and files write them).
         if (aPosicao >= FLayout.size()) {
-            const auto depoisDoPai = std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == bloco.Pai; });
+            const auto depoisDoPai =
+                std::find_if(FLayout.begin(), FLayout.end(), [&](const TBloco& b) { return b.Nome == bloco.Pai; });
             aPosicao = static_cast<std::size_t>(depoisDoPai - FLayout.begin()) + 1;
             while (aPosicao < FLayout.size() && FLayout[aPosicao].Nivel > registroPai->Nivel &&
                    !(FLayout[aPosicao].Nivel == bloco.Nivel && FLayout[aPosicao].Nome > aNome))
@@ -309,7 +314,8 @@ void tiparCamposAntigos(std::vector<TLayout>& aPorVersao, const TDecisoesVersoes
                 continue;
             TColuna& coluna = bloco->Colunas[static_cast<std::size_t>(indice)];
             if (coluna.Tipo != "STRING")
-                throw ELayout("o campo " + tipo.Campo + " do registro " + tipo.Registro + " já tem tipo (" + coluna.Tipo + ").");
+                throw ELayout("o campo " + tipo.Campo + " do registro " + tipo.Registro + " já tem tipo (" +
+                              coluna.Tipo + ").");
             coluna.Tipo = "FLOAT";
             coluna.Tamanho = tipo.Decimais;
             aplicado = true;
@@ -326,7 +332,7 @@ void substituir(TLayout& aLayout, const TDecisoesVersoes::TAntes& aAntes)
     TBloco* bloco = localizar(aLayout, aAntes.Forma.Nome);
     if (!bloco)
         throw ELayout("o registro " + aAntes.Forma.Nome + " não existe na versão " + aAntes.Versao +
-                       " para ser substituído na anterior.");
+                      " para ser substituído na anterior.");
     bloco->Colunas.clear();
     for (const auto& campo : aAntes.Forma.Campos)
         bloco->Colunas.push_back(colunaDoCampo(campo));
@@ -334,8 +340,8 @@ void substituir(TLayout& aLayout, const TDecisoesVersoes::TAntes& aAntes)
 
 std::string descricao(const TLinhaTabela& aMudanca)
 {
-    return aMudanca["version"] + " " + aMudanca["record"] + " " + aMudanca["change_kind"] + " " +
-           aMudanca["field_no"] + " " + aMudanca["field_name"];
+    return aMudanca["version"] + " " + aMudanca["record"] + " " + aMudanca["change_kind"] + " " + aMudanca["field_no"] +
+           " " + aMudanca["field_name"];
 }
 
 // Record names in the newest version's order; a record only older versions have comes right
@@ -365,15 +371,18 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
         return;
     aTipo.RegistroVersao = aDecisoes.RegistroVersao;
     aTipo.CampoVersao = aDecisoes.CampoVersao;
-    for (const auto& linha : lerTabelaLivre(aDecisoes.TabelaVersoes, {"version_code", "first_period_from", "last_period_to"}))
-        aTipo.Versoes.push_back({linha["version_code"], dataIso(linha["first_period_from"]), dataIso(linha["last_period_to"])});
+    for (const auto& linha :
+         lerTabelaLivre(aDecisoes.TabelaVersoes, {"version_code", "first_period_from", "last_period_to"}))
+        aTipo.Versoes.push_back(
+            {linha["version_code"], dataIso(linha["first_period_from"]), dataIso(linha["last_period_to"])});
     if (aTipo.Versoes.empty())
         throw ELayout("a tabela " + aDecisoes.TabelaVersoes.string() + " não tem versões.");
 
     const auto mudancas = lerTabelaLivre(aDecisoes.TabelaMudancas,
                                          {"version", "record", "change_kind", "field_no", "field_name", "old_value"});
     for (const auto& mudanca : mudancas)
-        if (std::none_of(aTipo.Versoes.begin(), aTipo.Versoes.end(), [&](const TVersao& v) { return v.Codigo == mudanca["version"]; }))
+        if (std::none_of(aTipo.Versoes.begin(), aTipo.Versoes.end(),
+                         [&](const TVersao& v) { return v.Codigo == mudanca["version"]; }))
             aNaoAplicadas.push_back(aTipo.Nome + ": versão desconhecida em " + descricao(mudanca));
 
     // From the newest down: the layout of each version is the next one with its changes undone. A
@@ -416,15 +425,17 @@ void montarVersoes(TTipoSped& aTipo, const TDecisoesVersoes& aDecisoes, std::vec
     for (const auto& opcional : aDecisoes.Opcionais) {
         const auto versao = std::find_if(aTipo.Versoes.begin(), aTipo.Versoes.end(),
                                          [&](const TVersao& v) { return v.Codigo == opcional.Versao; });
-        TBloco* bloco = versao == aTipo.Versoes.end()
-                            ? nullptr
-                            : localizar(porVersao[static_cast<std::size_t>(versao - aTipo.Versoes.begin())], opcional.Registro);
+        TBloco* bloco =
+            versao == aTipo.Versoes.end()
+                ? nullptr
+                : localizar(porVersao[static_cast<std::size_t>(versao - aTipo.Versoes.begin())], opcional.Registro);
         const int indice = bloco ? indiceCampo(*bloco, opcional.Campo) : -1;
         if (indice < 0)
             throw ELayout("a versão " + opcional.Versao + " não tem o campo " + opcional.Campo + " no registro " +
-                           opcional.Registro + ".");
+                          opcional.Registro + ".");
         if (indice + 1 != static_cast<int>(bloco->Colunas.size()))
-            throw ELayout("só o último campo de um registro pode faltar: " + opcional.Registro + " " + opcional.Campo + ".");
+            throw ELayout("só o último campo de um registro pode faltar: " + opcional.Registro + " " + opcional.Campo +
+                          ".");
         bloco->Colunas[static_cast<std::size_t>(indice)].Opcional = true;
     }
 

@@ -1,10 +1,10 @@
 #include "account/Control.Cadastro.h"
 
 #include "app/Comum.Format.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Comum.Model.DadosCidade.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Model.Cliente.h"
-#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 

@@ -1,9 +1,9 @@
 #include "account/Control.Cliente.h"
 
 #include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Model.Cliente.h"
-#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 namespace {

@@ -1,14 +1,16 @@
 #include "account/Control.RedefinirSenha.h"
 
-#include "app/Comum.Format.h"
 #include "account/Control.Cliente.h"
+#include "app/Comum.Format.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Model.Cliente.h"
-#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 
-TControlRecuperarSenha::TControlRecuperarSenha() : FCliente(std::make_unique<TCliente>()) {}
+TControlRecuperarSenha::TControlRecuperarSenha() : FCliente(std::make_unique<TCliente>())
+{
+}
 
 TControlRecuperarSenha::~TControlRecuperarSenha() = default;
 

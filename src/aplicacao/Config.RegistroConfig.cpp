@@ -4,10 +4,10 @@
 #include "app/Comum.Json.h"
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Plataforma.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Model.Cliente.h"
 #include "service/Model.Configuracoes.h"
 #include "service/Model.Produto.h"
-#include "app/uFuncoesUteis.h"
 
 #include <system_error>
 
@@ -59,7 +59,8 @@ bool TRegistroConfig::GravarDadosConfiguracao(const TCliente& aCliente, const TP
     std::error_code erro;
     std::filesystem::create_directories(pastaDados(), erro);
     if (erro)
-        throw EEntradaSaida("Não foi possível criar a pasta \"" + pastaDados().string() + "\": " + erro.message() + ".");
+        throw EEntradaSaida("Não foi possível criar a pasta \"" + pastaDados().string() + "\": " + erro.message() +
+                            ".");
     gravarArquivosAtomicos({{FCaminhoArquivo, Criptografar(FArquivoConfig.getAsJson())},
                             {FCaminhoConfig, aConfiguracoes.Config},
                             {FCaminhoConfig2, aConfiguracoes.Config2}});
@@ -71,7 +72,8 @@ void TRegistroConfig::RemoverDadosConfiguracao()
     std::error_code erro;
     std::filesystem::remove(FCaminhoArquivo, erro);
     if (erro)
-        throw EEntradaSaida("Não foi possível remover o arquivo \"" + FCaminhoArquivo.string() + "\": " + erro.message());
+        throw EEntradaSaida("Não foi possível remover o arquivo \"" + FCaminhoArquivo.string() +
+                            "\": " + erro.message());
     FArquivoConfig = TArquivoConfig();
 }
 

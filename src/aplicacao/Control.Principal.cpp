@@ -1,18 +1,18 @@
 #include "aplicacao/Control.Principal.h"
 
-#include "service/Comum.BuscaCEP.h"
+#include "account/Control.Cliente.h"
+#include "aplicacao/Config.RegistroConfig.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Format.h"
 #include "app/Comum.Json.h"
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Plataforma.h"
+#include "app/uFuncoesUteis.h"
+#include "service/Comum.BuscaCEP.h"
 #include "service/Comum.RestUtils.h"
-#include "aplicacao/Config.RegistroConfig.h"
-#include "account/Control.Cliente.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Dao.ConfiguracoesApi.h"
 #include "service/Dao.ProdutoApi.h"
-#include "app/uFuncoesUteis.h"
 
 namespace corvane {
 
@@ -95,7 +95,8 @@ bool oferecerAtualizacao(const TVersaoDisponivel& aDisponivel)
     // Any difference counts, an older or an empty declared version too.
     if (nova == instalada)
         return false;
-    const std::string versoes = "Versão instalada: " + instalada + "\r\nNova versão: " + (nova.empty() ? "(sem número)" : nova);
+    const std::string versoes =
+        "Versão instalada: " + instalada + "\r\nNova versão: " + (nova.empty() ? "(sem número)" : nova);
     if (!confirmar("Existe uma nova versão do sistema, deseja atualizar?", versoes))
         return false;
     return iniciarAtualizador(aDisponivel.Link);

@@ -2,8 +2,8 @@
 // The main window's controller, shared by the window and the account pages: the start-up
 // decision, the local customer record, the configuration refresh and the postal-code lookup.
 // One controller serves one operation; it owns the current customer record.
-#include "service/Comum.Model.DadosCidade.h"
 #include "aplicacao/Config.Model.h"
+#include "service/Comum.Model.DadosCidade.h"
 #include "service/Model.Cliente.h"
 
 #include <memory>
@@ -66,7 +66,7 @@ public:
     bool ValidarVersaoSistema() override;
 
 private:
-    TControlPrincipal() : FCliente(std::make_unique<TCliente>()) { }
+    TControlPrincipal() : FCliente(std::make_unique<TCliente>()) {}
     // The refresh proper for FCliente; errors propagate.
     bool gravarConfiguracao();
 

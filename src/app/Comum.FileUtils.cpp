@@ -17,9 +17,9 @@ namespace {
 void ordenarSemCaixa(std::vector<std::string>& aValores)
 {
     std::stable_sort(aValores.begin(), aValores.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-            return std::tolower(x) < std::tolower(y);
-        });
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(),
+            [](unsigned char x, unsigned char y) { return std::tolower(x) < std::tolower(y); });
     });
 }
 
@@ -165,7 +165,7 @@ std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const 
                          aNome.find_first_of(std::string_view("/\\\0", 3)) == std::string::npos;
     if (!simples || caminho.parent_path() != pasta || caminho.filename() != aNome)
         throw EEntradaSaida("O nome de arquivo \"" + parteNomeArquivo(aNome) +
-                       "\" não é válido: o arquivo ficaria fora da pasta " + pasta.string() + ".");
+                            "\" não é válido: o arquivo ficaria fora da pasta " + pasta.string() + ".");
     return caminho;
 }
 

@@ -26,9 +26,8 @@ const nlohmann::ordered_json* valorCampo(const nlohmann::ordered_json& aObjeto, 
     const nlohmann::ordered_json* valor = nullptr;
     for (auto item = aObjeto.begin(); item != aObjeto.end(); ++item) {
         std::string_view chave = item.key();
-        if (mesmoNome(chave, aCampo) ||
-            (chave.size() == aCampo.size() + 1 && (chave[0] == 'F' || chave[0] == 'f') &&
-             mesmoNome(chave.substr(1), aCampo)))
+        if (mesmoNome(chave, aCampo) || (chave.size() == aCampo.size() + 1 && (chave[0] == 'F' || chave[0] == 'f') &&
+                                         mesmoNome(chave.substr(1), aCampo)))
             valor = &item.value();
     }
     return valor;

@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -103,8 +103,8 @@ void iniciarPrograma(const std::filesystem::path& aPrograma, const std::vector<s
     const int erro = ::posix_spawn(&processo, aPrograma.c_str(), nullptr, &atributos, argv.data(), environ);
     posix_spawnattr_destroy(&atributos);
     if (erro != 0)
-        throw EEntradaSaida("Não foi possível iniciar o programa \"" + aPrograma.string() + "\": " + std::strerror(erro) +
-                       ".");
+        throw EEntradaSaida("Não foi possível iniciar o programa \"" + aPrograma.string() +
+                            "\": " + std::strerror(erro) + ".");
 }
 
 std::filesystem::path criarArquivoUnico(const std::filesystem::path& aPasta, const std::string& aPrefixo,
@@ -145,7 +145,7 @@ namespace {
 ECorvane falhaGravacao(const std::filesystem::path& aCaminho, int aErro)
 {
     return EEntradaSaida("Não foi possível gravar o arquivo \"" + aCaminho.string() +
-                    "\": " + std::generic_category().message(aErro) + ".");
+                         "\": " + std::generic_category().message(aErro) + ".");
 }
 
 // Writes aConteudo to a new file beside aCaminho, flushed to disk; returns its path.

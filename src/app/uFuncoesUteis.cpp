@@ -1,6 +1,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include "app/uFuncoesUteis.h"
 
+#include "Comum.Versao.h"
 #include "app/Comum.Ambiente.h"
 #include "app/Comum.Crypt.h"
 #include "app/Comum.Erros.h"
@@ -9,11 +10,10 @@
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Plataforma.h"
 #include "app/Comum.Regional.h"
-#include "Comum.Versao.h"
 
 #include <fcntl.h>
-#include <openssl/evp.h>
 #include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <pcre2.h>
 #include <unistd.h>
@@ -112,9 +112,9 @@ std::string hexMaiusculo(const unsigned char* aBytes, std::size_t aTamanho)
 std::string codificarBase64(const std::string& aBytes)
 {
     std::string base64(4 * ((aBytes.size() + 2) / 3), '\0');
-    const int tamanho = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
-                                        reinterpret_cast<const unsigned char*>(aBytes.data()),
-                                        static_cast<int>(aBytes.size()));
+    const int tamanho =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
+                        reinterpret_cast<const unsigned char*>(aBytes.data()), static_cast<int>(aBytes.size()));
     base64.resize(static_cast<size_t>(tamanho));
     return base64;
 }
@@ -129,9 +129,9 @@ std::string decodificarBase64(const std::string& aTexto)
     if (limpo.size() % 4 != 0)
         throw EDadosEntrada("Texto Base64 inválido.");
     std::string bytes(limpo.size() / 4 * 3, '\0');
-    const int tamanho = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
-                                        reinterpret_cast<const unsigned char*>(limpo.data()),
-                                        static_cast<int>(limpo.size()));
+    const int tamanho =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
+                        reinterpret_cast<const unsigned char*>(limpo.data()), static_cast<int>(limpo.size()));
     if (tamanho < 0)
         throw EDadosEntrada("Texto Base64 inválido.");
     // EVP_DecodeBlock counts the padding as zero bytes.
@@ -206,9 +206,9 @@ std::string selecionarPastaSalvarExcel(const std::string& aPastaInicial, const s
     if (!temPermissaoPasta(pasta)) {
         pasta = selecionarPasta(titulo);
         while (!temPermissaoPasta(pasta)) {
-            const std::string pergunta = pasta.empty()
-                                             ? "Nenhuma pasta selecionada para Salvar o EXCEL, deseja selecionar ?"
-                                             : "Sem permissão para salvar o arquivo na pasta, deseja selecionar outra pasta ?";
+            const std::string pergunta =
+                pasta.empty() ? "Nenhuma pasta selecionada para Salvar o EXCEL, deseja selecionar ?"
+                              : "Sem permissão para salvar o arquivo na pasta, deseja selecionar outra pasta ?";
             if (!confirmar(pergunta))
                 return {};
             pasta = selecionarPasta(titulo);
@@ -370,7 +370,7 @@ void gravarLog(const std::string& aMensagem)
         const auto caminho = pastaDados() / "log.txt";
         const auto falha = [&caminho](int aErro) {
             return EEntradaSaida("não foi possível gravar em \"" + caminho.string() + "\" (" +
-                            std::generic_category().message(aErro) + ").");
+                                 std::generic_category().message(aErro) + ").");
         };
         const std::string linha = Criptografar("[" + dataHoraLog() + "] " + aMensagem) + "\n";
         descritor = ::open(caminho.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

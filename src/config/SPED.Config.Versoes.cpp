@@ -20,7 +20,8 @@ std::string dataIso(std::string_view aData)
     aData = aparar(aData);
     if (aData.size() != 8 || !std::all_of(aData.begin(), aData.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return {};
-    return std::string(aData.substr(4, 4)) + "-" + std::string(aData.substr(2, 2)) + "-" + std::string(aData.substr(0, 2));
+    return std::string(aData.substr(4, 4)) + "-" + std::string(aData.substr(2, 2)) + "-" +
+           std::string(aData.substr(0, 2));
 }
 
 } // namespace

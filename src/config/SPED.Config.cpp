@@ -50,15 +50,18 @@ std::string lerArquivoSelado(const std::string& aCaminho)
     }
 }
 
-TSpedConfig::TSpedConfig(TTipoConfig aTipoImportacao) : FTipoConfig(aTipoImportacao) {}
+TSpedConfig::TSpedConfig(TTipoConfig aTipoImportacao) : FTipoConfig(aTipoImportacao)
+{
+}
 
 std::shared_ptr<ISpedConfig> TSpedConfig::New(TTipoConfig aTipoImportacao)
 {
     std::shared_ptr<TSpedConfig> config(new TSpedConfig(aTipoImportacao));
     config->FDadosCrypt = depuradorPresente() ? confirmar("Deseja usar dados Criptografados?") : true;
     config->FCaminhoConfig =
-        config->FDadosCrypt ? (pastaDados() / "Config.ini").string()
-                            : (std::filesystem::path(configuracaoAmbiente("PastaConfigDesenvolvimento")) / "Config.ini").string();
+        config->FDadosCrypt
+            ? (pastaDados() / "Config.ini").string()
+            : (std::filesystem::path(configuracaoAmbiente("PastaConfigDesenvolvimento")) / "Config.ini").string();
     config->carregarLayouts();
     return config;
 }
@@ -87,7 +90,8 @@ void TSpedConfig::carregarTexto(const std::string& aTexto)
     try {
         documento = nlohmann::ordered_json::parse(aTexto);
     } catch (const nlohmann::json::parse_error& erro) {
-        throw ELayout(origem + " não contém um documento JSON válido (erro no byte " + std::to_string(erro.byte) + ").");
+        throw ELayout(origem + " não contém um documento JSON válido (erro no byte " + std::to_string(erro.byte) +
+                      ").");
     }
     if (!documento.is_object())
         throw ELayout(origem + " não contém um objeto JSON.");

@@ -1,8 +1,8 @@
 #pragma once
 // What each side keeps of a document: only the fields the cross-check compares, never the whole
 // record or XML tree.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "app/Comum.Regional.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <array>
 #include <cstdint>

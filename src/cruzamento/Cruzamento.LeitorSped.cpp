@@ -1,9 +1,9 @@
 #include "cruzamento/Cruzamento.LeitorSped.h"
 
 #include "app/Comum.Json.h"
+#include "config/SPED.Config.Versoes.h"
 #include "cruzamento/Cruzamento.Chave.h"
 #include "cruzamento/Cruzamento.h"
-#include "config/SPED.Config.Versoes.h"
 #include "sped/SPED.Efd.Tipo.h"
 #include "sped/SPED.Efd.Txt.Arquivo.h"
 #include "sped/SPED.Linha.h"
@@ -169,8 +169,8 @@ void TLeitorSped::ler(const std::string& aArquivo, TLadoSped& aLado)
     const auto tipo = tipoSpedDoRegistroAbertura(abertura);
     if (!tipo || (*tipo != TTipoConfig::configEfdICMS && *tipo != TTipoConfig::configEFDContribuicoes))
         throw EDadosEntrada("O arquivo \"" + aArquivo +
-                                 "\" não é uma EFD ICMS-IPI nem uma EFD Contribuições (registro 0000 da linha 1" +
-                                 (tipo ? ": " + nomeTipoSped(*tipo) : std::string()) + ").");
+                            "\" não é uma EFD ICMS-IPI nem uma EFD Contribuições (registro 0000 da linha 1" +
+                            (tipo ? ": " + nomeTipoSped(*tipo) : std::string()) + ").");
     if (!FLayout) {
         FLayout = std::make_unique<TLayoutCarregado>();
         FLayout->Tipo = *tipo;
@@ -182,8 +182,8 @@ void TLeitorSped::ler(const std::string& aArquivo, TLadoSped& aLado)
         aLado.Tipo = *tipo;
     } else if (FLayout->Tipo != *tipo) {
         throw EDadosEntrada("O arquivo \"" + aArquivo + "\" é uma " + nomeTipoSped(*tipo) + ", e \"" +
-                                 aLado.Arquivos.front() + "\" uma " + nomeTipoSped(FLayout->Tipo) +
-                                 "; cruze um tipo de EFD por vez.");
+                            aLado.Arquivos.front() + "\" uma " + nomeTipoSped(FLayout->Tipo) +
+                            "; cruze um tipo de EFD por vez.");
     }
     const TVersoesLayout& versoes = *FLayout->Versoes;
     const auto& formas0000 = versoes.formas("0000");

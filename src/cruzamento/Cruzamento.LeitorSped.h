@@ -1,8 +1,8 @@
 #pragma once
 // The EFD side: the C100 and D100 records that carry an access key, with their C170 count and the
 // participant's CNPJ/CPF from 0150, each file read line by line in its own layout version.
-#include "cruzamento/Cruzamento.Documentos.h"
 #include "config/SPED.Config.h"
+#include "cruzamento/Cruzamento.Documentos.h"
 
 #include <deque>
 #include <functional>

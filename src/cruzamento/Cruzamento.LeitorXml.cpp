@@ -1,7 +1,7 @@
 #include "cruzamento/Cruzamento.LeitorXml.h"
 
-#include "cruzamento/Cruzamento.Chave.h"
 #include "app/Comum.Regional.h"
+#include "cruzamento/Cruzamento.Chave.h"
 
 #include <pugixml.hpp>
 

@@ -1,9 +1,9 @@
 #include "cruzamento/Cruzamento.Planilha.h"
 
 #include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
 #include "cruzamento/Cruzamento.Comparacao.h"
 #include "spreadsheet/Planilha.Escritor.h"
-#include "app/uFuncoesUteis.h"
 
 namespace corvane::cruzamento {
 namespace {
@@ -30,7 +30,7 @@ public:
     {
         if (aLinhas + 1 > static_cast<std::size_t>(planilha::MaximoLinhas))
             throw EDadosEntrada("A planilha \"" + aNome + "\" teria " + std::to_string(aLinhas) +
-                           " linhas, mais do que uma planilha comporta.");
+                                " linhas, mais do que uma planilha comporta.");
         FEscritor.adicionarPlanilha(aNome);
         TRegraFormato cabecalho;
         cabecalho.Faixa = TFaixa{1, 1, 1, FLargura};

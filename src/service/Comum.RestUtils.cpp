@@ -208,7 +208,8 @@ IRestUtils& TRestUtils::addHeader(const std::string& aParam, const std::string& 
     auto& params = FRESTRequest.Params;
     params.erase(std::remove_if(params.begin(), params.end(),
                                 [&aParam](const TRESTRequestParameter& p) {
-                                    return p.Tipo == TRESTRequestParameterKind::pkHTTPHEADER && mesmoNome(p.Nome, aParam);
+                                    return p.Tipo == TRESTRequestParameterKind::pkHTTPHEADER &&
+                                           mesmoNome(p.Nome, aParam);
                                 }),
                  params.end());
     params.push_back({aParam, aValue, TRESTRequestParameterKind::pkHTTPHEADER, poDoNotEncode});
@@ -257,8 +258,9 @@ std::string TRestUtils::montarUrl() const
     if (!recurso.empty()) {
         while (!url.empty() && url.back() == '/')
             url.pop_back();
-        url += "/" + recurso.substr(recurso.find_first_not_of('/') == std::string::npos ? recurso.size()
-                                                                                        : recurso.find_first_not_of('/'));
+        url +=
+            "/" + recurso.substr(recurso.find_first_not_of('/') == std::string::npos ? recurso.size()
+                                                                                     : recurso.find_first_not_of('/'));
     }
     if (!consulta.empty())
         url += (url.find('?') == std::string::npos ? "?" : "&") + juntarPares(consulta, "&");
@@ -357,8 +359,8 @@ IRestUtils& TRestUtils::execute()
 
     const CURLcode codigo = curl_easy_perform(c);
     if (codigo != CURLE_OK)
-        throw ERestUtils("Falha na comunicação com \"" + url + "\": " +
-                         (erro[0] ? std::string(erro) : std::string(curl_easy_strerror(codigo))));
+        throw ERestUtils("Falha na comunicação com \"" + url +
+                         "\": " + (erro[0] ? std::string(erro) : std::string(curl_easy_strerror(codigo))));
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     resposta.StatusCode = static_cast<int>(status);

@@ -25,7 +25,15 @@ enum class TRESTRequestMethod { rmPOST, rmPUT, rmGET, rmDELETE, rmPATCH };
 // Where a parameter travels: a cookie; the query string of a GET (DELETE) or the form body of a
 // POST (PUT, PATCH) without a body of its own; "{name}" in the resource; a header; the body itself;
 // a file uploaded as a multipart form field (the value is its path); the query string always.
-enum class TRESTRequestParameterKind { pkCOOKIE, pkGETorPOST, pkURLSEGMENT, pkHTTPHEADER, pkREQUESTBODY, pkFILE, pkQUERY };
+enum class TRESTRequestParameterKind {
+    pkCOOKIE,
+    pkGETorPOST,
+    pkURLSEGMENT,
+    pkHTTPHEADER,
+    pkREQUESTBODY,
+    pkFILE,
+    pkQUERY
+};
 
 // Options of a parameter, combined with |.
 enum TRESTRequestParameterOption : unsigned { poDoNotEncode = 1u, poTransient = 2u, poAutoCreated = 4u };
@@ -78,7 +86,8 @@ public:
     virtual IRestUtils& addMethod(TRESTRequestMethod method) = 0;
     // A URL-segment parameter: "{aParam}" in the resource becomes the encoded value.
     virtual IRestUtils& addParam(const std::string& aParam, const std::string& aValue) = 0;
-    virtual IRestUtils& addParam(TRESTRequestParameterKind aKind, const std::string& aParam, const std::string& aValue) = 0;
+    virtual IRestUtils& addParam(TRESTRequestParameterKind aKind, const std::string& aParam,
+                                 const std::string& aValue) = 0;
     // A header sent unencoded; replaces a header of the same name (letter case ignored).
     virtual IRestUtils& addHeader(const std::string& aParam, const std::string& aValue) = 0;
     virtual IRestUtils& addParamOptions(const std::string& aParam, TRESTRequestParameterOptions aOptions) = 0;
@@ -111,7 +120,8 @@ public:
     IRestUtils& addResource(const std::string& resource) override;
     IRestUtils& addMethod(TRESTRequestMethod method) override;
     IRestUtils& addParam(const std::string& aParam, const std::string& aValue) override;
-    IRestUtils& addParam(TRESTRequestParameterKind aKind, const std::string& aParam, const std::string& aValue) override;
+    IRestUtils& addParam(TRESTRequestParameterKind aKind, const std::string& aParam,
+                         const std::string& aValue) override;
     IRestUtils& addHeader(const std::string& aParam, const std::string& aValue) override;
     IRestUtils& addParamOptions(const std::string& aParam, TRESTRequestParameterOptions aOptions) override;
     IRestUtils& addDataSetAdapter(TTabelaDados& aDataSet, const std::string& aRootElement) override;

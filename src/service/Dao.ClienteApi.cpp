@@ -68,8 +68,8 @@ void TDaoClienteApi::enviarCliente(const std::string& aRecurso, const std::strin
     enviarCorpo(aRecurso, corpo.dump(-1, ' ', false, json::error_handler_t::replace));
 }
 
-bool TDaoClienteApi::sucessoSemErro(const std::string& aRecurso, const std::string& aChave,
-                                    const std::string& aValor, const TCliente& aCliente)
+bool TDaoClienteApi::sucessoSemErro(const std::string& aRecurso, const std::string& aChave, const std::string& aValor,
+                                    const TCliente& aCliente)
 {
     try {
         enviarCliente(aRecurso, aChave, aValor, aCliente);

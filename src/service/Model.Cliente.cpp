@@ -43,7 +43,7 @@ bool caractere(const std::string& aTexto, std::size_t& aPos, char aEsperado)
 
 json enderecoJson(const TClienteEnderecos& e)
 {
-    return json{{"idcliente", e.Idcliente}, {"idEndereco", e.IdEndereco}, {"cEP", e.CEP},
+    return json{{"idcliente", e.Idcliente}, {"idEndereco", e.IdEndereco},   {"cEP", e.CEP},
                 {"endereco", e.Endereco},   {"complemento", e.Complemento}, {"numero", e.Numero},
                 {"bairro", e.Bairro},       {"cidade", e.Cidade},           {"uF", e.UF}};
 }

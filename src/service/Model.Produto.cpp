@@ -6,7 +6,8 @@ namespace corvane {
 
 std::string TProduto::getAsJson() const
 {
-    const nlohmann::ordered_json objeto{{"idProduto", IdProduto}, {"descricaoProduto", DescricaoProduto}, {"sigla", Sigla}};
+    const nlohmann::ordered_json objeto{
+        {"idProduto", IdProduto}, {"descricaoProduto", DescricaoProduto}, {"sigla", Sigla}};
     return objeto.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 

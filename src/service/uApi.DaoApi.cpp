@@ -1,8 +1,8 @@
 #include "service/uApi.DaoApi.h"
 
 #include "app/Comum.Erros.h"
-#include "service/uApiConfig.h"
 #include "app/uFuncoesUteis.h"
+#include "service/uApiConfig.h"
 
 namespace corvane {
 namespace {

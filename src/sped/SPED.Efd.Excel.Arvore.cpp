@@ -35,8 +35,8 @@ uint64_t chave(uint32_t aPai, std::string_view aLinha)
 
 [[noreturn]] void falhaTemporario(const char* aOperacao)
 {
-    throw EEntradaSaida(std::string("Erro ao ") + aOperacao + " o arquivo temporário das linhas lidas da planilha: " +
-                   std::strerror(errno) + ".");
+    throw EEntradaSaida(std::string("Erro ao ") + aOperacao +
+                        " o arquivo temporário das linhas lidas da planilha: " + std::strerror(errno) + ".");
 }
 
 } // namespace
@@ -103,7 +103,8 @@ void TArquivoLinhas::lerDoArquivo(uint64_t aPosicao, std::size_t aTamanho, char*
 {
     std::size_t feito = 0;
     while (feito < aTamanho) {
-        const ssize_t lidos = ::pread(FDescritor, aDestino + feito, aTamanho - feito, static_cast<off_t>(aPosicao + feito));
+        const ssize_t lidos =
+            ::pread(FDescritor, aDestino + feito, aTamanho - feito, static_cast<off_t>(aPosicao + feito));
         if (lidos < 0 && errno == EINTR)
             continue;
         if (lidos <= 0)
@@ -210,7 +211,8 @@ std::string_view TArvoreRegistros::linha(uint32_t aRegistro, std::string& aBuffe
     const std::size_t nulo = aBuffer.find('\0');
     if (aTotaisPlanilha) {
         aTotaisPlanilha->clear();
-        for (std::size_t i = nulo == std::string::npos ? aBuffer.size() : nulo + 1; i + sizeof(uint32_t) <= aBuffer.size();) {
+        for (std::size_t i = nulo == std::string::npos ? aBuffer.size() : nulo + 1;
+             i + sizeof(uint32_t) <= aBuffer.size();) {
             uint32_t tamanho = 0;
             std::memcpy(&tamanho, aBuffer.data() + i, sizeof tamanho);
             i += sizeof tamanho;

@@ -92,7 +92,8 @@ public:
     uint16_t tipo(uint32_t aRegistro) const { return FTipo[aRegistro]; }
 
     // The record's line; its totals' workbook values into aTotaisPlanilha when asked.
-    std::string_view linha(uint32_t aRegistro, std::string& aBuffer, std::vector<std::string>* aTotaisPlanilha = nullptr);
+    std::string_view linha(uint32_t aRegistro, std::string& aBuffer,
+                           std::vector<std::string>* aTotaisPlanilha = nullptr);
 
     // The children found again by their line: indexed when added, looked up by line (the first
     // indexed child of that parent with exactly that line), SemRegistro when none.

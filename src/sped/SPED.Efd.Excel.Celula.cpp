@@ -41,7 +41,7 @@ TDataCelula dataDoSerial(double aSerial)
     TDataCelula data;
     if (!planilha::dataDeSerial(aSerial, false, data))
         throw EDadosEntrada("o número " + numeroComoTexto(aSerial) +
-                       " não é uma data entre 01/01/1900 e 31/12/9999 (número de série da planilha).");
+                            " não é uma data entre 01/01/1900 e 31/12/9999 (número de série da planilha).");
     return data;
 }
 
@@ -247,7 +247,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
         const auto byte = static_cast<unsigned char>(c);
         if (c == aDelimitador)
             throw EDadosEntrada(std::string("o caractere \"") + aDelimitador +
-                           "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
+                                "\" separa os campos do arquivo SPED e não pode fazer parte de um valor.");
         if (byte < 0x20 || byte == 0x7F) {
             char unicode[16];
             std::snprintf(unicode, sizeof unicode, "U+%04X", byte);
@@ -256,7 +256,7 @@ void verificarCaracteres(std::string_view aCampo, char aDelimitador)
                                      : c == '\t' ? " (tabulação)"
                                                  : "";
             throw EDadosEntrada(std::string("o caractere de controle ") + unicode + nome +
-                           " não pode ser gravado num campo do arquivo SPED.");
+                                " não pode ser gravado num campo do arquivo SPED.");
         }
     }
 }
@@ -283,7 +283,7 @@ void verificarCodificacao(std::string_view aCampo)
     char unicode[16];
     std::snprintf(unicode, sizeof unicode, "U+%04X", codigo);
     throw EDadosEntrada("o caractere \"" + std::string(aCampo.substr(posicao, fim - posicao)) + "\" (" + unicode +
-                   ") não existe na codificação Windows-1252 dos arquivos SPED.");
+                        ") não existe na codificação Windows-1252 dos arquivos SPED.");
 }
 
 } // namespace corvane

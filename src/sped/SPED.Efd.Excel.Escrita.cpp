@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -34,7 +34,8 @@ TArquivoTexto::TArquivoTexto(std::filesystem::path aDestino)
     registrarTemporario(FTemporario);
     FArquivo.open(FTemporario, std::ios::binary | std::ios::trunc);
     if (!FArquivo)
-        throw EEntradaSaida("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) + ".");
+        throw EEntradaSaida("Não foi possível criar o arquivo \"" + FDestino.string() + "\": " + std::strerror(errno) +
+                            ".");
 }
 
 TArquivoTexto::~TArquivoTexto()
@@ -58,8 +59,8 @@ void TArquivoTexto::escrever(std::string_view aTexto)
     if (!std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return c < 0x80; })) {
         std::size_t posicao = 0;
         if (!utf8ParaWindows1252(std::string(aTexto), FConvertido, posicao))
-            throw EDadosEntrada("O texto \"" + std::string(aTexto) + "\" não pode ser gravado em Windows-1252 no arquivo \"" +
-                           FDestino.string() + "\".");
+            throw EDadosEntrada("O texto \"" + std::string(aTexto) +
+                                "\" não pode ser gravado em Windows-1252 no arquivo \"" + FDestino.string() + "\".");
         bytes = FConvertido;
     }
     FArquivo.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -240,9 +241,8 @@ void TEscritorSped::avisarTotal(const std::string& aTipo, const TCOLUNAS& aColun
     std::string id = FArquivo ? FArquivo->FId : std::string();
     if (id.size() >= 2)
         id = id.substr(1, id.size() - 2);
-    FPrimeirosTotais.push_back("registro " + aTipo + ", campo " + aColuna.NomeColuna + ", arquivo " + id +
-                               ": " + (aAntes.empty() ? "(vazio)" : aAntes) + " → " +
-                               (aDepois.empty() ? "(vazio)" : aDepois));
+    FPrimeirosTotais.push_back("registro " + aTipo + ", campo " + aColuna.NomeColuna + ", arquivo " + id + ": " +
+                               (aAntes.empty() ? "(vazio)" : aAntes) + " → " + (aDepois.empty() ? "(vazio)" : aDepois));
 }
 
 std::string TEscritorSped::avisoTotais() const

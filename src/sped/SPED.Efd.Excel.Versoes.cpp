@@ -40,8 +40,8 @@ void TEfdExcel::montarSegmentos(const TLinhaVista* aCabecalho)
             FSegmentos.back().Chaves.push_back(std::move(chave));
             ++FSegmentos.back().Largura;
         }
-        const bool completo = FSegmentos.size() == FCadeiaPlanilha.size() &&
-                              FSegmentos.back().Inicio + FSegmentos.back().Largura == fim;
+        const bool completo =
+            FSegmentos.size() == FCadeiaPlanilha.size() && FSegmentos.back().Inicio + FSegmentos.back().Largura == fim;
         if (completo)
             return;
         FSegmentos.clear();

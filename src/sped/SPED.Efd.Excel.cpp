@@ -4,11 +4,11 @@
 #include "app/Comum.Erros.h"
 #include "app/Comum.FileUtils.h"
 #include "app/Comum.Mensagens.h"
+#include "app/uFuncoesUteis.h"
 #include "sped/SPED.Efd.Excel.Nome.h"
 #include "sped/SPED.Efd.Tipo.h"
 #include "sped/SPED.Linha.h"
 #include "sped/SPED.Totais.h"
-#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -231,7 +231,7 @@ void TEfdExcel::lerPlanilha(IExcelUtils& aExcel, int aIndice, int aTotal)
     FPlanilhaAbertura = FPlanilhaAtual == FBlocoAberturaArquivo;
     if (FPlanilhaAbertura && !FPlanilhaAntesAbertura.empty())
         throw EDadosEntrada("A planilha \"" + FBlocoAberturaArquivo + "\" deve vir antes da planilha \"" +
-                       FPlanilhaAntesAbertura + "\".");
+                            FPlanilhaAntesAbertura + "\".");
     FCabecalhoPlanilha = false;
     FDadosPlanilha = false;
     FLinhaAtual = 1;
@@ -346,8 +346,8 @@ void TEfdExcel::lerLinhaDados(const TLinhaVista& aLinha)
                 verificarCaracteres(valor, FDelimitadorLinha);
                 verificarCodificacao(valor);
             } catch (const std::exception& erro) {
-                throw EDadosEntrada("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna + kFimLinha +
-                                        "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
+                throw EDadosEntrada("[01] - Planilha: " + FPlanilhaAtual + ", Coluna " + ids[k]->NomeColuna +
+                                        kFimLinha + "Erro:Linha " + std::to_string(FLinhaAtual) + ": " + erro.what(),
                                     localErro(k, ids[k]->NomeColuna));
             }
             FIdValores.append(FIdLinha, inicio, std::string::npos);
@@ -428,8 +428,9 @@ const TEfdExcel::TLayoutLido& TEfdExcel::localizarBloco(const std::string& aTipo
 {
     const auto achado = FLayoutPorNome.find(aTipo);
     if (achado == FLayoutPorNome.end())
-        erroCelula(aColuna, (aTipo.empty() ? std::string("Tipo de registro vazio") : "Registro \"" + aTipo + "\" não encontrado") +
-            " no layout " + FConfig->NOME + ".");
+        erroCelula(aColuna, (aTipo.empty() ? std::string("Tipo de registro vazio")
+                                           : "Registro \"" + aTipo + "\" não encontrado") +
+                                " no layout " + FConfig->NOME + ".");
     return *achado->second;
 }
 
@@ -458,8 +459,8 @@ uint32_t TEfdExcel::lerRegistro(const std::string& aTipo, const std::string& aId
     if (aNivel >= FRegistrosLidos.size())
         FRegistrosLidos.resize(aNivel + 1);
     TRegistroLido& lido = FRegistrosLidos[aNivel];
-    const bool mesmaFaixa = FOrigemLinha == 0 ? !lido.PorPosicao
-                                              : lido.PorPosicao && lido.Desde < FOrigemLinha && FOrigemLinha <= lido.Ate;
+    const bool mesmaFaixa =
+        FOrigemLinha == 0 ? !lido.PorPosicao : lido.PorPosicao && lido.Desde < FOrigemLinha && FOrigemLinha <= lido.Ate;
     if (procura && lido.Valido && mesmaFaixa && lido.Layout == &layout && lido.Coluna == aColuna &&
         lido.Pai == aBlocoPai && (aBlocoPai != SemRegistro || lido.IdLinha == aIdLinha) &&
         lido.Celulas.iguais(aLinha, aColuna, largura)) {
@@ -509,7 +510,7 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         const TCOLUNAS& coluna = *layout.COLUNAS[i];
         const TTipoCampo tipo = aLayout.Tipos[i];
         // A field without a column in the sheet (a version the workbook was not made from) is empty.
-        const std::size_t posicao = !aMapa ? inicio + i
+        const std::size_t posicao = !aMapa                 ? inicio + i
                                     : aMapa->Coluna[i] < 0 ? SIZE_MAX
                                                            : inicio + static_cast<std::size_t>(aMapa->Coluna[i]);
         const TCelulaVista& valor = aLinha[posicao];
@@ -599,12 +600,12 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
     if (aPai == SemRegistro) {
         arquivo = FListaArquivos.localizarArquivo(aIdLinha);
         if (!arquivo)
-            erroCelula(inicio, "Nenhum registro \"" + FBlocoAberturaArquivo +
-                           "\" com a identificação " + aIdLinha + " foi lido antes desta linha.");
+            erroCelula(inicio, "Nenhum registro \"" + FBlocoAberturaArquivo + "\" com a identificação " + aIdLinha +
+                                   " foi lido antes desta linha.");
         pai = arquivo->FRaiz;
     }
-    const bool indexado = abertura || (layout.BlocoComAtualizacao && (!layout.ValidaSomenteComFilho ||
-                                                                      temRegistroDepois(aLinha, aColuna)));
+    const bool indexado = abertura || (layout.BlocoComAtualizacao &&
+                                       (!layout.ValidaSomenteComFilho || temRegistroDepois(aLinha, aColuna)));
     uint32_t igual = SemRegistro;
     if (indexado) {
         aBusca.Procurado = true;
@@ -618,10 +619,9 @@ uint32_t TEfdExcel::gravarRegistro(const TLayoutLido& aLayout, const TSegmento::
         // Only one record of each block opening is written per file: a second, different one
         // would take its descendants with it out of the file.
         if (abertura && arquivo->primeiroDoTipo(aTipo))
-            erroCelula(inicio, "O registro \"" + aTipo +
-                           "\" desta linha difere do registro \"" + aTipo +
-                           "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
-                           "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
+            erroCelula(inicio, "O registro \"" + aTipo + "\" desta linha difere do registro \"" + aTipo +
+                                   "\" de outras linhas do mesmo arquivo (identificação " + aIdLinha +
+                                   "); um arquivo SPED tem um só registro \"" + aTipo + "\".");
     }
 
     const uint32_t atual = FArvore->adicionar(aLayout.Indice, linha, totalPlanilha);
@@ -676,9 +676,10 @@ uint32_t TEfdExcel::registroIgual(uint32_t aIgual, TBusca& aBusca)
 
 void TEfdExcel::lerPosicao(const TLinhaVista& aLinha)
 {
-    FOrigemLinha = lerContagem(aLinha, FColunaPosicao,
-                               " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
-                                   " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
+    FOrigemLinha =
+        lerContagem(aLinha, FColunaPosicao,
+                    " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
+                        " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
     FCamposLinha = lerContagem(aLinha, FColunaCampos,
                                " não é uma quantidade de campos; a coluna " + std::string(colunaCamposArquivo) +
                                    " diz quantos campos tinha o registro no arquivo de texto (vazia: até o último "
@@ -694,7 +695,8 @@ uint32_t TEfdExcel::lerContagem(const TLinhaVista& aLinha, std::size_t aColuna, 
         numero = numeroCelula(aLinha[aColuna]);
     } catch (const std::exception&) {
     }
-    if (numero < 1 || numero >= static_cast<double>(UINT32_MAX) || numero != static_cast<double>(static_cast<uint32_t>(numero)))
+    if (numero < 1 || numero >= static_cast<double>(UINT32_MAX) ||
+        numero != static_cast<double>(static_cast<uint32_t>(numero)))
         erroCelula(aColuna, "\"" + textoCelula(aLinha[aColuna]) + "\"" + aExplicacao);
     return static_cast<uint32_t>(numero);
 }
@@ -731,9 +733,11 @@ std::string TEfdExcel::avisoJuncoes() const
                               " (planilha feita por versão anterior do programa, ou linha acrescentada)";
     return aviso(FJuncoes,
                  " linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só registro;"
-                 " está" + causa + ":",
+                 " está" +
+                     causa + ":",
                  " linhas repetem um registro igual do mesmo registro pai e foram gravadas com ele como um só"
-                 " registro; estão" + causa + ":",
+                 " registro; estão" +
+                     causa + ":",
                  FPrimeirasJuncoes);
 }
 
@@ -746,8 +750,9 @@ void TEfdExcel::criarArquivo(const std::string& aIdLinha, const std::string& aLi
     arquivo->FId = aIdLinha;
     arquivo->FRaiz = SemRegistro - 1 - static_cast<uint32_t>(FListaArquivos.size());
     arquivo->FVersao = FVersaoLinha;
-    arquivo->FNomeArquivo = nomeArquivoSped(FTipoImportacao, *layoutDaVersao(*FLayoutPorNome.at(FBlocoAberturaArquivo)).Bloco,
-                                            aLinha, gerarIdentificador());
+    arquivo->FNomeArquivo =
+        nomeArquivoSped(FTipoImportacao, *layoutDaVersao(*FLayoutPorNome.at(FBlocoAberturaArquivo)).Bloco, aLinha,
+                        gerarIdentificador());
     FListaArquivos.adicionar(std::move(arquivo));
 }
 

@@ -5,10 +5,10 @@
 #include "app/Comum.Conversao.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.InterfaceUsuario.h"
+#include "config/SPED.Config.Versoes.h"
 #include "sped/SPED.Efd.Excel.Arvore.h"
 #include "sped/SPED.Efd.Excel.Linha.h"
 #include "sped/SPED.Efd.Excel.Nome.h"
-#include "config/SPED.Config.Versoes.h"
 #include "sped/SPED.Fontes.h"
 #include "sped/SPED.Linha.h"
 
@@ -131,7 +131,8 @@ private:
     // The row's line number and field count in its text.
     void lerPosicao(const efdexcel::TLinhaVista& aLinha);
     // A whole number from 1 in column aColuna of the row; 0 when the column is absent or empty.
-    uint32_t lerContagem(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna, const std::string& aExplicacao) const;
+    uint32_t lerContagem(const efdexcel::TLinhaVista& aLinha, std::size_t aColuna,
+                         const std::string& aExplicacao) const;
     std::string avisoJuncoes() const;
     std::string avisoTextosMantidos() const;
     const TLayoutLido& localizarBloco(const std::string& aTipo, std::size_t aColuna) const;

@@ -2,10 +2,10 @@
 
 #include "app/Comum.Codificacao.h"
 #include "app/Comum.Erros.h"
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "app/Comum.Regional.h"
 #include "sped/SPED.Efd.Excel.h"
 #include "sped/SPED.Linha.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -30,7 +30,8 @@ std::optional<TTipoConfig> tipoSpedDoRegistroAbertura(const std::vector<std::str
         return TTipoConfig::configECD;
     if (aCampos[1] == "LECF")
         return TTipoConfig::configECF;
-    // |0000|COD_VER|COD_FIN|DT_INI|DT_FIN|... against |0000|COD_VER|TIPO_ESCRIT|IND_SIT_ESP|NUM_REC_ANTERIOR|DT_INI|DT_FIN|...
+    // |0000|COD_VER|COD_FIN|DT_INI|DT_FIN|... against
+    // |0000|COD_VER|TIPO_ESCRIT|IND_SIT_ESP|NUM_REC_ANTERIOR|DT_INI|DT_FIN|...
     if (ehData(aCampos, 3) && ehData(aCampos, 4))
         return TTipoConfig::configEfdICMS;
     if (ehData(aCampos, 5) && ehData(aCampos, 6))
@@ -172,9 +173,8 @@ void exigirTipoSped(TTipoConfig aEsperado, const std::vector<std::string>& aArqu
         else
             recusa += "\r\n";
         recusa += std::string(aPlanilhas ? "A planilha \"" : "O arquivo \"") +
-                  std::filesystem::path(arquivo).filename().string() + "\" é " +
-                  (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(*tipo) + ", não " +
-                  (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(aEsperado) + ".";
+                  std::filesystem::path(arquivo).filename().string() + "\" é " + (aPlanilhas ? "de uma " : "uma ") +
+                  nomeTipoSped(*tipo) + ", não " + (aPlanilhas ? "de uma " : "uma ") + nomeTipoSped(aEsperado) + ".";
     }
     if (!recusa.empty()) {
         TLocalErro local;

@@ -15,8 +15,7 @@ bool temByteAlto(std::string_view aTexto)
 
 } // namespace
 
-TArquivoTextoSped::TArquivoTextoSped(const std::string& aCaminho, std::string_view aTipoFechamento)
-    : FCaminho(aCaminho)
+TArquivoTextoSped::TArquivoTextoSped(const std::string& aCaminho, std::string_view aTipoFechamento) : FCaminho(aCaminho)
 {
     FArquivo = std::fopen(aCaminho.c_str(), "rb");
     if (!FArquivo)

@@ -83,7 +83,8 @@ void TLinhasBloco::trazerUltimaDoArquivo()
     uint64_t inicio = FBytesArquivo - 1;
     char byte = 0;
     while (inicio > 0) {
-        if (std::fseek(FArquivo, static_cast<long>(inicio - 1), SEEK_SET) != 0 || std::fread(&byte, 1, 1, FArquivo) != 1)
+        if (std::fseek(FArquivo, static_cast<long>(inicio - 1), SEEK_SET) != 0 ||
+            std::fread(&byte, 1, 1, FArquivo) != 1)
             throw erro();
         if (byte == '\n')
             break;

@@ -16,8 +16,9 @@ struct TFecharArquivo {
 
 std::string campo(const std::vector<std::string_view>& aPartes, int aNumero)
 {
-    return aNumero > 0 && static_cast<std::size_t>(aNumero) < aPartes.size() ? std::string(aPartes[static_cast<std::size_t>(aNumero)])
-                                                                              : std::string();
+    return aNumero > 0 && static_cast<std::size_t>(aNumero) < aPartes.size()
+               ? std::string(aPartes[static_cast<std::size_t>(aNumero)])
+               : std::string();
 }
 
 } // namespace
@@ -115,8 +116,9 @@ TVersaoEscolhida escolherVersaoArquivo(const TEfdConfiguracoes& aConfig, const T
     const TVersaoLayout* usada = periodo ? periodo : aVersoes.maisRecente();
     return {usada->CODIGO,
             "arquivo \"" + aCaminho + "\": " +
-                (lida.Codigo.empty() ? "sem a versão do layout (" + aConfig.VERSAOREGISTRO + " " + aConfig.VERSAOCAMPO + ")"
-                                     : "versão do layout \"" + lida.Codigo + "\" desconhecida") +
+                (lida.Codigo.empty()
+                     ? "sem a versão do layout (" + aConfig.VERSAOREGISTRO + " " + aConfig.VERSAOCAMPO + ")"
+                     : "versão do layout \"" + lida.Codigo + "\" desconhecida") +
                 "; lido com a versão " + usada->CODIGO +
                 (periodo ? ", a do período que começa em " + lida.DataInicial : std::string(", a mais recente"))};
 }

@@ -37,8 +37,8 @@ void TEfdTXT::montarUnioes()
         const auto& todas = FVersoes->formas(bloco->NOME);
         std::vector<const TBLOCOS*> formas;
         for (const TBLOCOS* forma : todas)
-            if (FVersoes->semVersoes() ||
-                std::any_of(presentes.begin(), presentes.end(), [&](const std::string& v) { return forma->validoNaVersao(v); }))
+            if (FVersoes->semVersoes() || std::any_of(presentes.begin(), presentes.end(),
+                                                      [&](const std::string& v) { return forma->validoNaVersao(v); }))
                 formas.push_back(forma);
         if (formas.empty())
             formas.push_back(todas.front());
@@ -89,7 +89,8 @@ void TEfdTXT::ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, 
     const std::size_t campos = FTxtlinha.size() - (fechada ? 2 : 1);
     const std::size_t previstos = aMapa.Forma->COLUNAS.size();
     for (std::size_t i = previstos; i < campos; ++i)
-        if (!std::all_of(FTxtlinha[i + 1].begin(), FTxtlinha[i + 1].end(), [](char c) { return c == ' ' || c == '\t'; }))
+        if (!std::all_of(FTxtlinha[i + 1].begin(), FTxtlinha[i + 1].end(),
+                         [](char c) { return c == ' ' || c == '\t'; }))
             erroCamposAMais(aUniao, static_cast<int64_t>(campos), previstos);
     FLinhaVersao.assign(1, FDelimitadorLinha);
     for (const int campo : aMapa.Campo) {
@@ -105,9 +106,10 @@ void TEfdTXT::avisarVersoes()
 {
     if (FAvisosVersao.empty())
         return;
-    std::string texto = "A versão do layout de " +
-                        std::string(FAvisosVersao.size() == 1 ? "um arquivo foi escolhida" : "alguns arquivos foi escolhida") +
-                        " pelo período:";
+    std::string texto =
+        "A versão do layout de " +
+        std::string(FAvisosVersao.size() == 1 ? "um arquivo foi escolhida" : "alguns arquivos foi escolhida") +
+        " pelo período:";
     for (const auto& aviso : FAvisosVersao)
         texto += "\n" + aviso;
     FAvisos.push_back(std::move(texto));

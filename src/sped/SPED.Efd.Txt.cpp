@@ -5,10 +5,10 @@
 #include "app/Comum.FileUtils.h"
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Regional.h"
-#include "spreadsheet/Planilha.Arquivo.h"
+#include "app/uFuncoesUteis.h"
 #include "sped/SPED.Efd.Tipo.h"
 #include "sped/SPED.Efd.Txt.Versao.h"
-#include "app/uFuncoesUteis.h"
+#include "spreadsheet/Planilha.Arquivo.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -87,8 +87,9 @@ std::shared_ptr<IEfdTXT> TEfdTXT::New(TTipoImportacaoEfdTXT aTipoImportacao, TFo
 
 TEfdTXT::TEfdTXT(TTipoImportacaoEfdTXT aTipoImportacao, TFontesImportacao aFontes, int64_t aCapacidadePlanilha)
     : FTipoImportacao(aTipoImportacao), FFontes(std::move(aFontes)),
-      FCapacidadePlanilha(std::max<int64_t>(aCapacidadePlanilha, 1)), FExtensaoArquivoImportacao("Arquivos de Texto|*.txt"),
-      FListaBlocos(std::make_unique<TListaBlocos>()), FIdArquivo(std::make_unique<TIdArquivo>())
+      FCapacidadePlanilha(std::max<int64_t>(aCapacidadePlanilha, 1)),
+      FExtensaoArquivoImportacao("Arquivos de Texto|*.txt"), FListaBlocos(std::make_unique<TListaBlocos>()),
+      FIdArquivo(std::make_unique<TIdArquivo>())
 {
 }
 
@@ -219,7 +220,8 @@ void TEfdTXT::lerArquivos(const std::vector<std::string>& aArquivos)
     montarUnioes();
 
     for (int64_t k = 1; k <= total; ++k) {
-        FtxtStatusImportacao->setTexto("Importando " + std::to_string(k) + " de " + std::to_string(total) + " arquivos...");
+        FtxtStatusImportacao->setTexto("Importando " + std::to_string(k) + " de " + std::to_string(total) +
+                                       " arquivos...");
         FAndamento->verificar();
         FVersaoAtual = FVersaoPorArquivo[static_cast<std::size_t>(k - 1)];
         FMapas.clear();
@@ -420,8 +422,8 @@ void TEfdTXT::removerLinhaPai(TEstadoLeitura& aEstado, const TBLOCOS& aLayout, c
     if (listaPai.FLista.size() >= minimo) {
         const std::string& ultima = listaPai.FLista.back();
         if (ultima.size() > aPai.FLinha.size() && ultima.compare(0, aPai.FLinha.size(), aPai.FLinha) == 0 &&
-            std::count(ultima.begin() + static_cast<std::ptrdiff_t>(aPai.FLinha.size()), ultima.end(), FDelimitadorLinha) ==
-                listaPai.FCamposFinais)
+            std::count(ultima.begin() + static_cast<std::ptrdiff_t>(aPai.FLinha.size()), ultima.end(),
+                       FDelimitadorLinha) == listaPai.FCamposFinais)
             listaPai.FLista.pop_back();
     }
 }
@@ -527,7 +529,8 @@ TDadosBloco& TEfdTXT::obterIndiceBloco(std::string_view aTipo, const std::string
 
 TDadosBloco& TEfdTXT::adicionarBloco(std::string_view aTipo, const std::string& aCabecalho)
 {
-    auto novo = std::make_unique<TDadosBloco>(FPastaListas / ("lista" + std::to_string(FListaBlocos->FBloco.size() + 1)));
+    auto novo =
+        std::make_unique<TDadosBloco>(FPastaListas / ("lista" + std::to_string(FListaBlocos->FBloco.size() + 1)));
     novo->FNomeBloco = std::string(aTipo);
     if (!aCabecalho.empty()) {
         novo->FLista.push_back(aCabecalho);
@@ -616,7 +619,8 @@ void TEfdTXT::avisarValoresComoTexto()
     for (const auto& local : FPrimeirosComoTexto)
         texto += "\n" + local;
     if (FValoresComoTexto > static_cast<int64_t>(FPrimeirosComoTexto.size()))
-        texto += "\n(e mais " + std::to_string(FValoresComoTexto - static_cast<int64_t>(FPrimeirosComoTexto.size())) + ")";
+        texto +=
+            "\n(e mais " + std::to_string(FValoresComoTexto - static_cast<int64_t>(FPrimeirosComoTexto.size())) + ")";
     FAvisos.push_back(std::move(texto));
 }
 

@@ -3,9 +3,9 @@
 // file identification and all ancestors of the record, so that a row can be placed on its own.
 #include "app/Comum.Conversao.h"
 #include "app/Comum.InterfaceUsuario.h"
+#include "config/SPED.Config.Versoes.h"
 #include "sped/SPED.Efd.Txt.Arquivo.h"
 #include "sped/SPED.Efd.Txt.Blocos.h"
-#include "config/SPED.Config.Versoes.h"
 #include "sped/SPED.Fontes.h"
 #include "sped/SPED.Linha.h"
 
@@ -20,7 +20,6 @@
 namespace corvane {
 
 enum class TTipoImportacaoEfdTXT { EfdICMS, EFDContribuicoes, ECF, ECD };
-
 
 // Lines of one record type that the first sheet takes (header included); every further sheet takes
 // a copy of the header and up to as many further lines. Below the spreadsheet's row limit.
@@ -118,7 +117,8 @@ private:
     void ordenarNaUniao(std::string_view& aLinha, const TMapaForma& aMapa, const TBLOCOS& aUniao);
     void avisarVersoes();
     TDadosBlocoPai* localizarBlocoPai(std::string_view aTipo) const;
-    void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho, bool aReset);
+    void registrarBlocoPai(std::string_view aTipo, const std::string& aLinha, const std::string& aCabecalho,
+                           bool aReset);
     [[noreturn]] void erroLinha(const std::string& aDetalhe) const;
     // Notes the own fields of the line just split that will not convert to their column's type.
     void verificarValores(const TBLOCOS& aLayout);

@@ -2,8 +2,8 @@
 // Where a SPED import gets its layout and its workbook component, and where it writes. The defaults
 // are the sealed layout file, the real workbook and the input's own folder; the command line's
 // --layout and --saida and the tests replace them.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "config/SPED.Config.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <functional>
 #include <memory>

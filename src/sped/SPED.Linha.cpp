@@ -150,7 +150,8 @@ int contarCampos(std::string_view aLinha)
 TTipoCampo tipoCampo(std::string_view aTipo)
 {
     const auto igual = [aTipo](std::string_view aNome) {
-        return aTipo.size() == aNome.size() && std::equal(aTipo.begin(), aTipo.end(), aNome.begin(), [](char a, char b) {
+        return aTipo.size() == aNome.size() &&
+               std::equal(aTipo.begin(), aTipo.end(), aNome.begin(), [](char a, char b) {
                    return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
                });
     };

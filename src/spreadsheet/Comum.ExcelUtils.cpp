@@ -2,10 +2,10 @@
 
 #include "app/Comum.Ambiente.h"
 #include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
 #include "spreadsheet/Planilha.Arquivo.h"
 #include "spreadsheet/Planilha.Escritor.h"
 #include "spreadsheet/Planilha.Leitor.h"
-#include "app/uFuncoesUteis.h"
 
 #include <algorithm>
 #include <map>
@@ -53,7 +53,7 @@ public:
     {
         if (aRowIndex < 1 || aColIndex < 1)
             throw EDadosEntrada("Célula inválida: linha " + std::to_string(aRowIndex) + ", coluna " +
-                           std::to_string(aColIndex) + ".");
+                                std::to_string(aColIndex) + ".");
         auto& faixa = FFaixasCelula[aSheetIndex];
         if (!faixa)
             faixa = leitor().faixaUsada(aSheetIndex);
@@ -189,7 +189,8 @@ private:
     planilha::TEscritorXlsx& escritor()
     {
         if (!FEscritor)
-            throw EInterno("Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
+            throw EInterno(
+                "Nenhuma pasta de trabalho nova em edição (AddWorkBook não foi chamado ou a pasta já foi salva).");
         return *FEscritor;
     }
 
@@ -308,10 +309,14 @@ TTypeCell tipoCelula(const std::string& aType)
 std::string formatoNumeroTipo(TTypeCell aType, int aTamanho)
 {
     switch (aType) {
-    case TTypeCell::cString: return "@";
-    case TTypeCell::cInteger: return "0";
-    case TTypeCell::cFloat: return aTamanho <= 0 ? "#,##0" : "#,##0." + std::string(aTamanho, '0');
-    case TTypeCell::cNone: break;
+    case TTypeCell::cString:
+        return "@";
+    case TTypeCell::cInteger:
+        return "0";
+    case TTypeCell::cFloat:
+        return aTamanho <= 0 ? "#,##0" : "#,##0." + std::string(aTamanho, '0');
+    case TTypeCell::cNone:
+        break;
     }
     return {};
 }

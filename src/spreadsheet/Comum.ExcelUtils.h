@@ -94,7 +94,8 @@ public:
     virtual IExcelUtils& setColumnNumberFormat(const std::string& aRangeColumn, const std::string& aNumberFormat) = 0;
     virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, const std::string& aType,
                                                      int aTamanho) = 0;
-    virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType, int aTamanho) = 0;
+    virtual IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType,
+                                                     int aTamanho) = 0;
     virtual IExcelUtils& setColumnsAutoFilter(const std::string& aRangeColumn) = 0;
     virtual IExcelUtils& Open(const std::string& aFilePath) = 0;
     // Every row of an opened workbook's sheet, in one pass where the workbook allows it; by default

@@ -48,7 +48,7 @@ std::filesystem::path criarPastaTemporaria()
     std::string modelo = (base / "corvane-excel-XXXXXX").string();
     if (!::mkdtemp(modelo.data()))
         throw EEntradaSaida("Não foi possível criar uma pasta temporária em " + base.string() + ": " +
-                       std::strerror(errno) + ".");
+                            std::strerror(errno) + ".");
     registrarTemporario(modelo);
     return modelo;
 }

@@ -120,7 +120,8 @@ void TCompactador::gravarCompactado(bool aFinal)
             throw EInterno("Falha na compressão da planilha.");
         const size_t feitos = FSaida.size() - z->avail_out;
         if (feitos > 0 && std::fwrite(FSaida.data(), 1, feitos, FArquivo) != feitos)
-            throw EEntradaSaida("Não foi possível gravar o arquivo temporário " + FCaminho.string() + " (disco cheio?).");
+            throw EEntradaSaida("Não foi possível gravar o arquivo temporário " + FCaminho.string() +
+                                " (disco cheio?).");
         FPedaco.Compactado += feitos;
     } while (z->avail_out == 0 || (!aFinal && z->avail_in > 0));
 }

@@ -38,8 +38,14 @@ const int64_t Dia1Jan1904 = diasDesde1970(1904, 1, 1);
 // Last day the spreadsheet shows: 31 December 9999.
 constexpr double MaiorSerial1900 = 2958465;
 
-bool ehLetra(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool ehDigito(char c) { return c >= '0' && c <= '9'; }
+bool ehLetra(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool ehDigito(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Column part ("$AB") then row part ("$12"); either may be missing.
 void separarReferencia(std::string_view aTexto, std::string_view& aColuna, std::string_view& aLinha)
@@ -209,10 +215,24 @@ bool formatoEhData(std::string_view aCodigo)
             ++i;
         } else {
             switch (c) {
-            case 'd': case 'D': case 'y': case 'Y': temDiaAno = true; break;
-            case 'm': case 'M': temMes = true; break;
-            case 'h': case 'H': case 's': case 'S': temHora = true; break;
-            default: break;
+            case 'd':
+            case 'D':
+            case 'y':
+            case 'Y':
+                temDiaAno = true;
+                break;
+            case 'm':
+            case 'M':
+                temMes = true;
+                break;
+            case 'h':
+            case 'H':
+            case 's':
+            case 'S':
+                temHora = true;
+                break;
+            default:
+                break;
             }
         }
     }
@@ -222,8 +242,7 @@ bool formatoEhData(std::string_view aCodigo)
 bool formatoInternoEhData(int aId)
 {
     // 14-17 and 22 everywhere; 27-31, 36 and 50-58 are the East Asian date forms.
-    return (aId >= 14 && aId <= 17) || aId == 22 || (aId >= 27 && aId <= 31) || aId == 36 ||
-           (aId >= 50 && aId <= 58);
+    return (aId >= 14 && aId <= 17) || aId == 22 || (aId >= 27 && aId <= 31) || aId == 36 || (aId >= 50 && aId <= 58);
 }
 
 bool contarCaracteresUtf8(std::string_view aTexto, size_t& aCaracteres)

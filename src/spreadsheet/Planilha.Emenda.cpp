@@ -49,7 +49,8 @@ zip_stat_t TPartesPacote::estado(zip_int64_t aIndice) const
 std::string TPartesPacote::ler(zip_int64_t aIndice, bool aCompactado) const
 {
     const auto info = estado(aIndice);
-    zip_file_t* arquivo = zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
+    zip_file_t* arquivo =
+        zip_fopen_index(FZip, static_cast<zip_uint64_t>(aIndice), aCompactado ? ZIP_FL_COMPRESSED : 0);
     if (!arquivo)
         throw EInterno(std::string("Parte ilegível na pasta de trabalho gerada: ") + info.name + ".");
     std::string dados(aCompactado ? info.comp_size : info.size, '\0');

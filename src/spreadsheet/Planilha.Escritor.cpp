@@ -55,14 +55,22 @@ private:
 uint8_t alinhamentoLxw(int16_t aAlinhamento)
 {
     switch (aAlinhamento) {
-    case 1: return LXW_ALIGN_NONE;               // geral
-    case -4131: return LXW_ALIGN_LEFT;
-    case xlCenter: return LXW_ALIGN_CENTER;
-    case xlRight: return LXW_ALIGN_RIGHT;
-    case 5: return LXW_ALIGN_FILL;
-    case -4130: return LXW_ALIGN_JUSTIFY;
-    case 7: return LXW_ALIGN_CENTER_ACROSS;
-    case -4117: return LXW_ALIGN_DISTRIBUTED;
+    case 1:
+        return LXW_ALIGN_NONE; // geral
+    case -4131:
+        return LXW_ALIGN_LEFT;
+    case xlCenter:
+        return LXW_ALIGN_CENTER;
+    case xlRight:
+        return LXW_ALIGN_RIGHT;
+    case 5:
+        return LXW_ALIGN_FILL;
+    case -4130:
+        return LXW_ALIGN_JUSTIFY;
+    case 7:
+        return LXW_ALIGN_CENTER_ACROSS;
+    case -4117:
+        return LXW_ALIGN_DISTRIBUTED;
     default:
         throw EInterno("Alinhamento horizontal desconhecido: " + std::to_string(aAlinhamento) + ".");
     }
@@ -71,13 +79,20 @@ uint8_t alinhamentoLxw(int16_t aAlinhamento)
 std::string mensagemLxw(lxw_error aErro)
 {
     switch (aErro) {
-    case LXW_ERROR_MEMORY_MALLOC_FAILED: return "memória insuficiente";
-    case LXW_ERROR_CREATING_XLSX_FILE: return "não foi possível criar o arquivo";
-    case LXW_ERROR_CREATING_TMPFILE: return "não foi possível criar um arquivo temporário";
-    case LXW_ERROR_READING_TMPFILE: return "não foi possível ler um arquivo temporário";
-    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE: return "linha ou coluna além do limite da planilha";
-    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED: return "texto com mais de 32767 caracteres";
-    default: return lxw_strerror(aErro);
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return "memória insuficiente";
+    case LXW_ERROR_CREATING_XLSX_FILE:
+        return "não foi possível criar o arquivo";
+    case LXW_ERROR_CREATING_TMPFILE:
+        return "não foi possível criar um arquivo temporário";
+    case LXW_ERROR_READING_TMPFILE:
+        return "não foi possível ler um arquivo temporário";
+    case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+        return "linha ou coluna além do limite da planilha";
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return "texto com mais de 32767 caracteres";
+    default:
+        return lxw_strerror(aErro);
     }
 }
 
@@ -149,7 +164,7 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     const std::string escrita = configuracaoAmbiente("EscritaPlanilha");
     if (!escrita.empty() && escrita != "propria" && escrita != "libxlsxwriter")
         throw EUso("Valor inválido na configuração EscritaPlanilha: \"" + escrita +
-                       "\" (use propria ou libxlsxwriter).");
+                   "\" (use propria ou libxlsxwriter).");
     FSoLibxlsxwriter = escrita == "libxlsxwriter";
     TLocaleC localeC;
     lxw_workbook_options opcoes{};
@@ -354,10 +369,11 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
     if (const auto* texto = std::get_if<std::string>(&aValor); texto && !texto->empty()) {
         size_t caracteres = 0;
         if (!contarCaracteresUtf8(*texto, caracteres))
-            throw EDadosEntrada("Texto com codificação inválida (não é UTF-8) na " + aPlanilha.local(aLinha, aColuna) + ".");
+            throw EDadosEntrada("Texto com codificação inválida (não é UTF-8) na " + aPlanilha.local(aLinha, aColuna) +
+                                ".");
         if (caracteres > MaximoCaracteresCelula)
             throw EDadosEntrada("Texto com " + std::to_string(caracteres) + " caracteres na " +
-                           aPlanilha.local(aLinha, aColuna) + ": uma célula guarda no máximo 32767.");
+                                aPlanilha.local(aLinha, aColuna) + ": uma célula guarda no máximo 32767.");
         std::string protegido;
         if (texto->find("_x") != std::string::npos)
             protegido = protegerEscapes(*texto);
@@ -366,14 +382,14 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             dados->texto(aLinha, aColuna, escrito, resolvido.IndiceXf);
         else
             erro = worksheet_write_string(aPlanilha.Folha, linha, coluna, escrito.c_str(), resolvido.Formato);
-        largura = static_cast<double>(texto->find('\n') == std::string::npos ? caracteres
-                                                                             : caracteresLinhaMaisLonga(*texto));
+        largura =
+            static_cast<double>(texto->find('\n') == std::string::npos ? caracteres : caracteresLinhaMaisLonga(*texto));
     } else if (std::holds_alternative<double>(aValor) || std::holds_alternative<int64_t>(aValor)) {
-        const double numero = std::holds_alternative<double>(aValor)
-                                  ? std::get<double>(aValor)
-                                  : static_cast<double>(std::get<int64_t>(aValor));
+        const double numero = std::holds_alternative<double>(aValor) ? std::get<double>(aValor)
+                                                                     : static_cast<double>(std::get<int64_t>(aValor));
         if (!std::isfinite(numero))
-            throw EDadosEntrada("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) + ".");
+            throw EDadosEntrada("Número inválido (infinito ou indefinido) na " + aPlanilha.local(aLinha, aColuna) +
+                                ".");
         if (dados)
             dados->numero(aLinha, aColuna, numero, resolvido.IndiceXf);
         else
@@ -383,7 +399,7 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
         if (!dataValida(data->Ano, data->Mes, data->Dia) || data->Ano < 1900 || data->Ano > 9999 ||
             (data->SegundosDoDia && (*data->SegundosDoDia < 0 || *data->SegundosDoDia >= 86400)))
             throw EDadosEntrada("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
-                           std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
+                                std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
         const size_t comHora = data->SegundosDoDia ? 1 : 0;
         if (!resolvido.DataResolvida[comHora]) {
             // A date shows as a date even where the range has a number format of another kind; a
@@ -438,9 +454,9 @@ void TEscritorXlsx::escreverLinhas(const TMatrizValores& aValores, int64_t aLinh
                        planilha.Nome + "\".");
     // Earlier rows are already on disk; writing them again would be silently lost.
     if (aLinhaInicial <= planilha.UltimaLinha)
-        throw EInterno("As linhas da planilha \"" + planilha.Nome + "\" devem ser gravadas em ordem crescente: a linha " +
-                       std::to_string(aLinhaInicial) + " vem depois da linha " + std::to_string(planilha.UltimaLinha) +
-                       ".");
+        throw EInterno("As linhas da planilha \"" + planilha.Nome +
+                       "\" devem ser gravadas em ordem crescente: a linha " + std::to_string(aLinhaInicial) +
+                       " vem depois da linha " + std::to_string(planilha.UltimaLinha) + ".");
     // Missing rows or cells in the block leave empty cells.
     static const TValorCelula vazio;
     for (int64_t linha = aLinhaInicial; linha <= aLinhaFinal; ++linha) {
@@ -484,7 +500,8 @@ void TEscritorXlsx::finalizarPlanilha(TPlanilha& aPlanilha)
             if (largura <= 0)
                 continue;
             largura = std::min(LarguraMaxima, std::ceil((largura + 1.5) * 100) / 100);
-            worksheet_set_column(aPlanilha.Folha, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), largura, nullptr);
+            worksheet_set_column(aPlanilha.Folha, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), largura,
+                                 nullptr);
         }
     }
 }
@@ -606,8 +623,8 @@ void TEscritorXlsx::gravarFolha(TGravadorZip& aGravador, const std::string& aNom
     }
     std::string area = "A1";
     if (!dados.vazio())
-        area = referenciaCelula(dados.menorLinha(), dados.menorColuna()) + ":" +
-               referenciaCelula(maiorLinha, maiorColuna);
+        area =
+            referenciaCelula(dados.menorLinha(), dados.menorColuna()) + ":" + referenciaCelula(maiorLinha, maiorColuna);
     else if (maiorLinha > 0)
         area = referenciaCelula(maiorLinha, maiorColuna);
     const size_t inicioArea = cabeca.find("<dimension ref=\"");

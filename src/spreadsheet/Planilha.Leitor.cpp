@@ -10,7 +10,8 @@ std::unique_ptr<ILeitorPasta> abrirPasta(const std::string& aCaminho)
 {
     std::ifstream arquivo(aCaminho, std::ios::binary);
     if (!arquivo)
-        throw EEntradaSaida("Não foi possível abrir a planilha " + aCaminho + ": arquivo não encontrado ou sem permissão de leitura.");
+        throw EEntradaSaida("Não foi possível abrir a planilha " + aCaminho +
+                            ": arquivo não encontrado ou sem permissão de leitura.");
     unsigned char assinatura[8] = {};
     arquivo.read(reinterpret_cast<char*>(assinatura), sizeof assinatura);
     const auto lidos = arquivo.gcount();

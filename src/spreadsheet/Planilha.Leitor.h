@@ -36,7 +36,10 @@ public:
     // Every cell holding a value, row by row, as stored (no used range needed).
     virtual void listarCelulas(int aPlanilha, const TVisitarCelula& aVisitar) = 0;
     // The rows of a sheet for a streaming read; by default its used range block by block.
-    virtual void lerLinhas(int aPlanilha, ILeitorLinhas& aLeitor) { lerLinhasEmBlocos(*faixaUsada(aPlanilha), aLeitor); }
+    virtual void lerLinhas(int aPlanilha, ILeitorLinhas& aLeitor)
+    {
+        lerLinhasEmBlocos(*faixaUsada(aPlanilha), aLeitor);
+    }
 };
 
 // How many times a range went back to the top of its sheet to serve a block (reading forward

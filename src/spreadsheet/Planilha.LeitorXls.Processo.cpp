@@ -34,7 +34,11 @@ constexpr int ColunasXls = 256;
 class TEscrita {
 public:
     void byte(char c) { FDados += c; }
-    template <typename T> void valor(T aValor) { FDados.append(reinterpret_cast<const char*>(&aValor), sizeof aValor); }
+    template <typename T>
+    void valor(T aValor)
+    {
+        FDados.append(reinterpret_cast<const char*>(&aValor), sizeof aValor);
+    }
     void texto(const std::string& aTexto)
     {
         valor<uint32_t>(static_cast<uint32_t>(aTexto.size()));
@@ -69,7 +73,8 @@ class TLeitura {
 public:
     TLeitura(const std::string& aDados, const std::string& aCaminho) : FDados(aDados), FCaminho(aCaminho) {}
     char byte() { return bytes(1)[0]; }
-    template <typename T> T valor()
+    template <typename T>
+    T valor()
     {
         T resultado;
         std::memcpy(&resultado, bytes(sizeof(T)).data(), sizeof(T));
@@ -80,9 +85,12 @@ public:
     {
         aSegundosDoDia = 0;
         switch (byte()) {
-        case 's': return texto();
-        case 'n': return valor<double>();
-        case 'i': return valor<int64_t>();
+        case 's':
+            return texto();
+        case 'n':
+            return valor<double>();
+        case 'i':
+            return valor<int64_t>();
         case 'd': {
             TDataCelula data;
             data.Ano = valor<int32_t>(), data.Mes = valor<int32_t>(), data.Dia = valor<int32_t>();
@@ -91,7 +99,8 @@ public:
                 falhar();
             return data;
         }
-        default: falhar();
+        default:
+            falhar();
         }
     }
     bool fim() const { return FPosicao == FDados.size(); }
@@ -137,8 +146,8 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
-                           std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha->Nome + "\".");
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
+                           ") na leitura da planilha \"" + FFolha->Nome + "\".");
         TMatrizValores bloco(static_cast<size_t>(aLinhaFinal - aLinhaInicial + 1),
                              std::vector<TValorCelula>(static_cast<size_t>(FFolha->Colunas)));
         const auto& celulas = FFolha->Celulas;
@@ -224,9 +233,10 @@ std::string lerNoFilho(const std::string& aCaminho)
             const int colunas = leitor->quantidadeColunas(i);
             // The format's own limits: a larger size is a crafted file.
             if (linhas > LinhasXls || colunas > ColunasXls)
-                throw EDadosEntrada("Não foi possível ler a planilha " + aCaminho + ": arquivo .xls corrompido (a planilha \"" +
-                               leitor->nomePlanilha(i) + "\" declara " + std::to_string(linhas) + " linhas e " +
-                               std::to_string(colunas) + " colunas).");
+                throw EDadosEntrada("Não foi possível ler a planilha " + aCaminho +
+                                    ": arquivo .xls corrompido (a planilha \"" + leitor->nomePlanilha(i) +
+                                    "\" declara " + std::to_string(linhas) + " linhas e " + std::to_string(colunas) +
+                                    " colunas).");
             escrita.texto(leitor->nomePlanilha(i));
             escrita.valor<int64_t>(linhas);
             escrita.valor<int32_t>(colunas);
@@ -335,7 +345,7 @@ std::unique_ptr<ILeitorPasta> abrirPastaXls(const std::string& aCaminho)
     }
     if (!WIFEXITED(estado) || WEXITSTATUS(estado) != 0)
         throw EDadosEntrada("Não foi possível ler a planilha " + aCaminho +
-                       ": arquivo .xls corrompido (o leitor de .xls não terminou normalmente).");
+                            ": arquivo .xls corrompido (o leitor de .xls não terminou normalmente).");
     return lerResposta(resposta, aCaminho);
 }
 

@@ -1,8 +1,8 @@
 // The .xls (BIFF) reader on FreeXL. The format is small by construction (65,536 rows at most)
 // and FreeXL loads it whole; cells are typed as the .xlsx reader types them.
+#include "spreadsheet/Planilha.LeitorXls.h"
 #include "spreadsheet/Planilha.Comum.h"
 #include "spreadsheet/Planilha.Leitor.h"
-#include "spreadsheet/Planilha.LeitorXls.h"
 
 #include "app/Comum.Erros.h"
 
@@ -17,11 +17,16 @@ namespace {
 std::string mensagemFreexl(int aCodigo)
 {
     switch (aCodigo) {
-    case FREEXL_FILE_NOT_FOUND: return "arquivo não encontrado ou sem permissão de leitura";
-    case FREEXL_INSUFFICIENT_MEMORY: return "memória insuficiente";
-    case FREEXL_CRAFTED_FILE: return "arquivo corrompido";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND: return "o arquivo não contém uma pasta de trabalho";
-    default: return "arquivo corrompido ou em formato não suportado (código " + std::to_string(aCodigo) + ")";
+    case FREEXL_FILE_NOT_FOUND:
+        return "arquivo não encontrado ou sem permissão de leitura";
+    case FREEXL_INSUFFICIENT_MEMORY:
+        return "memória insuficiente";
+    case FREEXL_CRAFTED_FILE:
+        return "arquivo corrompido";
+    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
+        return "o arquivo não contém uma pasta de trabalho";
+    default:
+        return "arquivo corrompido ou em formato não suportado (código " + std::to_string(aCodigo) + ")";
     }
 }
 
@@ -62,7 +67,7 @@ struct TPastaXls {
         const int codigo = freexl_select_active_worksheet(Handle, static_cast<unsigned short>(aPlanilha - 1));
         if (codigo != FREEXL_OK)
             throw EDadosEntrada("Não foi possível ler a planilha \"" + aNome + "\" do arquivo " + Caminho + ": " +
-                           mensagemFreexl(codigo) + ".");
+                                mensagemFreexl(codigo) + ".");
     }
 };
 
@@ -85,8 +90,8 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
-                           std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha.Nome + "\".");
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
+                           ") na leitura da planilha \"" + FFolha.Nome + "\".");
         TMatrizValores bloco(static_cast<size_t>(aLinhaFinal - aLinhaInicial + 1),
                              std::vector<TValorCelula>(static_cast<size_t>(FFolha.Colunas)));
         FPasta->selecionar(FPlanilha, FFolha.Nome);
@@ -109,20 +114,26 @@ private:
         const int codigo = freexl_get_cell_value(FPasta->Handle, static_cast<unsigned int>(aLinha - 1),
                                                  static_cast<unsigned short>(aColuna - 1), &valor);
         if (codigo != FREEXL_OK)
-            throw EDadosEntrada("Não foi possível ler a célula " + referenciaCelula(aLinha, aColuna) + " da planilha \"" +
-                           FFolha.Nome + "\" do arquivo " + FPasta->Caminho + ": " + mensagemFreexl(codigo) + ".");
+            throw EDadosEntrada("Não foi possível ler a célula " + referenciaCelula(aLinha, aColuna) +
+                                " da planilha \"" + FFolha.Nome + "\" do arquivo " + FPasta->Caminho + ": " +
+                                mensagemFreexl(codigo) + ".");
         switch (valor.type) {
-        case FREEXL_CELL_INT: return static_cast<double>(valor.value.int_value);
-        case FREEXL_CELL_DOUBLE: return valor.value.double_value;
+        case FREEXL_CELL_INT:
+            return static_cast<double>(valor.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return valor.value.double_value;
         case FREEXL_CELL_TEXT:
         case FREEXL_CELL_SST_TEXT:
             if (!valor.value.text_value || !*valor.value.text_value)
                 return {};
             return std::string(valor.value.text_value);
         case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME: return dataOuHora(valor.value.text_value, false);
-        case FREEXL_CELL_TIME: return dataOuHora(valor.value.text_value, true);
-        default: return {};
+        case FREEXL_CELL_DATETIME:
+            return dataOuHora(valor.value.text_value, false);
+        case FREEXL_CELL_TIME:
+            return dataOuHora(valor.value.text_value, true);
+        default:
+            return {};
         }
     }
 
@@ -139,8 +150,12 @@ bool celulaLida(const FreeXL_CellValue& aValor, TCelulaLida& aCelula)
     aCelula.SegundosDoDia = 0;
     aCelula.Tipo = TTipoCelulaLida::tNumero;
     switch (aValor.type) {
-    case FREEXL_CELL_INT: aCelula.Numero = static_cast<double>(aValor.value.int_value); return true;
-    case FREEXL_CELL_DOUBLE: aCelula.Numero = aValor.value.double_value; return true;
+    case FREEXL_CELL_INT:
+        aCelula.Numero = static_cast<double>(aValor.value.int_value);
+        return true;
+    case FREEXL_CELL_DOUBLE:
+        aCelula.Numero = aValor.value.double_value;
+        return true;
     case FREEXL_CELL_TEXT:
     case FREEXL_CELL_SST_TEXT:
         aCelula.Tipo = TTipoCelulaLida::tTexto;
@@ -165,7 +180,8 @@ bool celulaLida(const FreeXL_CellValue& aValor, TCelulaLida& aCelula)
         }
         return !texto.empty();
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -178,7 +194,8 @@ public:
         if (codigo != FREEXL_OK)
             throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": " + mensagemFreexl(codigo) + ".");
         unsigned int senha = 0, quantidade = 0;
-        if (freexl_get_info(FPasta->Handle, FREEXL_BIFF_PASSWORD, &senha) == FREEXL_OK && senha == FREEXL_BIFF_OBFUSCATED)
+        if (freexl_get_info(FPasta->Handle, FREEXL_BIFF_PASSWORD, &senha) == FREEXL_OK &&
+            senha == FREEXL_BIFF_OBFUSCATED)
             throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": o arquivo é protegido por senha.");
         freexl_get_info(FPasta->Handle, FREEXL_BIFF_SHEET_COUNT, &quantidade);
         for (unsigned int i = 0; i < quantidade; ++i) {
@@ -219,8 +236,8 @@ public:
                 const int codigo = freexl_get_cell_value(FPasta->Handle, linha, coluna, &valor);
                 if (codigo != FREEXL_OK)
                     throw EDadosEntrada("Não foi possível ler a célula " + referenciaCelula(linha + 1, coluna + 1) +
-                                   " da planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Caminho + ": " +
-                                   mensagemFreexl(codigo) + ".");
+                                        " da planilha \"" + atual.Nome + "\" do arquivo " + FPasta->Caminho + ": " +
+                                        mensagemFreexl(codigo) + ".");
                 celula.Linha = linha + 1;
                 celula.Coluna = coluna + 1;
                 if (celulaLida(valor, celula))

@@ -102,8 +102,7 @@ private:
 
 class TFaixaXlsx final : public IFaixaPlanilha, public IContagemLeituras {
 public:
-    TFaixaXlsx(std::shared_ptr<TPastaXlsx> aPasta, const TFolhaXlsx& aFolha)
-        : FPasta(std::move(aPasta)), FFolha(aFolha)
+    TFaixaXlsx(std::shared_ptr<TPastaXlsx> aPasta, const TFolhaXlsx& aFolha) : FPasta(std::move(aPasta)), FFolha(aFolha)
     {
         FPasta->textos();
     }
@@ -115,8 +114,8 @@ public:
     TMatrizValores getValue(int64_t aLinhaInicial, int64_t aLinhaFinal) override
     {
         if (aLinhaInicial < 1 || aLinhaFinal < aLinhaInicial)
-            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " +
-                           std::to_string(aLinhaFinal) + ") na leitura da planilha \"" + FFolha.Nome + "\".");
+            throw EInterno("Linhas inválidas (" + std::to_string(aLinhaInicial) + " a " + std::to_string(aLinhaFinal) +
+                           ") na leitura da planilha \"" + FFolha.Nome + "\".");
         if (!FUltimoBloco.empty() && aLinhaInicial >= FUltimoDe && aLinhaFinal <= FUltimoAte)
             return TMatrizValores(FUltimoBloco.begin() + (aLinhaInicial - FUltimoDe),
                                   FUltimoBloco.begin() + (aLinhaFinal - FUltimoDe + 1));
@@ -199,7 +198,7 @@ public:
         const std::string relacoesLivro = relacoesDaParte(parteLivro);
         if (!livro.Folhas.empty() && !pacote->existe(relacoesLivro))
             throw EDadosEntrada("O arquivo " + aCaminho + " está corrompido: falta a parte " + relacoesLivro +
-                           ", que liga o livro às suas planilhas.");
+                                ", que liga o livro às suas planilhas.");
         std::map<std::string, std::string> alvos;
         std::string parteEstilos;
         for (const auto& relacao : lerRelacoes(pacote, parteLivro)) {
@@ -215,7 +214,8 @@ public:
             const auto alvo = alvos.find(declarada.IdRelacao);
             if (alvo == alvos.end())
                 throw EDadosEntrada("O arquivo " + aCaminho + " está corrompido: a planilha \"" + declarada.Nome +
-                               "\" não tem a relação \"" + declarada.IdRelacao + "\" na parte " + relacoesLivro + ".");
+                                    "\" não tem a relação \"" + declarada.IdRelacao + "\" na parte " + relacoesLivro +
+                                    ".");
             folha.Parte = alvo->second;
             FFolhas.push_back(folha);
         }
@@ -278,7 +278,7 @@ private:
     {
         if (!FPasta->Pacote->existe(aFolha.Parte))
             throw EDadosEntrada("A planilha \"" + aFolha.Nome + "\" do arquivo " + FPasta->Pacote->caminho() +
-                           " está corrompida (falta a parte " + aFolha.Parte + ").");
+                                " está corrompida (falta a parte " + aFolha.Parte + ").");
     }
 
     // The used range from A1, from a scan of the cells. An empty sheet, as in the spreadsheet, uses A1.

@@ -28,11 +28,11 @@ TTipoXlsx tipoXlsx(std::string_view aTipo)
 
 std::string_view aparar(std::string_view aTexto)
 {
-    while (!aTexto.empty() && (aTexto.front() == ' ' || aTexto.front() == '\t' || aTexto.front() == '\n' ||
-                               aTexto.front() == '\r'))
+    while (!aTexto.empty() &&
+           (aTexto.front() == ' ' || aTexto.front() == '\t' || aTexto.front() == '\n' || aTexto.front() == '\r'))
         aTexto.remove_prefix(1);
-    while (!aTexto.empty() && (aTexto.back() == ' ' || aTexto.back() == '\t' || aTexto.back() == '\n' ||
-                               aTexto.back() == '\r'))
+    while (!aTexto.empty() &&
+           (aTexto.back() == ' ' || aTexto.back() == '\t' || aTexto.back() == '\n' || aTexto.back() == '\r'))
         aTexto.remove_suffix(1);
     return aTexto;
 }
@@ -104,8 +104,8 @@ void verificarTamanhoTexto(std::string_view aTexto, const std::string& aOnde)
         erroTamanhoTexto(aOnde);
 }
 
-TLinhasXlsx::TLinhasXlsx(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte,
-                         const std::string& aNomeFolha, TContextoCelulas aContexto, bool aUmaPassada)
+TLinhasXlsx::TLinhasXlsx(std::shared_ptr<TPacoteZip> aPacote, const std::string& aParte, const std::string& aNomeFolha,
+                         TContextoCelulas aContexto, bool aUmaPassada)
     : FVarredor(std::move(aPacote), aParte, "planilha \"" + aNomeFolha + "\"", aUmaPassada), FNomeFolha(aNomeFolha),
       FContexto(aContexto)
 {
@@ -176,8 +176,8 @@ bool TLinhasXlsx::proxima()
                 int64_t linha = 0;
                 int coluna = 0;
                 if (FVarredor.atributo("ref", area) &&
-                    lerReferencia(area.substr(area.find(':') == std::string_view::npos ? 0 : area.find(':') + 1),
-                                  linha, coluna))
+                    lerReferencia(area.substr(area.find(':') == std::string_view::npos ? 0 : area.find(':') + 1), linha,
+                                  coluna))
                     FLinhasDeclaradas = linha;
             }
             continue;
@@ -218,13 +218,13 @@ void TLinhasXlsx::iniciarLinha()
         const auto fim = numero.data() + numero.size();
         const auto lido = std::from_chars(numero.data(), fim, linha);
         if (lido.ec != std::errc() || lido.ptr != fim || linha < 1 || linha > MaximoLinhas)
-            throw EDadosEntrada("Número de linha inválido (\"" + std::string(numero) + "\") na planilha \"" + FNomeFolha +
-                           "\" do arquivo " + FVarredor.arquivo() + ".");
+            throw EDadosEntrada("Número de linha inválido (\"" + std::string(numero) + "\") na planilha \"" +
+                                FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
     }
     if (linha <= FUltimaLinha)
-        throw EDadosEntrada("Linhas fora de ordem na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() +
-                       ": a linha " + std::to_string(linha) + " vem depois da linha " + std::to_string(FUltimaLinha) +
-                       ".");
+        throw EDadosEntrada("Linhas fora de ordem na planilha \"" + FNomeFolha + "\" do arquivo " +
+                            FVarredor.arquivo() + ": a linha " + std::to_string(linha) + " vem depois da linha " +
+                            std::to_string(FUltimaLinha) + ".");
     FLinha = linha;
     FNaLinha = true;
     FCelulas.clear();
@@ -267,10 +267,10 @@ void TLinhasXlsx::iniciarCelula(const TVarredorXml::TCelulaSimples& aAtributos)
             coluna = simples;
         else if (!lerReferencia(aAtributos.Referencia, linha, coluna))
             throw EDadosEntrada("Referência de célula inválida (\"" + std::string(aAtributos.Referencia) +
-                           "\") na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
+                                "\") na planilha \"" + FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
     } else if (coluna > MaximoColunas) {
-        throw EDadosEntrada("Coluna além do limite na linha " + std::to_string(FLinha) + " da planilha \"" + FNomeFolha +
-                       "\" do arquivo " + FVarredor.arquivo() + ".");
+        throw EDadosEntrada("Coluna além do limite na linha " + std::to_string(FLinha) + " da planilha \"" +
+                            FNomeFolha + "\" do arquivo " + FVarredor.arquivo() + ".");
     }
     FCelula.Coluna = coluna;
     FCelula.Tipo = aAtributos.TemTipo ? tipoXlsx(aAtributos.Tipo) : TTipoXlsx::tNumero;
@@ -289,8 +289,8 @@ std::string_view TLinhasXlsx::textoCompartilhado(const TCelulaXlsx& aCelula) con
     const auto [fim, erro] = std::from_chars(indice.data(), indice.data() + indice.size(), posicao);
     if (erro != std::errc() || fim != indice.data() + indice.size() || !FContexto.Textos ||
         posicao >= FContexto.Textos->size())
-        throw EDadosEntrada("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " + onde(aCelula.Coluna) +
-                       ".");
+        throw EDadosEntrada("Texto compartilhado inexistente (\"" + std::string(indice) + "\") na " +
+                            onde(aCelula.Coluna) + ".");
     return (*FContexto.Textos)[posicao];
 }
 
@@ -300,7 +300,8 @@ double TLinhasXlsx::numero(const TCelulaXlsx& aCelula) const
     double numero = 0;
     const auto [fim, erro] = std::from_chars(texto.data(), texto.data() + texto.size(), numero);
     if (erro != std::errc() || fim != texto.data() + texto.size() || !std::isfinite(numero))
-        throw EDadosEntrada("Valor numérico inválido (\"" + std::string(texto) + "\") na " + onde(aCelula.Coluna) + ".");
+        throw EDadosEntrada("Valor numérico inválido (\"" + std::string(texto) + "\") na " + onde(aCelula.Coluna) +
+                            ".");
     return numero;
 }
 
@@ -399,8 +400,7 @@ bool TLinhasXlsx::lida(const TCelulaXlsx& aCelula, TCelulaLida& aLida) const
     aLida.Numero = numero(aCelula);
     aLida.Tipo = TTipoCelulaLida::tNumero;
     if (FContexto.EstiloData && aCelula.Estilo >= 0 &&
-        static_cast<size_t>(aCelula.Estilo) < FContexto.EstiloData->size() &&
-        (*FContexto.EstiloData)[aCelula.Estilo] &&
+        static_cast<size_t>(aCelula.Estilo) < FContexto.EstiloData->size() && (*FContexto.EstiloData)[aCelula.Estilo] &&
         dataHoraDeSerial(aLida.Numero, FContexto.Sistema1904, aLida.Data, aLida.SegundosDoDia))
         aLida.Tipo = TTipoCelulaLida::tData;
     return true;
@@ -460,8 +460,7 @@ void TLinhasXlsx::vistas(std::vector<TCelulaVista>& aVistas)
             vista.Tipo = TTipo::vNumero;
             if (FContexto.EstiloData && celula.Estilo >= 0 &&
                 static_cast<size_t>(celula.Estilo) < FContexto.EstiloData->size() &&
-                (*FContexto.EstiloData)[celula.Estilo] &&
-                dataDeSerial(vista.Numero, FContexto.Sistema1904, vista.Data))
+                (*FContexto.EstiloData)[celula.Estilo] && dataDeSerial(vista.Numero, FContexto.Sistema1904, vista.Data))
                 vista.Tipo = TTipo::vData;
             break;
         }

@@ -21,8 +21,9 @@ void TAnalisadorTextos::fim(std::string_view aNome)
 {
     if (aNome == "si") {
         if (Textos.size() >= MaximoTextosCompartilhados)
-            throw EDadosEntrada("O arquivo " + arquivo() + " foi recusado: a tabela de textos compartilhados passa de " +
-                           std::to_string(MaximoTextosCompartilhados) + " itens.");
+            throw EDadosEntrada("O arquivo " + arquivo() +
+                                " foi recusado: a tabela de textos compartilhados passa de " +
+                                std::to_string(MaximoTextosCompartilhados) + " itens.");
         const std::string texto = decodificarEscapes(std::move(FTexto));
         verificarTamanhoTexto(texto, "tabela de textos compartilhados (item " + std::to_string(Textos.size()) +
                                          ") do arquivo " + arquivo());
@@ -42,8 +43,8 @@ void TAnalisadorTextos::texto(std::string_view aTexto)
         return;
     // Checked while collecting: a bomb cell would otherwise be held whole first.
     if (FTexto.size() + aTexto.size() > MaximoBytesCelula)
-        erroTamanhoTexto("tabela de textos compartilhados (item " + std::to_string(Textos.size()) +
-                         ") do arquivo " + arquivo());
+        erroTamanhoTexto("tabela de textos compartilhados (item " + std::to_string(Textos.size()) + ") do arquivo " +
+                         arquivo());
     FTexto.append(aTexto);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The shared string part of an .xlsx package.
-#include "spreadsheet/Planilha.Xml.h"
 #include "spreadsheet/Planilha.TextosCompartilhados.h"
+#include "spreadsheet/Planilha.Xml.h"
 
 #include <cstddef>
 #include <string>

@@ -99,7 +99,7 @@ void TVarredorXml::falhar(const std::string& aDetalhe) const
     for (size_t i = 0; i < FPosicao && i < FFim; ++i)
         linha += FBuffer[i] == '\n';
     throw EDadosEntrada("XML inválido na " + FFluxo.descricao() + " do arquivo " + FFluxo.arquivo() + " (linha " +
-                   std::to_string(linha) + "): " + aDetalhe + ".");
+                        std::to_string(linha) + "): " + aDetalhe + ".");
 }
 
 bool TVarredorXml::encher()
@@ -422,8 +422,8 @@ TVarredorXml::TToken TVarredorXml::textoCru()
     size_t andado = 0;
     const char* menor = nullptr;
     for (;;) {
-        menor = static_cast<const char*>(
-            std::memchr(FBuffer.data() + FPosicao + andado, '<', FFim - FPosicao - andado));
+        menor =
+            static_cast<const char*>(std::memchr(FBuffer.data() + FPosicao + andado, '<', FFim - FPosicao - andado));
         if (menor || FFim - FPosicao >= PedacoTexto)
             break;
         andado = FFim - FPosicao;

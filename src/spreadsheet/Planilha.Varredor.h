@@ -54,7 +54,8 @@ private:
     void pular(std::string_view aFim);
     // Entity references (unless aEntidades is false: CDATA), line ends, UTF-8 and the characters XML
     // forbids; attribute values have their blanks made spaces.
-    void decodificar(const char* aInicio, const char* aFim, std::string& aSaida, bool aAtributo, bool aEntidades = true);
+    void decodificar(const char* aInicio, const char* aFim, std::string& aSaida, bool aAtributo,
+                     bool aEntidades = true);
     void contarLinhas(const char* aInicio, const char* aFim);
 
     TInfladorAdiantado FFluxo;

@@ -43,7 +43,7 @@ TPacoteZip::TPacoteZip(const std::string& aCaminho) : FCaminho(aCaminho)
         const std::string mensagem = zip_error_strerror(&detalhe);
         zip_error_fini(&detalhe);
         throw EDadosEntrada("Não foi possível abrir a planilha " + aCaminho + ": arquivo corrompido ou não é .xlsx (" +
-                       mensagem + ").");
+                            mensagem + ").");
     }
 }
 
@@ -87,8 +87,8 @@ TFluxoParte::TFluxoParte(std::shared_ptr<TPacoteZip> aPacote, const std::string&
         // The declared size is checked before anything is inflated; the real one while inflating.
         if ((estado.valid & ZIP_STAT_SIZE) && estado.size > MaximoParteInflada)
             throw EDadosEntrada("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao + " declara " +
-                           std::to_string(estado.size >> 20) + " MB descompactada, mais que o limite de " +
-                           std::to_string(MaximoParteInflada >> 20) + " MB.");
+                                std::to_string(estado.size >> 20) + " MB descompactada, mais que o limite de " +
+                                std::to_string(MaximoParteInflada >> 20) + " MB.");
         if (estado.valid & ZIP_STAT_COMP_SIZE)
             FComprimido = estado.comp_size;
         FArquivo = zip_fopen_index(FPacote->handle(), static_cast<zip_uint64_t>(indice), 0);
@@ -108,14 +108,14 @@ size_t TFluxoParte::ler(char* aDestino, size_t aTamanho)
     const zip_int64_t lidos = zip_fread(FArquivo, aDestino, aTamanho);
     if (lidos < 0)
         throw EDadosEntrada("Erro ao descompactar a " + FDescricao + " do arquivo " + FPacote->caminho() + ": " +
-                       zip_file_strerror(FArquivo) + ".");
+                            zip_file_strerror(FArquivo) + ".");
     FInflado += static_cast<uint64_t>(lidos);
     if (FInflado > MaximoParteInflada ||
         (FInflado > MinimoParaRazao && FInflado > MaximoRazaoCompressao * std::max<uint64_t>(FComprimido, 1)))
         throw EDadosEntrada("O arquivo " + FPacote->caminho() + " foi recusado: a " + FDescricao +
-                       " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) + " MB, " +
-                       std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
-                       " vezes o tamanho compactado), como numa bomba de compressão.");
+                            " se expande demais ao descompactar (mais de " + std::to_string(FInflado >> 20) + " MB, " +
+                            std::to_string(FInflado / std::max<uint64_t>(FComprimido, 1)) +
+                            " vezes o tamanho compactado), como numa bomba de compressão.");
     return static_cast<size_t>(lidos);
 }
 
@@ -207,8 +207,8 @@ bool TAnalisadorParte::avancar()
     if (status != XML_STATUS_OK) {
         FTerminado = true;
         throw EDadosEntrada("XML inválido na " + FFluxo.descricao() + " do arquivo " + FPacote->caminho() + " (linha " +
-                       std::to_string(XML_GetCurrentLineNumber(FParser)) + "): " +
-                       XML_ErrorString(XML_GetErrorCode(FParser)) + ".");
+                            std::to_string(XML_GetCurrentLineNumber(FParser)) +
+                            "): " + XML_ErrorString(XML_GetErrorCode(FParser)) + ".");
     }
     if (ultimo)
         FTerminado = true;

@@ -7,7 +7,7 @@ namespace corvane::validacao {
 std::string_view nomeRegra(TRegra aRegra)
 {
     static constexpr std::array<std::string_view, quantidadeRegras> nomes = {
-        "ESTRUTURA", "REGISTRO", "CAMPOS", "HIERARQUIA", "OCORRENCIA", "BLOCO", "CONTAGEM", "FORMATO",
+        "ESTRUTURA", "REGISTRO", "CAMPOS", "HIERARQUIA", "OCORRENCIA", "BLOCO",      "CONTAGEM", "FORMATO",
         "DATA",      "PERIODO",  "CNPJ",   "CPF",        "CHAVE",      "REFERENCIA", "TOTAL"};
     return nomes[static_cast<std::size_t>(aRegra)];
 }

@@ -16,8 +16,9 @@ bool lerInteiro(std::string_view aTexto, int64_t& aValor)
 
 std::string nomeColuna(const TRegistroLido& aRegistro, std::size_t aColuna)
 {
-    return aRegistro.Layout && aColuna < aRegistro.Layout->COLUNAS.size() ? aRegistro.Layout->COLUNAS[aColuna]->NomeColuna
-                                                                           : std::string();
+    return aRegistro.Layout && aColuna < aRegistro.Layout->COLUNAS.size()
+               ? aRegistro.Layout->COLUNAS[aColuna]->NomeColuna
+               : std::string();
 }
 
 } // namespace
@@ -42,12 +43,13 @@ void TRegrasContagem::registro(const TRegistroLido& aRegistro, TContextoArquivo&
     } else if (tipo.size() == 4 && tipo.substr(1) == "990") {
         // The EFDs' and the ECD's 9990 count the 9999 line that follows it; the ECF's does not.
         const int64_t certo = FPorBloco[tipo.front()] + (tipo == "9990" && !aContexto.ecf() ? 1 : 0);
-        comparar(aRegistro, 1, certo, "o bloco " + std::string(1, tipo.front()) + " tem " + std::to_string(certo) + " linhas",
-                 aContexto);
+        comparar(aRegistro, 1, certo,
+                 "o bloco " + std::string(1, tipo.front()) + " tem " + std::to_string(certo) + " linhas", aContexto);
         if (tipo == "9990")
             FLinhaTotais = aRegistro.Linha;
     } else if (fechamentoArquivo) {
-        comparar(aRegistro, 1, aRegistro.Linha, "o arquivo tem " + std::to_string(aRegistro.Linha) + " linhas", aContexto);
+        comparar(aRegistro, 1, aRegistro.Linha, "o arquivo tem " + std::to_string(aRegistro.Linha) + " linhas",
+                 aContexto);
         conferir9900(aRegistro.Linha, aContexto);
     }
 }
@@ -88,14 +90,14 @@ void TRegrasContagem::conferir9900(int64_t aLinha, TContextoArquivo& aContexto)
     for (const auto& [tipo, quantidade] : FPorTipo)
         if (!FIndiceDeclarado.count(tipo))
             faltantes.push_back(tipo);
-    std::sort(faltantes.begin(), faltantes.end(),
-              [&aContexto](const std::string& a, const std::string& b) {
-                  return std::pair(aContexto.ordem(a), a) < std::pair(aContexto.ordem(b), b);
-              });
+    std::sort(faltantes.begin(), faltantes.end(), [&aContexto](const std::string& a, const std::string& b) {
+        return std::pair(aContexto.ordem(a), a) < std::pair(aContexto.ordem(b), b);
+    });
     for (const auto& tipo : faltantes)
-        aContexto.achado(FLinhaTotais > 0 ? FLinhaTotais : aLinha, "9900", "REG_BLC", tipo, TRegra::Contagem, TSeveridade::Erro,
-                         "falta a linha 9900 do registro " + tipo + ", que ocorre " + std::to_string(FPorTipo.at(tipo)) +
-                             (FPorTipo.at(tipo) == 1 ? " vez" : " vezes"));
+        aContexto.achado(FLinhaTotais > 0 ? FLinhaTotais : aLinha, "9900", "REG_BLC", tipo, TRegra::Contagem,
+                         TSeveridade::Erro,
+                         "falta a linha 9900 do registro " + tipo + ", que ocorre " +
+                             std::to_string(FPorTipo.at(tipo)) + (FPorTipo.at(tipo) == 1 ? " vez" : " vezes"));
 }
 
 void TRegrasContagem::fim(int64_t aLinha, TContextoArquivo& aContexto)

@@ -98,11 +98,12 @@ void TRegrasDocumentos::verificarChave(const TRegistroLido& aRegistro, const std
     }
     const std::string_view modelo = aRegistro.valor("COD_MOD");
     if (!modelo.empty() && modelo != aChave.substr(20, 2))
-        achado("a chave é de um documento de modelo " + std::string(aChave.substr(20, 2)) + ", e o registro informa o modelo " +
-               std::string(modelo) + " (COD_MOD)");
+        achado("a chave é de um documento de modelo " + std::string(aChave.substr(20, 2)) +
+               ", e o registro informa o modelo " + std::string(modelo) + " (COD_MOD)");
     const std::string_view data = aRegistro.valor("DT_DOC");
     TDataCelula lida;
-    if (lerDataDDMMAAAA(data, lida) && std::string(data.substr(6, 2)) + std::string(data.substr(2, 2)) != aChave.substr(2, 4))
+    if (lerDataDDMMAAAA(data, lida) &&
+        std::string(data.substr(6, 2)) + std::string(data.substr(2, 2)) != aChave.substr(2, 4))
         achado("a chave é de um documento emitido em " + std::string(aChave.substr(4, 2)) + "/" +
                std::string(aChave.substr(2, 2)) + ", e a data do documento é " + std::string(data) + " (DT_DOC)");
     const std::string_view emitente = aRegistro.valor("IND_EMIT");
@@ -115,8 +116,10 @@ void TRegrasDocumentos::verificarChave(const TRegistroLido& aRegistro, const std
             cnpj = participante->second;
     }
     if (cnpj.size() == 14 && cnpj != aChave.substr(6, 14))
-        achado("a chave é de um documento emitido pelo CNPJ " + std::string(aChave.substr(6, 14)) + ", e o emitente é " +
-               (emitente == "0" ? "o próprio contribuinte" : "o participante " + std::string(aRegistro.valor("COD_PART"))) +
+        achado("a chave é de um documento emitido pelo CNPJ " + std::string(aChave.substr(6, 14)) +
+               ", e o emitente é " +
+               (emitente == "0" ? "o próprio contribuinte"
+                                : "o participante " + std::string(aRegistro.valor("COD_PART"))) +
                ", de CNPJ " + cnpj);
 }
 

@@ -21,8 +21,8 @@ std::size_t digitos(std::string_view aValor)
 // continuation range, so the count is never more than the text's.
 std::size_t caracteres(std::string_view aValor)
 {
-    return static_cast<std::size_t>(
-        std::count_if(aValor.begin(), aValor.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        aValor.begin(), aValor.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // "ddmmyyyy" → "yyyymmdd", which compares as text in date order.
@@ -104,15 +104,16 @@ bool TRegrasFormatos::verificarNumero(const TRegistroLido& aRegistro, const TCOL
         numero.remove_prefix(1);
     const std::size_t separador = numero.find_first_of(",.");
     const std::string_view inteira = numero.substr(0, separador);
-    const std::string_view decimais = separador == std::string_view::npos ? std::string_view() : numero.substr(separador + 1);
+    const std::string_view decimais =
+        separador == std::string_view::npos ? std::string_view() : numero.substr(separador + 1);
     const bool digitos = !inteira.empty() && std::all_of(inteira.begin(), inteira.end(), digito) &&
                          std::all_of(decimais.begin(), decimais.end(), digito);
     const auto achado = [&](const std::string& aMensagem) {
         aContexto.achado(aRegistro.Linha, aRegistro.Tipo, aColuna.NomeColuna, aValor, TRegra::Formato,
                          TSeveridade::Erro, aMensagem);
     };
-    const std::string esperado = aColuna.Tamanho > 0 ? "até " + std::to_string(aColuna.Tamanho) + " casas decimais"
-                                                     : "casas decimais";
+    const std::string esperado =
+        aColuna.Tamanho > 0 ? "até " + std::to_string(aColuna.Tamanho) + " casas decimais" : "casas decimais";
     if (!digitos || (separador != std::string_view::npos && decimais.empty()))
         achado("número esperado: só dígitos, com vírgula antes das " + esperado);
     else if (numero[separador == std::string_view::npos ? 0 : separador] == '.')

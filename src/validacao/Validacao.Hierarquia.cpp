@@ -103,8 +103,7 @@ void TRegrasHierarquia::verificarPai(const TRegistroLido& aRegistro, TContextoAr
     while (!FAbertos.empty() && FAbertos.back().Nivel >= layout.NIVEL && FAbertos.back().Nivel > 0)
         FAbertos.pop_back();
     if (!layout.BLOCOPAI.empty() && (FAbertos.empty() || FAbertos.back().Tipo != layout.BLOCOPAI))
-        aContexto.achado(aRegistro.Linha, std::string(aRegistro.Tipo), "", "", TRegra::Hierarquia,
-                         TSeveridade::Erro,
+        aContexto.achado(aRegistro.Linha, std::string(aRegistro.Tipo), "", "", TRegra::Hierarquia, TSeveridade::Erro,
                          "o registro " + std::string(aRegistro.Tipo) + " deve vir sob um registro " + layout.BLOCOPAI +
                              (FAbertos.empty() ? std::string(", e não há registro aberto acima dele")
                                                : ", mas está sob o " + FAbertos.back().Tipo));

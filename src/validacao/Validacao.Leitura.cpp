@@ -125,8 +125,9 @@ bool TLeituraValidacao::ler(IAcompanhamentoValidacao* aAcompanhamento, int64_t& 
                                      registro.Layout->INDFIMRTF + "\" não aparece até o fim do arquivo");
         }
         if (linha.back() != delimitadorSped)
-            FContexto.achado(registro.Linha, registro.Tipo, "", linha.substr(linha.size() - std::min<std::size_t>(linha.size(), 40)),
-                             TRegra::Estrutura, TSeveridade::Erro, "a linha deve terminar com \"|\"");
+            FContexto.achado(registro.Linha, registro.Tipo, "",
+                             linha.substr(linha.size() - std::min<std::size_t>(linha.size(), 40)), TRegra::Estrutura,
+                             TSeveridade::Erro, "a linha deve terminar com \"|\"");
         if (registro.Layout) {
             verificarCampos(registro, linha);
             if (registro.Layout->BLOCOABERTURA)
@@ -144,9 +145,9 @@ bool TLeituraValidacao::ler(IAcompanhamentoValidacao* aAcompanhamento, int64_t& 
 bool TLeituraValidacao::verificarBytes(std::string_view aLinha, int64_t aNumero, std::size_t aInvalido)
 {
     if (aInvalido != std::string::npos) {
-        FContexto.achado(aNumero, "", "", hexa(static_cast<unsigned char>(aLinha[aInvalido])), TRegra::Estrutura,
-                         TSeveridade::Erro,
-                         "byte que não é UTF-8 num arquivo marcado como UTF-8 (BOM): o texto deve estar todo numa só codificação");
+        FContexto.achado(
+            aNumero, "", "", hexa(static_cast<unsigned char>(aLinha[aInvalido])), TRegra::Estrutura, TSeveridade::Erro,
+            "byte que não é UTF-8 num arquivo marcado como UTF-8 (BOM): o texto deve estar todo numa só codificação");
         return false;
     }
     unsigned codigo = 0;

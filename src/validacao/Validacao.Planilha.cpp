@@ -14,7 +14,8 @@ void cabecalho(IExcelUtils& aExcel, const std::vector<std::string>& aNomes, cons
 {
     const std::string ultima = letraColuna(static_cast<int>(aNomes.size()));
     aExcel.setColumnBold("A1:" + ultima + "1", true).setColumnsAutoFilter("A1:" + ultima + "1");
-    aExcel.setColumnNumberFormatbyType(aNumeros + "2:" + aNumeros + std::to_string(planilha::MaximoLinhas), "INTEGER", 0);
+    aExcel.setColumnNumberFormatbyType(aNumeros + "2:" + aNumeros + std::to_string(planilha::MaximoLinhas), "INTEGER",
+                                       0);
     TMatrizValores linha(1);
     for (const auto& nome : aNomes)
         linha[0].emplace_back(nome);
@@ -69,7 +70,8 @@ bool TPlanilhaAchados::salvar(const std::string& aCaminho)
     TMatrizValores linhas;
     for (const auto& [chave, quantidade] : FContagem) {
         const auto& [regra, registro, severidade] = chave;
-        linhas.push_back({std::string(nomeRegra(regra)), registro, std::string(nomeSeveridade(severidade)), quantidade});
+        linhas.push_back(
+            {std::string(nomeRegra(regra)), registro, std::string(nomeSeveridade(severidade)), quantidade});
     }
     if (!linhas.empty())
         FExcel->setSheetRange(linhas, 2, 1 + static_cast<int64_t>(linhas.size()), 4);

@@ -54,7 +54,8 @@ void TRegrasReferencias::preparar(TContextoArquivo& aContexto)
     for (const auto& definicao : kDefinicoes)
         for (const std::string_view registro : definicao.Registros)
             if (!registro.empty() && aContexto.ordem(registro) >= 0) {
-                FCadastros.push_back({std::string(registro), std::string(definicao.Campo), aContexto.ordem(registro), {}});
+                FCadastros.push_back(
+                    {std::string(registro), std::string(definicao.Campo), aContexto.ordem(registro), {}});
                 break;
             }
 }

@@ -92,9 +92,9 @@ std::string resumoValidacao(const TResultadoValidacao& aResultado)
         return formatarNumeroBR(static_cast<double>(aQuantidade), 0, true) + " " +
                (aQuantidade == 1 ? aSingular : aPlural);
     };
-    return contagem(aResultado.Arquivos, "arquivo", "arquivos") + ", " + contagem(aResultado.Linhas, "linha", "linhas") +
-           ": " + contagem(aResultado.Erros, "erro", "erros") + ", " + contagem(aResultado.Avisos, "aviso", "avisos") +
-           ".";
+    return contagem(aResultado.Arquivos, "arquivo", "arquivos") + ", " +
+           contagem(aResultado.Linhas, "linha", "linhas") + ": " + contagem(aResultado.Erros, "erro", "erros") + ", " +
+           contagem(aResultado.Avisos, "aviso", "avisos") + ".";
 }
 
 } // namespace corvane::validacao

@@ -2,8 +2,8 @@
 // Where an XML import gets its layout and its workbook component, and where it saves. The defaults
 // are the sealed layout file, the real workbook and the first file's folder; the command line's
 // --layout and --saida and the tests replace them.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "config/Xml.Config.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <functional>
 #include <memory>

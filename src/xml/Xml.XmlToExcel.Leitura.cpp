@@ -76,7 +76,7 @@ std::string lerArquivo(const std::string& aArquivo)
     const auto tamanho = std::filesystem::file_size(aArquivo, erro);
     if (!erro && tamanho > MaximoBytesXml)
         throw EDadosEntrada("O arquivo XML \"" + aArquivo + "\" foi recusado: tem " + std::to_string(tamanho >> 20) +
-                       " MB, mais que o limite de " + std::to_string(MaximoBytesXml >> 20) + " MB.");
+                            " MB, mais que o limite de " + std::to_string(MaximoBytesXml >> 20) + " MB.");
     std::ifstream arquivo(aArquivo, std::ios::binary);
     std::ostringstream bytes;
     if (arquivo)
@@ -87,11 +87,11 @@ std::string lerArquivo(const std::string& aArquivo)
 }
 
 [[noreturn]] void erroXml(const std::string& aArquivo, const std::string& aTexto, std::ptrdiff_t aDeslocamento,
-                         const std::string& aDescricao)
+                          const std::string& aDescricao)
 {
     const auto [linha, coluna] = linhaColuna(aTexto, aDeslocamento);
     throw EDadosEntrada("O arquivo \"" + aArquivo + "\" não é um XML válido: " + aDescricao + " (linha " +
-                   std::to_string(linha) + ", coluna " + std::to_string(coluna) + ").");
+                        std::to_string(linha) + ", coluna " + std::to_string(coluna) + ").");
 }
 
 // The encoding named by the XML declaration, in capitals; empty when there is none.
@@ -121,11 +121,11 @@ std::string codificacaoDeclarada(const std::string& aBytes)
 std::string decodificarXml(const std::string& aArquivo, const std::string& aBytes)
 {
     const std::string declarada = codificacaoDeclarada(aBytes);
-    if (declarada == "ISO-8859-1" || declarada == "ISO8859-1" || declarada == "LATIN1" ||
-        declarada == "WINDOWS-1252" || declarada == "CP1252")
+    if (declarada == "ISO-8859-1" || declarada == "ISO8859-1" || declarada == "LATIN1" || declarada == "WINDOWS-1252" ||
+        declarada == "CP1252")
         return windows1252ParaUtf8(aBytes);
-    const bool comMarca = aBytes.rfind("\xEF\xBB\xBF", 0) == 0 || aBytes.rfind("\xFF\xFE", 0) == 0 ||
-                          aBytes.rfind("\xFE\xFF", 0) == 0;
+    const bool comMarca =
+        aBytes.rfind("\xEF\xBB\xBF", 0) == 0 || aBytes.rfind("\xFF\xFE", 0) == 0 || aBytes.rfind("\xFE\xFF", 0) == 0;
     std::string texto = comMarca ? decodificarTexto(aBytes) : aBytes;
     const auto invalido = posicaoUtf8Invalido(texto);
     if (invalido != std::string::npos) {
@@ -133,8 +133,8 @@ std::string decodificarXml(const std::string& aArquivo, const std::string& aByte
         char byte[8];
         std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(texto[invalido]));
         throw EDadosEntrada("O arquivo \"" + aArquivo + "\" não é um XML válido: o byte " + byte + " (linha " +
-                       std::to_string(linha) + ", coluna " + std::to_string(coluna) +
-                       ") não é UTF-8, a codificação do documento.");
+                            std::to_string(linha) + ", coluna " + std::to_string(coluna) +
+                            ") não é UTF-8, a codificação do documento.");
     }
     return texto;
 }
@@ -148,7 +148,7 @@ void verificarProfundidade(const std::string& aArquivo, const pugi::xml_document
         pendentes.pop_back();
         if (nivel > MaximaProfundidadeXml)
             throw EDadosEntrada("O arquivo XML \"" + aArquivo + "\" foi recusado: os elementos se aninham em mais de " +
-                           std::to_string(MaximaProfundidadeXml) + " níveis.");
+                                std::to_string(MaximaProfundidadeXml) + " níveis.");
         for (const auto& filho : no.children())
             if (filho.type() == pugi::node_element)
                 pendentes.emplace_back(filho, nivel + 1);
@@ -161,9 +161,9 @@ void verificarProfundidade(const std::string& aArquivo, const pugi::xml_document
 bool carregarXml(const std::string& aArquivo, pugi::xml_document& aDocumento)
 {
     const std::string texto = decodificarXml(aArquivo, lerArquivo(aArquivo));
-    const auto resultado = aDocumento.load_buffer(
-        texto.data(), texto.size(), pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype,
-        pugi::encoding_utf8);
+    const auto resultado =
+        aDocumento.load_buffer(texto.data(), texto.size(),
+                               pugi::parse_default | pugi::parse_fragment | pugi::parse_doctype, pugi::encoding_utf8);
     if (!resultado) {
         // The parser reports an unclosed element at the input's last character.
         const auto tamanho = static_cast<std::ptrdiff_t>(texto.size());

@@ -37,8 +37,7 @@ public:
     bool lerArquivosXml(const std::vector<std::string>& aArquivos, const TDocumentoLido& aDocumentoLido = {});
 
 private:
-    void processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem,
-                      bool aNoPresente);
+    void processarTag(const TTAGS& aTag, const pugi::xml_node& aNo, size_t aLinha, bool& aDentroItem, bool aNoPresente);
     void processarAtributos(const TListaAtributos& aAtributos, const pugi::xml_node& aNo, size_t aLinha,
                             const TListaTags& aSubTags, bool& aDentroItem, bool aNoPresente);
     void processarSubTags(const TListaTags& aSubTags, const pugi::xml_node& aNo, size_t aLinha, bool aDentroItem,

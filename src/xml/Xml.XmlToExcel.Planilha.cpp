@@ -98,11 +98,9 @@ TValorCelula converterCelula(const TColunaXml& aColuna)
     return celula;
 }
 
-TPlanilhaXml::TPlanilhaXml(IExcelUtils& aExcel, const TAndamento& aAndamento, int64_t aDocumentos,
-                           int64_t aUltimaLinha)
+TPlanilhaXml::TPlanilhaXml(IExcelUtils& aExcel, const TAndamento& aAndamento, int64_t aDocumentos, int64_t aUltimaLinha)
     : FExcel(aExcel), FAndamento(aAndamento), FProgresso(aAndamento.barra()), FStatus(aAndamento.status()),
-      FDocumentos(std::to_string(aDocumentos)),
-      FUltimaLinha(aUltimaLinha)
+      FDocumentos(std::to_string(aDocumentos)), FUltimaLinha(aUltimaLinha)
 {
 }
 
@@ -120,8 +118,9 @@ void TPlanilhaXml::iniciar(const std::vector<TColunaXml>& aPrimeiraLinha)
             .setColumnHorizontalAlignment(dados, alinhamentoColuna(coluna.Tipo));
     }
     const std::string cabecalho = "A1:" + letraColuna(static_cast<int>(FLargura)) + "1";
-    FExcel.setColumnsAutoFilter(cabecalho).setColumnFontSize(cabecalho, 10).setColumnHorizontalAlignment(cabecalho,
-                                                                                                        xlCenter);
+    FExcel.setColumnsAutoFilter(cabecalho)
+        .setColumnFontSize(cabecalho, 10)
+        .setColumnHorizontalAlignment(cabecalho, xlCenter);
     FBloco.assign(linhasPorBloco, std::vector<TValorCelula>(FLargura));
     // The header row is the first row's own headers.
     for (size_t i = 0; i < FLargura; ++i)

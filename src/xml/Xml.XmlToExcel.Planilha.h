@@ -2,8 +2,8 @@
 // How the flattened documents become one worksheet, one document at a time: column formats from
 // the first document's first row, its headers as the header row, then every row of every
 // document in blocks of 100 sheet rows. Only the block being filled is held.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "app/Comum.Conversao.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "xml/Xml.XmlToExcel.Linhas.h"
 
 #include <cstdint>

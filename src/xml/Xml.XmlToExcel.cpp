@@ -4,9 +4,9 @@
 #include "app/Comum.FileUtils.h"
 #include "app/Comum.Mensagens.h"
 #include "app/Comum.Regional.h"
+#include "app/uFuncoesUteis.h"
 #include "spreadsheet/Planilha.Comum.h"
 #include "xml/Xml.XmlToExcel.Leitura.h"
-#include "app/uFuncoesUteis.h"
 
 #include <filesystem>
 
@@ -19,7 +19,8 @@ std::string caminhoLivre(const std::string& aCaminho)
         return aCaminho;
     for (int numero = 2;; ++numero) {
         auto candidato = caminho;
-        candidato.replace_filename(caminho.stem().string() + "_" + std::to_string(numero) + caminho.extension().string());
+        candidato.replace_filename(caminho.stem().string() + "_" + std::to_string(numero) +
+                                   caminho.extension().string());
         if (!std::filesystem::exists(candidato, erro))
             return candidato.string();
     }
@@ -37,11 +38,10 @@ std::shared_ptr<IXmlToExcel> TXmlToExel::New(TTipoXML aTipoXML, TFontesXml aFont
 
 std::vector<std::string> TXmlToExel::escolherArquivos()
 {
-    const auto arquivos =
-        TFileUtils::New()
-            ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
-                                 FExtensaoArquivoImportacao)
-            .ToStringList(TAtributoArquivo::aCaminho);
+    const auto arquivos = TFileUtils::New()
+                              ->SelecionarArquivos({TOpcaoArquivo::ofAllowMultiSelect, TOpcaoArquivo::ofFileMustExist},
+                                                   FExtensaoArquivoImportacao)
+                              .ToStringList(TAtributoArquivo::aCaminho);
     if (arquivos.empty() || !escolherPastaSaida(arquivos))
         return {};
     return arquivos;
@@ -123,9 +123,8 @@ void TXmlToExel::lerArquivosXml(const std::vector<std::string>& aArquivos)
     FExcelFileName = caminhoSaida(FFontes.PastaSaida, aArquivos.front(), FNomeArquivoExcel);
     TLeitorXml leitor(*FConfig, *FListaXml, *FAndamento);
     const auto total = static_cast<int64_t>(aArquivos.size());
-    leitor.lerArquivosXml(aArquivos, [this, total](TXml& aXml, int64_t aNumero) {
-        escreverDocumento(aXml, aNumero, total);
-    });
+    leitor.lerArquivosXml(aArquivos,
+                          [this, total](TXml& aXml, int64_t aNumero) { escreverDocumento(aXml, aNumero, total); });
 }
 
 void TXmlToExel::mostrarStatus(const std::string& aTexto)

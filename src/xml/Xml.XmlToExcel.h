@@ -2,10 +2,10 @@
 // The XML import: XML files of one document kind are flattened by the kind's layout and written
 // as one worksheet "xml" of a new workbook, saved by default beside the first file. Each document
 // goes to the sheet as soon as it is read and is released before the next file.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "app/Comum.Conversao.h"
 #include "app/Comum.InterfaceUsuario.h"
 #include "config/Xml.Config.Model.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "xml/Xml.Fontes.h"
 #include "xml/Xml.XmlToExcel.Linhas.h"
 #include "xml/Xml.XmlToExcel.Planilha.h"

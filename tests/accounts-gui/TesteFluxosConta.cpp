@@ -2,15 +2,15 @@
 // against the stand-in service over HTTPS, with the program's folder in a temporary folder. The
 // slots run in order and build on each other: the customers signed up first log in afterwards.
 #include "Comum.ThreadUtils.h"
-#include "aplicacao/Config.Model.h"
-#include "service/Dao.ConfiguracoesApi.h"
 #include "InterfaceRoteirizada.h"
 #include "Loading.h"
-#include "service/Model.Configuracoes.h"
 #include "PastaTemporaria.h"
 #include "ServicoTeste.h"
 #include "VariavelAmbiente.h"
+#include "aplicacao/Config.Model.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Dao.ConfiguracoesApi.h"
+#include "service/Model.Configuracoes.h"
 #include "uMenuPrincipal.Conta.h"
 #include "uMenuPrincipal.h"
 #include "uRedefinirSenha.h"
@@ -45,10 +45,10 @@ struct TContaTeste {
     QString senha;
 };
 
-const TContaTeste kContaCpf{"Maria da Silva", "maria.silva@exemplo.com.br", "11987654321", "52998224725",
-                            "529.982.247-25", "Segredo#Cpf1"};
-const TContaTeste kContaCnpj{"Padaria Boa Massa Ltda", "contato@boamassa.com.br", "(21) 99876-5432", "11222333000181",
-                             "11.222.333/0001-81", "Segredo#Cnpj2"};
+const TContaTeste kContaCpf{
+    "Maria da Silva", "maria.silva@exemplo.com.br", "11987654321", "52998224725", "529.982.247-25", "Segredo#Cpf1"};
+const TContaTeste kContaCnpj{"Padaria Boa Massa Ltda", "contato@boamassa.com.br", "(21) 99876-5432",
+                             "11222333000181",         "11.222.333/0001-81",      "Segredo#Cnpj2"};
 const QString kSenhaErrada = "Errada#Senha3";
 const QString kSenhaNova = "NovaSenha#Cpf4";
 
@@ -324,7 +324,7 @@ private slots:
             digitar(frm.edtSenhaRepete, curta);
             executar(frm.btnOk);
             QCOMPARE(ultimaMensagem(), QString(curta.size() == 5 ? "A senha não tem o tamanho mínimo de 6 caracteres."
-                                                                      : "A senha excede o tamanho máximo."));
+                                                                 : "A senha excede o tamanho máximo."));
             QVERIFY(frm.edtSenha->text().isEmpty());
         }
         digitar(frm.edtSenha, kSenhaNova);

@@ -1,12 +1,12 @@
 // The account controllers' own checks, which answer before any request: the service is pointed at a
 // closed port, so a request made by mistake would fail and show in the result.
+#include "VariavelAmbiente.h"
 #include "account/Control.Cadastro.h"
 #include "account/Control.Cliente.h"
-#include "aplicacao/Control.Principal.h"
 #include "account/Control.RedefinirSenha.h"
-#include "service/Model.Cliente.h"
+#include "aplicacao/Control.Principal.h"
 #include "service/Comum.Model.DadosCidade.h"
-#include "VariavelAmbiente.h"
+#include "service/Model.Cliente.h"
 
 #include <gtest/gtest.h>
 
@@ -163,11 +163,8 @@ TEST_F(ServicoFechado, LoginRecusaCpfCnpjInvalidoSemRequisicao)
         const char* cpfCnpj;
         const char* mensagem;
     } casos[] = {
-        {"5299822472512", "Cpf/Cnpj inválido."},
-        {"529.982.247-26", "CPF inválido."},
-        {"52998224726", "CPF inválido."},
-        {"11.222.333/0001-82", "CNPJ inválido."},
-        {"", "Cpf/Cnpj inválido."},
+        {"5299822472512", "Cpf/Cnpj inválido."},  {"529.982.247-26", "CPF inválido."}, {"52998224726", "CPF inválido."},
+        {"11.222.333/0001-82", "CNPJ inválido."}, {"", "Cpf/Cnpj inválido."},
     };
     for (const auto& caso : casos) {
         std::string mensagem;

@@ -1,8 +1,8 @@
 // The text cipher and the sealing built on it.
-#include "app/Comum.Crypt.h"
-#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "VariavelAmbiente.h"
+#include "app/Comum.Crypt.h"
+#include "app/Comum.Erros.h"
 #include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The file-open dialog wrapper.
-#include "app/Comum.Erros.h"
-#include "app/Comum.FileUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 
 #include <gtest/gtest.h>
 

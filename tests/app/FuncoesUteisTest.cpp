@@ -1,8 +1,8 @@
 // Validators, identifiers, the version text and the log.
-#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
+#include "app/Comum.Erros.h"
 #include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
@@ -24,14 +24,14 @@ TEST(Validadores, Cpf)
         {"52998224725", true},
         {"12345678909", true},
         {"01234567890", true},
-        {"52998224735", false},     // first check digit wrong
-        {"52998224726", false},     // second check digit wrong
-        {"11111111111", true},      // one repeated digit is not rejected
+        {"52998224735", false}, // first check digit wrong
+        {"52998224726", false}, // second check digit wrong
+        {"11111111111", true},  // one repeated digit is not rejected
         {"00000000000", true},
-        {"5299822472", false},      // ten digits
-        {"529982247250", false},    // twelve
+        {"5299822472", false},   // ten digits
+        {"529982247250", false}, // twelve
         {"", false},
-        {"529.982.247-25", false},  // the mask makes it 14 characters
+        {"529.982.247-25", false}, // the mask makes it 14 characters
     };
     for (const auto& caso : casos)
         EXPECT_EQ(verificarCpf(caso.texto), caso.valido) << caso.texto;
@@ -51,16 +51,16 @@ TEST(Validadores, Cnpj)
     };
     const TCaso casos[] = {
         {"11222333000181", true},
-        {"11.222.333/0001-81", true},   // the mask is filtered
+        {"11.222.333/0001-81", true}, // the mask is filtered
         {"19131243000197", true},
         {"00000000000191", true},
-        {"11222333000191", false},      // first check digit wrong
-        {"11222333000182", false},      // second check digit wrong
-        {"11111111111111", false},      // fourteen equal digits
+        {"11222333000191", false}, // first check digit wrong
+        {"11222333000182", false}, // second check digit wrong
+        {"11111111111111", false}, // fourteen equal digits
         {"00000000000000", false},
         {"11.111.111/1111-11", false},
-        {"1122233300018", false},       // thirteen digits
-        {"112223330001810", false},     // fifteen
+        {"1122233300018", false},   // thirteen digits
+        {"112223330001810", false}, // fifteen
         {"", false},
     };
     for (const auto& caso : casos)
@@ -79,7 +79,7 @@ TEST(Validadores, CpfCnpjPeloTamanhoComMensagem)
         {"52998224726", false, "CPF inválido."},
         {"11222333000181", true, ""},
         {"11222333000182", false, "CNPJ inválido."},
-        {"529.982.247-25", false, "CNPJ inválido."},  // a masked CPF has the length of a CNPJ
+        {"529.982.247-25", false, "CNPJ inválido."}, // a masked CPF has the length of a CNPJ
         {"123", false, "Cpf/Cnpj inválido."},
         {"", false, "Cpf/Cnpj inválido."},
     };
@@ -94,14 +94,15 @@ TEST(Validadores, Email)
 {
     for (const char* valido : {"ana@exemplo.com.br", "a.b_c%d+e-f@sub-dominio.io", "X@Y.ORG"})
         EXPECT_TRUE(verificarEmail(valido)) << valido;
-    for (const char* invalido : {"", "ana@exemplo.c", "ana@exemplo", "@exemplo.com", "ana exemplo@x.com",
-                                 "ana@@x.com", "ana@exemplo.com\n", "joão@exemplo.com"})
+    for (const char* invalido : {"", "ana@exemplo.c", "ana@exemplo", "@exemplo.com", "ana exemplo@x.com", "ana@@x.com",
+                                 "ana@exemplo.com\n", "joão@exemplo.com"})
         EXPECT_FALSE(verificarEmail(invalido)) << invalido;
 }
 
 TEST(Validadores, Celular)
 {
-    for (const char* valido : {"(11) 98765-4321", "(11)98765-4321", "98765-4321", "(21) 96543-2100", "(21) 996543-2100"})
+    for (const char* valido :
+         {"(11) 98765-4321", "(11)98765-4321", "98765-4321", "(21) 96543-2100", "(21) 996543-2100"})
         EXPECT_TRUE(verificarCelular(valido)) << valido;
     for (const char* invalido : {"", "3333-4444", "9876-5432", "(11) 3333-4444", "(11) 95765-4321", "11 98765-4321",
                                  "(11) 987654321", "(11) 98765-4321\n", "(1) 98765-4321"})
@@ -115,11 +116,21 @@ TEST(Validadores, Telefone)
         bool valido;
     };
     const TCaso casos[] = {
-        {"(11) 98765-4321", true},  {"11987654321", true},     {"(31) 3214-5678", true},
-        {"3132145678", true},       {"(61) 5432-1098", true},  {"(11) 9", false},
-        {"", false},                {"(11) 8765-4321", false}, {"(11) 88765-4321", false},
-        {"(01) 98765-4321", false}, {"(10) 3214-5678", false}, {"98765-4321", false},
-        {"(11) 98765-43210", false}, {"+55 11 98765-4321", false}, {"(31) 3214-5678 r.2", false},
+        {"(11) 98765-4321", true},
+        {"11987654321", true},
+        {"(31) 3214-5678", true},
+        {"3132145678", true},
+        {"(61) 5432-1098", true},
+        {"(11) 9", false},
+        {"", false},
+        {"(11) 8765-4321", false},
+        {"(11) 88765-4321", false},
+        {"(01) 98765-4321", false},
+        {"(10) 3214-5678", false},
+        {"98765-4321", false},
+        {"(11) 98765-43210", false},
+        {"+55 11 98765-4321", false},
+        {"(31) 3214-5678 r.2", false},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(verificarTelefone(caso.texto), caso.valido) << caso.texto;
@@ -155,8 +166,8 @@ TEST(Validadores, MascararEmail)
         {"a@exemplo.com", "a@exemplo.com"},
         {"@exemplo.com", "@exemplo.com"},
         {"sem-arroba", "sem-arroba"},
-        {"abcd@x@y.com", "**cd@x@y.com"},  // the first '@' splits; the rest stays as it is
-        {"joão@x.com", "**ão@x.com"},      // characters, not bytes
+        {"abcd@x@y.com", "**cd@x@y.com"}, // the first '@' splits; the rest stays as it is
+        {"joão@x.com", "**ão@x.com"},     // characters, not bytes
     };
     for (const auto& caso : casos)
         EXPECT_EQ(mascararEmail(caso.texto), caso.mascarado) << caso.texto;

@@ -1,6 +1,6 @@
 // The message dialogs and the yes/no confirmation, through the installed port.
-#include "app/Comum.Mensagens.h"
 #include "InterfaceRoteirizada.h"
+#include "app/Comum.Mensagens.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,10 @@ TEST(NomeSeguro, ParteGuardaSoLetrasDigitosHifenESublinhado)
         {"../../../../tmp/x/rel", "____________tmp_x_rel"},
         {"..\\..\\win", "______win"},
         {"C:evil", "C_evil"},
-        {std::string("12\0" "34", 5), "12_34"},
+        {std::string("12\0"
+                     "34",
+                     5),
+         "12_34"},
         {"a\r\nb|c", "a__b_c"},
         {"São Paulo", "S_o_Paulo"},
         {"", ""},
@@ -40,8 +43,9 @@ TEST(NomeSeguro, CaminhoFicaDentroDaPasta)
 
 TEST(NomeSeguro, CaminhoQueSairiaDaPastaRecusado)
 {
-    const std::vector<std::string> nomes = {"/tmp/x/evil.txt", "../rel.txt", "a/../../b.txt", "sub/a.txt",
-                                            "..\\win.txt", "", ".", "..", std::string("a\0b.txt", 7)};
+    const std::vector<std::string> nomes = {
+        "/tmp/x/evil.txt",         "../rel.txt", "a/../../b.txt", "sub/a.txt", "..\\win.txt", "", ".", "..",
+        std::string("a\0b.txt", 7)};
     for (const auto& nome : nomes)
         EXPECT_THROW(caminhoNaPasta("/saida", nome), ECorvane) << nome;
 }

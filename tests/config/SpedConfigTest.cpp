@@ -1,11 +1,11 @@
 // The SPED layout loader: the sealed Data/Config.ini, the developer copy, kind selection, failures.
-#include "app/Comum.Erros.h"
-#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "config/SPED.Config.h"
 #include "VariavelAmbiente.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "app/uFuncoesUteis.h"
+#include "config/SPED.Config.h"
 
 #include <gtest/gtest.h>
 
@@ -87,8 +87,8 @@ TEST_F(SpedConfig, FalhaDeLeituraMostraUmErroComODetalhe)
 {
     struct TCaso {
         const char* nome;
-        const char* conteudo;   // null: no file at all
-        const char* detalhe;    // a piece of the detail line
+        const char* conteudo; // null: no file at all
+        const char* detalhe;  // a piece of the detail line
     };
     const TCaso casos[] = {
         {"arquivo ausente", nullptr, "Config.ini"},
@@ -133,7 +133,8 @@ TEST_F(SpedConfig, ModoDesenvolvedorRespondendoNaoLeACopiaSemSelo)
 {
     simularDepurador(true);
     selar(R"({"EfdConfiguracoes": [{"NOME": "EFD_ICMS", "BLOCOS": [{"NOME": "selado"}]}]})");
-    FDesenvolvimento.escrever("Config.ini", R"({"EfdConfiguracoes": [{"NOME": "EFD_ICMS", "BLOCOS": [{"NOME": "claro"}]}]})");
+    FDesenvolvimento.escrever("Config.ini",
+                              R"({"EfdConfiguracoes": [{"NOME": "EFD_ICMS", "BLOCOS": [{"NOME": "claro"}]}]})");
 
     FInterface->Respostas = {false};
     EXPECT_EQ(blocos(TTipoConfig::configEfdICMS), std::vector<std::string>{"claro"});

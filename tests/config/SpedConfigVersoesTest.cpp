@@ -101,7 +101,8 @@ TEST(SpedConfigVersoes, FormaDoRegistroNaVersao)
     EXPECT_EQ(versoes.formas("M210").front(), config.BLOCOS[1].get());
 
     // A document without versions: one form, valid whatever the file says.
-    const auto semVersoes = documento(R"({"NOME": "ECD", "BLOCOS": [{"NOME": "I010", "COLUNAS": [{"NOME_COLUNA": "REG"}]}]})");
+    const auto semVersoes =
+        documento(R"({"NOME": "ECD", "BLOCOS": [{"NOME": "I010", "COLUNAS": [{"NOME_COLUNA": "REG"}]}]})");
     const TVersoesLayout todas(semVersoes);
     EXPECT_TRUE(todas.semVersoes());
     EXPECT_EQ(todas.registro("I010", "qualquer"), semVersoes.BLOCOS[0].get());
@@ -115,7 +116,8 @@ TEST(SpedConfigVersoes, UniaoDeColunasPorNomeDoCampo)
     // The newest form's columns, a renamed field once (under its newest name), an older field after
     // the one it follows there.
     const auto uniao = uniaoColunas(versoes.formas("M210"));
-    EXPECT_EQ(nomes(*uniao), (std::vector<std::string>{"REG", "COD_CONT", "VL_AJUS", "ALIQ_PIS", "VL_CONT", "VL_ANTIGO"}));
+    EXPECT_EQ(nomes(*uniao),
+              (std::vector<std::string>{"REG", "COD_CONT", "VL_AJUS", "ALIQ_PIS", "VL_CONT", "VL_ANTIGO"}));
     EXPECT_EQ(uniao->COLUNAS[3]->Tipo, "FLOAT");
     EXPECT_EQ(uniao->COLUNAS[5]->Numero, 6);
     EXPECT_TRUE(uniao->VERSOES.empty());

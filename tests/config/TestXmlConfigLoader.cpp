@@ -1,11 +1,11 @@
 // The XML layout loader: the sealed Data/Config2.ini, the developer copy, the choice of the layout
 // of one kind and the copies it hands out.
-#include "app/Comum.Erros.h"
-#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "config/Xml.Config.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.Plataforma.h"
 #include "app/uFuncoesUteis.h"
+#include "config/Xml.Config.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +74,8 @@ TEST_F(XmlConfigLoader, ArquivoAusenteOuQueNaoAbreMostraUmErroENaoDaLayout)
     const struct {
         const char* Nome;
         std::optional<std::string> Conteudo;
-    } casos[] = {{"ausente", std::nullopt}, {"texto claro", std::string(R"({"Layout": []})")}, {"só dois dígitos", "A1"}};
+    } casos[] = {
+        {"ausente", std::nullopt}, {"texto claro", std::string(R"({"Layout": []})")}, {"só dois dígitos", "A1"}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.Nome);
         std::filesystem::remove(FPrograma / "Data/Config2.ini");

@@ -109,8 +109,8 @@ TEST(XmlConfigModel, LeitoresRecusamTextoQueNaoEObjeto)
 
 TEST(XmlConfigModel, TextoQueNaoEJsonOuSemLayoutNaoDaLayoutsNemMensagem)
 {
-    for (const char* texto : {"", "isto não é JSON", R"({"layout": []})", R"({"Layout": {"NOME": "NFE"}})",
-                              R"({"Layout": null})"}) {
+    for (const char* texto :
+         {"", "isto não é JSON", R"({"layout": []})", R"({"Layout": {"NOME": "NFE"}})", R"({"Layout": null})"}) {
         SCOPED_TRACE(texto);
         TMainLayoutConfig config;
         testing::internal::CaptureStderr();

@@ -2,9 +2,9 @@
 // document on one side only and each problem occurs once; the workbook is read back with our
 // reader (tests/cruzamento/cruzar_cli.sh reads the command line's with openpyxl) and compared
 // with tests/fixtures/cruzamento/esperado.txt.
+#include "PastaTemporaria.h"
 #include "cruzamento/Cruzamento.Chave.h"
 #include "cruzamento/Cruzamento.h"
-#include "PastaTemporaria.h"
 #include "spreadsheet/Planilha.Leitor.h"
 
 #include <gtest/gtest.h>

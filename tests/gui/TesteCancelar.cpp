@@ -3,9 +3,9 @@
 // before they stop one; and the worker never reaches the user-interface port.
 #include "MenuLateral.h"
 #include "PastaTemporaria.h"
-#include "sped/SPED.Efd.Txt.h"
 #include "TesteGui.h"
 #include "VariavelAmbiente.h"
+#include "sped/SPED.Efd.Txt.h"
 
 #include <QLabel>
 #include <QProgressBar>

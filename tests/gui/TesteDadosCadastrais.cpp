@@ -1,8 +1,8 @@
 // The customer-data page: the stored record shown with its masks, "Atualizar" through the
 // runner under the overlay, and "Sair da conta".
-#include "service/Comum.RestUtils.h"
 #include "Loading.h"
 #include "TesteGui.h"
+#include "service/Comum.RestUtils.h"
 #include "uMenuPrincipal.Conta.h"
 
 #include <QLineEdit>

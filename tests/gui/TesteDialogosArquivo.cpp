@@ -1,9 +1,9 @@
 // Qt's own dialogs in Portuguese, and the file dialogs opening where their page's user left them,
 // session after session, from the user's settings.
 #include "Comum.Idioma.h"
+#include "TesteGui.h"
 #include "qt/Comum.InterfaceQt.h"
 #include "qt/Comum.PastasLembradas.h"
-#include "TesteGui.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -64,7 +64,8 @@ private slots:
     void pastaLembradaPorPagina()
     {
         // The settings live in the user's configuration folder, never beside the program.
-        const QString config = QSettings(QSettings::IniFormat, QSettings::UserScope, "Corvane", "Preferencias").fileName();
+        const QString config =
+            QSettings(QSettings::IniFormat, QSettings::UserScope, "Corvane", "Preferencias").fileName();
         QVERIFY(config.startsWith(QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"))));
 
         QTemporaryDir pasta;

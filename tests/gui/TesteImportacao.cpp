@@ -2,17 +2,17 @@
 // names what it wrote and opens it on request, with its warnings in the details; a failed one shows
 // its error and clears the status area; a file of another kind is refused before any conversion;
 // files dropped on the window are converted by their kind.
-#include "qt/Comum.InterfaceQt.h"
 #include "PastaTemporaria.h"
 #include "TesteGui.h"
+#include "qt/Comum.InterfaceQt.h"
 #include "uMenuPrincipal.h"
 
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -39,8 +39,10 @@ std::vector<std::filesystem::path> arquivosCom(const std::filesystem::path& aPas
 
 // Opening records of each kind, enough for the kind to be told.
 const char* const kAberturaIcms = "|0000|017|0|01012023|31012023|EMPRESA ALFA|11222333000181||SP|123|3550308||A|1|\r\n";
-const char* const kAberturaContrib = "|0000|006|0|||01012023|31012023|EMPRESA ALFA|11222333000181|SP|3550308||00|0|\r\n";
-const char* const kAberturaEcd = "|0000|LECD|01012023|31122023|EMPRESA ALFA|11222333000181|SP||3550308||0|0|0||0|0||N|N|0|0|1|\r\n";
+const char* const kAberturaContrib =
+    "|0000|006|0|||01012023|31012023|EMPRESA ALFA|11222333000181|SP|3550308||00|0|\r\n";
+const char* const kAberturaEcd =
+    "|0000|LECD|01012023|31122023|EMPRESA ALFA|11222333000181|SP||3550308||0|0|0||0|0||N|N|0|0|1|\r\n";
 const char* const kAberturaEcf = "|0000|LECF|0010|11222333000181|EMPRESA ALFA|0||||01012023|31122023|N|||\r\n";
 
 // A real file each of the window's samples converts.
@@ -143,9 +145,8 @@ private slots:
 
         QVERIFY(F->Janela.dlgResultado);
         QVERIFY(F->Janela.dlgResultado->isVisible());
-        QCOMPARE(F->Janela.dlgResultado->text(),
-                 QString("Importação concluída com sucesso.\n\nArquivo gerado:\n") +
-                     QString::fromStdString(planilhas[0].string()));
+        QCOMPARE(F->Janela.dlgResultado->text(), QString("Importação concluída com sucesso.\n\nArquivo gerado:\n") +
+                                                     QString::fromStdString(planilhas[0].string()));
         QCOMPARE(F->Janela.dlgResultado->btnAbrirArquivo->text(), QString("Abrir planilha"));
         QVERIFY(F->Janela.dlgResultado->btnAbrirPasta->isVisible());
         F->Janela.dlgResultado->btnAbrirPasta->click();
@@ -187,7 +188,7 @@ private slots:
     void textoDoResultado_data()
     {
         QTest::addColumn<QStringList>("arquivos");
-        QTest::addColumn<QStringList>("divididas");  // "C100,C100_2" per split record type
+        QTest::addColumn<QStringList>("divididas"); // "C100,C100_2" per split record type
         QTest::addColumn<bool>("avisos");
         QTest::addColumn<QString>("esperado");
         const QString inicio = QStringLiteral("Importação concluída com sucesso.\n\n");
@@ -313,9 +314,10 @@ private slots:
         QTRY_VERIFY(!F->Janela.importando());
         QCOMPARE(ui().Mensagens.size(), size_t(1));
         QCOMPARE(ui().Mensagens[0].Tipo, TTipoMensagem::tmAlerta);
-        QCOMPARE(ui().Mensagens[0].Texto, std::string("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de "
-                                                      "cada vez:\r\n  efd.txt: EFD ICMS-IPI\r\n  contrib.txt: EFD "
-                                                      "Contribuições\r\n"));
+        QCOMPARE(ui().Mensagens[0].Texto,
+                 std::string("Os arquivos soltos não são todos do mesmo tipo; solte um tipo de "
+                             "cada vez:\r\n  efd.txt: EFD ICMS-IPI\r\n  contrib.txt: EFD "
+                             "Contribuições\r\n"));
         QCOMPARE(F->Janela.tcPrincipal->currentWidget(), F->Janela.tabHome);
         QVERIFY(ui().FiltrosArquivo.empty());
 

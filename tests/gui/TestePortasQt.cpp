@@ -2,9 +2,9 @@
 // text the core asks for, the confirmation's answers, the file filter, and the
 // masked edit boxes.
 #include "Comum.FormatQt.h"
-#include "qt/Comum.InterfaceQt.h"
-#include "app/Comum.Mensagens.h"
 #include "TesteGui.h"
+#include "app/Comum.Mensagens.h"
+#include "qt/Comum.InterfaceQt.h"
 
 #include <QApplication>
 #include <QLineEdit>

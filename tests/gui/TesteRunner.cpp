@@ -1,11 +1,11 @@
 // The background runner: every way a run can end gives exactly one outcome
 // dialog (or none), the overlay goes, errors reach the log, and the runner
 // outlives its caller's reference.
-#include "app/Comum.Erros.h"
-#include "service/Comum.RestUtils.h"
 #include "Comum.ThreadUtils.h"
 #include "TesteGui.h"
+#include "app/Comum.Erros.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Comum.RestUtils.h"
 
 #include <QTest>
 #include <QThread>
@@ -83,10 +83,9 @@ private slots:
             << "Cadastro realizado com sucesso."
             << "" << naJanela << erro << "Serviço fora do ar." << true;
         // The service out of reach says so, whatever the operation's own failure text.
-        QTest::newRow("servidor inacessível")
-            << "Falha ao Carregar os dados do Cliente."
-            << ""
-            << "" << semConexao << alerta << kMensagemSemConexao << true;
+        QTest::newRow("servidor inacessível") << "Falha ao Carregar os dados do Cliente."
+                                              << ""
+                                              << "" << semConexao << alerta << kMensagemSemConexao << true;
     }
 
     void desfechos()

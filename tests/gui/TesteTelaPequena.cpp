@@ -95,9 +95,9 @@ private slots:
             status->Texto->show();
             status->Cancelar->show();
         }
-        for (QWidget* pagina : std::initializer_list<QWidget*>{j.tabHome, j.tabImportarTXT, j.tabImportarExcel,
-                                                               j.tabImportarXml, j.tabValidar, j.tabCruzar,
-                                                               j.tabDadosCadastrais}) {
+        for (QWidget* pagina :
+             std::initializer_list<QWidget*>{j.tabHome, j.tabImportarTXT, j.tabImportarExcel, j.tabImportarXml,
+                                             j.tabValidar, j.tabCruzar, j.tabDadosCadastrais}) {
             j.tcPrincipal->setCurrentWidget(pagina);
             verificarAlcancaveis(j, pagina->objectName());
         }

@@ -3,8 +3,8 @@
 // workbook dropped on the page is refused by name. No call of the port from the worker.
 #include "MenuLateral.h"
 #include "Pagina.Validar.h"
-#include "spreadsheet/Planilha.Leitor.h"
 #include "TesteGui.h"
+#include "spreadsheet/Planilha.Leitor.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -23,7 +23,8 @@ std::vector<std::string> dividir(const std::string& aLinha, char aSeparador)
 
 void inserirDepois(std::vector<TRegistroOficial>& aRegistros, const std::string& aAnterior, TRegistroOficial aNovo)
 {
-    auto anterior = std::find_if(aRegistros.begin(), aRegistros.end(), [&](const auto& r) { return r.Nome == aAnterior; });
+    auto anterior =
+        std::find_if(aRegistros.begin(), aRegistros.end(), [&](const auto& r) { return r.Nome == aAnterior; });
     if (anterior == aRegistros.end())
         throw std::runtime_error("registro " + aAnterior + " ausente da tabela");
     aRegistros.insert(anterior + 1, std::move(aNovo));
@@ -41,7 +42,9 @@ std::vector<TTipoEsperado> montarEsperados()
 {
     std::vector<TTipoEsperado> tipos;
 
-    TTipoEsperado icms{TTipoConfig::configEfdICMS, "EFD_ICMS", "efd_icms_ipi.tsv", tabelaOficial("efd_icms_ipi.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN", "IE"}, {}};
+    TTipoEsperado icms{TTipoConfig::configEfdICMS,         "EFD_ICMS", "efd_icms_ipi.tsv",
+                       tabelaOficial("efd_icms_ipi.tsv"),  {},         {},
+                       {"CNPJ", "DT_INI", "DT_FIN", "IE"}, {}};
     const auto antigos = tabelaOficial("efd_icms_ipi_superseded.tsv");
     inserirDepois(icms.Registros, "0206", *localizarRegistro(antigos, "0210"));
     inserirDepois(icms.Registros, "1510", *localizarRegistro(antigos, "1600"));
@@ -49,30 +52,40 @@ std::vector<TTipoEsperado> montarEsperados()
     registro(icms.Registros, "C170").Campos[34].Nome = "ALIQ_COFINS_QUANT";
     tipos.push_back(std::move(icms));
 
-    TTipoEsperado contrib{TTipoConfig::configEFDContribuicoes, "EFD_CONTRIB", "efd_contribuicoes.tsv",
-                          tabelaOficial("efd_contribuicoes.tsv"), {}, {}, {"CNPJ", "DT_INI", "DT_FIN"}, {}};
+    TTipoEsperado contrib{TTipoConfig::configEFDContribuicoes,
+                          "EFD_CONTRIB",
+                          "efd_contribuicoes.tsv",
+                          tabelaOficial("efd_contribuicoes.tsv"),
+                          {},
+                          {},
+                          {"CNPJ", "DT_INI", "DT_FIN"},
+                          {}};
     registro(contrib.Registros, "C199").Campos[2].Nome = "NUM_DOC_IMP";
     tipos.push_back(std::move(contrib));
 
-    TTipoEsperado ecd{TTipoConfig::configECD,
-                      "ECD",
-                      "ecd.tsv",
-                      tabelaOficial("ecd.tsv"),
-                      {{"I550", 98}, {"I555", 98}, {"I155", 8}, {"I157", 8}, {"I200", 8}, {"I250", 8}, {"I310", 8}, {"I355", 8}},
-                      {{"J800", {"ARQ_RTF", "J800FIM"}}, {"J801", {"ARQ_RTF", "J801FIM"}}},
-                      {"CNPJ", "DT_INI", "DT_FIN"},
-                      {"I155", "I157", "I200", "I250", "I310", "I355"}};
+    TTipoEsperado ecd{
+        TTipoConfig::configECD,
+        "ECD",
+        "ecd.tsv",
+        tabelaOficial("ecd.tsv"),
+        {{"I550", 98}, {"I555", 98}, {"I155", 8}, {"I157", 8}, {"I200", 8}, {"I250", 8}, {"I310", 8}, {"I355", 8}},
+        {{"J800", {"ARQ_RTF", "J800FIM"}}, {"J801", {"ARQ_RTF", "J801FIM"}}},
+        {"CNPJ", "DT_INI", "DT_FIN"},
+        {"I155", "I157", "I200", "I250", "I310", "I355"}};
     registro(ecd.Registros, "K200").Nivel = 3;
     registro(ecd.Registros, "K200").Pai = "K030";
     registro(ecd.Registros, "K210").Nivel = 4;
     registro(ecd.Registros, "K300").Pai = "K030";
     tipos.push_back(std::move(ecd));
 
-    TTipoEsperado ecf{TTipoConfig::configECF, "ECF", "ecf.tsv", tabelaOficial("ecf.tsv"), {},
-                      {{"Y800", {"ARQ_RTF", "Y800FIM"}}, {"W300", {"OBSERVACAO", "W300FIM"}}}, {"CNPJ", "DT_INI", "DT_FIN"}, {}};
+    TTipoEsperado ecf{
+        TTipoConfig::configECF,       "ECF", "ecf.tsv",
+        tabelaOficial("ecf.tsv"),     {},    {{"Y800", {"ARQ_RTF", "Y800FIM"}}, {"W300", {"OBSERVACAO", "W300FIM"}}},
+        {"CNPJ", "DT_INI", "DT_FIN"}, {}};
     for (const char* nome : {"L100", "P100", "S100", "U100"})
         registro(ecf.Registros, nome).Campos[11].Tipo = "N";
-    inserirDepois(ecf.Registros, "S700", TRegistroOficial{"S990", 1, "", {{"REG", "C", "", false}, {"QTD_LIN", "N", "", false}}});
+    inserirDepois(ecf.Registros, "S700",
+                  TRegistroOficial{"S990", 1, "", {{"REG", "C", "", false}, {"QTD_LIN", "N", "", false}}});
     ecf.CamposEmConflito.insert("0000.EVENTO_SCP");
     tipos.push_back(std::move(ecf));
     return tipos;
@@ -80,7 +93,10 @@ std::vector<TTipoEsperado> montarEsperados()
 
 } // namespace
 
-std::filesystem::path pastaLayouts() { return std::filesystem::path(CORVANE_SOURCE_DIR) / "layouts"; }
+std::filesystem::path pastaLayouts()
+{
+    return std::filesystem::path(CORVANE_SOURCE_DIR) / "layouts";
+}
 
 std::unique_ptr<TEfdConfiguracoes> layoutDoRepositorio(TTipoConfig aTipo)
 {
@@ -119,7 +135,8 @@ std::vector<TRegistroOficial> tabelaOficial(const std::string& aArquivo)
         const auto celula = [&](const char* aNome) { return celulas.at(coluna.at(aNome)); };
         if (registros.empty() || registros.back().Nome != celula("record"))
             registros.push_back({celula("record"), std::stoi(celula("level")), celula("parent"), {}});
-        registros.back().Campos.push_back({celula("field_name"), celula("type"), celula("decimals"), celula("is_date") == "1"});
+        registros.back().Campos.push_back(
+            {celula("field_name"), celula("type"), celula("decimals"), celula("is_date") == "1"});
     }
     return registros;
 }

@@ -3,8 +3,8 @@
 // a date that is not a date, an amount with more decimals than its column keeps).
 #include "LayoutsTeste.h"
 
-#include "app/Comum.Regional.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Regional.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +59,8 @@ struct TLinhaLida {
 
 // The lines a reader takes from the file, with their layouts: up to the closing record, the
 // physical lines of an ECD rich-text record folded into the record's first line.
-std::vector<TLinhaLida> lerAmostra(const std::filesystem::path& aArquivo, TTipoConfig aTipo, const TEfdConfiguracoes& aLayout)
+std::vector<TLinhaLida> lerAmostra(const std::filesystem::path& aArquivo, TTipoConfig aTipo,
+                                   const TEfdConfiguracoes& aLayout)
 {
     std::vector<TLinhaLida> lidas;
     const auto texto = linhas(lerBytes(aArquivo));
@@ -101,7 +102,8 @@ TEST(AmostrasSped, CadaTipoDeRegistroTemLayout)
         std::set<std::string> semLayout;
         for (const auto& lida : lidas)
             if (!lida.Layout)
-                semLayout.insert(lida.Partes.size() > 1 ? lida.Partes[1] : "(linha " + std::to_string(lida.Numero) + ")");
+                semLayout.insert(lida.Partes.size() > 1 ? lida.Partes[1]
+                                                        : "(linha " + std::to_string(lida.Numero) + ")");
         EXPECT_TRUE(semLayout.empty()) << "sem layout: " << ::testing::PrintToString(semLayout);
     }
 }
@@ -120,7 +122,8 @@ TEST(AmostrasSped, NenhumValorSePerdeNaPlanilha)
             ++linhasVerificadas;
             const auto& colunas = lida.Layout->COLUNAS;
             const std::size_t campos = lida.Partes.size() - 2;
-            EXPECT_LE(campos, colunas.size()) << "linha " << lida.Numero << " (" << lida.Layout->NOME << ") mais longa que o layout";
+            EXPECT_LE(campos, colunas.size())
+                << "linha " << lida.Numero << " (" << lida.Layout->NOME << ") mais longa que o layout";
             for (std::size_t i = 0; i < campos && i < colunas.size(); ++i) {
                 const std::string& valor = lida.Partes[i + 1];
                 const TCOLUNAS& coluna = *colunas[i];
@@ -128,14 +131,15 @@ TEST(AmostrasSped, NenhumValorSePerdeNaPlanilha)
                     continue;
                 if (coluna.Tipo == "DATE") {
                     TDataCelula data;
-                    EXPECT_TRUE(lerDataDDMMAAAA(valor, data))
-                        << "linha " << lida.Numero << " " << lida.Layout->NOME << "." << coluna.NomeColuna << " = " << valor;
+                    EXPECT_TRUE(lerDataDDMMAAAA(valor, data)) << "linha " << lida.Numero << " " << lida.Layout->NOME
+                                                              << "." << coluna.NomeColuna << " = " << valor;
                 } else if (coluna.Tipo == "FLOAT") {
                     double numero = 0;
                     const auto virgula = valor.find(',');
                     const std::size_t decimais = virgula == std::string::npos ? 0 : valor.size() - virgula - 1;
                     EXPECT_TRUE(lerNumeroBR(valor, numero) && decimais <= static_cast<std::size_t>(coluna.Tamanho))
-                        << "linha " << lida.Numero << " " << lida.Layout->NOME << "." << coluna.NomeColuna << " = " << valor;
+                        << "linha " << lida.Numero << " " << lida.Layout->NOME << "." << coluna.NomeColuna << " = "
+                        << valor;
                 }
             }
         }

@@ -19,7 +19,8 @@ struct TExecucao {
     std::string Erros;
 };
 
-TExecucao gerar(const std::filesystem::path& aFontes, const std::filesystem::path& aSaida, const TPastaTemporaria& aPasta)
+TExecucao gerar(const std::filesystem::path& aFontes, const std::filesystem::path& aSaida,
+                const TPastaTemporaria& aPasta)
 {
     const auto erros = aPasta / "erros.txt";
     const std::string comando = std::string("'") + CORVANE_GERADOR_LAYOUTS + "' '" + aFontes.string() + "' '" +
@@ -55,7 +56,9 @@ int linhaDe(const std::filesystem::path& aArquivo, const std::string& aTrecho)
 {
     const std::string texto = lerBytes(aArquivo);
     const auto posicao = texto.find(aTrecho);
-    return posicao == std::string::npos ? -1 : 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + posicao, '\n'));
+    return posicao == std::string::npos
+               ? -1
+               : 1 + static_cast<int>(std::count(texto.begin(), texto.begin() + posicao, '\n'));
 }
 
 TEST(GeradorLayouts, ReproduzOsDocumentosDoRepositorio)
@@ -78,9 +81,11 @@ TEST(GeradorLayouts, FonteComDefeitoApontaArquivoELinhaENaoGravaNada)
     };
     const TCaso casos[] = {
         // A mend whose "before" no longer matches the table: the table changed under it.
-        {"decisoes.txt", "corrigir C170 29 field_name ALIQ_PIS ", "corrigir C170 29 field_name ALIQ_X ", "a tabela diz \"ALIQ_PIS\""},
-        {"decisoes.txt", "NUM_DOC_IMP -- doubled underscore is a transcription slip; C120 and the guide use NUM_DOC_IMP",
-         "NUM_DOC_IMP", "por que a tabela oficial é alterada"},
+        {"decisoes.txt", "corrigir C170 29 field_name ALIQ_PIS ", "corrigir C170 29 field_name ALIQ_X ",
+         "a tabela diz \"ALIQ_PIS\""},
+        {"decisoes.txt",
+         "NUM_DOC_IMP -- doubled underscore is a transcription slip; C120 and the guide use NUM_DOC_IMP", "NUM_DOC_IMP",
+         "por que a tabela oficial é alterada"},
         {"decisoes.txt", "total H005 VL_INV H010 VL_ITEM", "total H005 VL_INV C190 VL_ICMS", "o pai do registro C190"},
         {"decisoes.txt", "id IE", "id INSCRICAO", "não tem o campo INSCRICAO"},
         {"decisoes.txt", "rtf Y800 ARQ_RTF Y800FIM", "rodape Y800", "diretiva desconhecida \"rodape\""},

@@ -2,10 +2,10 @@
 // to the committed documents and load through the program's own loaders and the command line.
 #include "LayoutsTeste.h"
 
-#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
+#include "app/Comum.Plataforma.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +35,10 @@ protected:
 
 TEST_F(LayoutsSelados, AbremNosDocumentosDoRepositorio)
 {
-    EXPECT_TRUE(lerArquivoSelado((kPastaDados / "Config.ini").string()) == lerBytes(pastaLayouts() / "sped-layouts.json"));
-    EXPECT_TRUE(lerArquivoSelado((kPastaDados / "Config2.ini").string()) == lerBytes(pastaLayouts() / "xml-layouts.json"));
+    EXPECT_TRUE(lerArquivoSelado((kPastaDados / "Config.ini").string()) ==
+                lerBytes(pastaLayouts() / "sped-layouts.json"));
+    EXPECT_TRUE(lerArquivoSelado((kPastaDados / "Config2.ini").string()) ==
+                lerBytes(pastaLayouts() / "xml-layouts.json"));
 }
 
 TEST_F(LayoutsSelados, CarregamPeloTSpedConfig)
@@ -75,8 +77,8 @@ TEST_F(LayoutsSelados, LinhaDeComandoListaOsRegistrosDeCadaTipo)
                                                          {"ecd", TTipoConfig::configECD}};
     for (const auto& [opcao, tipo] : tipos) {
         SCOPED_TRACE(opcao);
-        const std::string comando =
-            std::string("'") + CORVANE_CLI + "' layout listar '" + (kPastaDados / "Config.ini").string() + "' -t " + opcao;
+        const std::string comando = std::string("'") + CORVANE_CLI + "' layout listar '" +
+                                    (kPastaDados / "Config.ini").string() + "' -t " + opcao;
         std::unique_ptr<FILE, int (*)(FILE*)> saida(popen(comando.c_str(), "r"), pclose);
         ASSERT_TRUE(saida);
         std::string texto;

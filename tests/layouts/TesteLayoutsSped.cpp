@@ -18,8 +18,14 @@ std::string tipoEsperado(const TCampoOficial& aCampo)
     return "STRING";
 }
 
-bool abreBloco(const std::string& aNome) { return aNome.size() == 4 && aNome.substr(1) == "001" && aNome != "0001"; }
-bool fechaBloco(const std::string& aNome) { return (aNome.size() == 4 && aNome.substr(1) == "990") || aNome == "9999"; }
+bool abreBloco(const std::string& aNome)
+{
+    return aNome.size() == 4 && aNome.substr(1) == "001" && aNome != "0001";
+}
+bool fechaBloco(const std::string& aNome)
+{
+    return (aNome.size() == 4 && aNome.substr(1) == "990") || aNome == "9999";
+}
 
 TEST(LayoutsSped, TemCadaRegistroECampoDasTabelasOficiais)
 {
@@ -40,7 +46,8 @@ TEST(LayoutsSped, TemCadaRegistroECampoDasTabelasOficiais)
         for (const auto& registro : esperado.Registros) {
             SCOPED_TRACE(registro.Nome);
             const TBLOCOS& bloco = *localizarBloco(*layout, registro.Nome);
-            const auto genericas = esperado.ColunasGenericas.count(registro.Nome) ? esperado.ColunasGenericas.at(registro.Nome) : 0;
+            const auto genericas =
+                esperado.ColunasGenericas.count(registro.Nome) ? esperado.ColunasGenericas.at(registro.Nome) : 0;
             ASSERT_EQ(bloco.COLUNAS.size(), registro.Campos.size() + genericas);
             for (std::size_t i = 0; i < bloco.COLUNAS.size(); ++i) {
                 const TCOLUNAS& coluna = *bloco.COLUNAS[i];
@@ -49,7 +56,8 @@ TEST(LayoutsSped, TemCadaRegistroECampoDasTabelasOficiais)
                     continue;
                 const TCampoOficial& campo = registro.Campos[i];
                 EXPECT_EQ(coluna.NomeColuna, campo.Nome);
-                const bool rich = esperado.RichText.count(registro.Nome) && esperado.RichText.at(registro.Nome).first == campo.Nome;
+                const bool rich =
+                    esperado.RichText.count(registro.Nome) && esperado.RichText.at(registro.Nome).first == campo.Nome;
                 EXPECT_EQ(coluna.Tipo, rich ? "RTF" : tipoEsperado(campo)) << campo.Nome;
                 EXPECT_EQ(coluna.Tamanho, coluna.Tipo == "FLOAT" ? std::stoi(campo.Decimais) : 0) << campo.Nome;
             }

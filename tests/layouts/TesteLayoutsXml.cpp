@@ -44,7 +44,8 @@ void caminhosDoElemento(const pugi::xml_node& aNo, const std::string& aCaminho, 
 std::set<std::string> caminhosDasAmostras(const std::string& aPasta)
 {
     std::set<std::string> caminhos;
-    for (const auto& arquivo : std::filesystem::directory_iterator(std::filesystem::path(CORVANE_TEST_DATA) / "layouts" / "amostras-xml" / aPasta)) {
+    for (const auto& arquivo : std::filesystem::directory_iterator(std::filesystem::path(CORVANE_TEST_DATA) /
+                                                                   "layouts" / "amostras-xml" / aPasta)) {
         pugi::xml_document documento;
         const auto resultado = documento.load_file(arquivo.path().c_str());
         EXPECT_TRUE(resultado) << arquivo.path() << ": " << resultado.description();
@@ -67,7 +68,8 @@ void percorrer(const json& aTags, const std::string& aCaminho, F&& aVisitar)
 bool existe(const std::set<std::string>& aCaminhos, const std::string& aCaminho)
 {
     for (const auto& c : aCaminhos)
-        if (c == aCaminho || (c.size() > aCaminho.size() && c.compare(c.size() - aCaminho.size() - 1, std::string::npos, "/" + aCaminho) == 0))
+        if (c == aCaminho || (c.size() > aCaminho.size() &&
+                              c.compare(c.size() - aCaminho.size() - 1, std::string::npos, "/" + aCaminho) == 0))
             return true;
     return false;
 }
@@ -82,7 +84,8 @@ const json& leiaute(const std::string& aNome)
 
 TEST(LayoutsXml, CadaElementoEAtributoExisteNasAmostras)
 {
-    for (const auto& [nome, pasta] : std::vector<std::pair<std::string, std::string>>{{"NFE", "nfe"}, {"CTE", "cte"}, {"NFSE", "nfse"}}) {
+    for (const auto& [nome, pasta] :
+         std::vector<std::pair<std::string, std::string>>{{"NFE", "nfe"}, {"CTE", "cte"}, {"NFSE", "nfse"}}) {
         SCOPED_TRACE(nome);
         const auto caminhos = caminhosDasAmostras(pasta);
         int verificados = 0;
@@ -90,7 +93,8 @@ TEST(LayoutsXml, CadaElementoEAtributoExisteNasAmostras)
             EXPECT_TRUE(existe(caminhos, aCaminho)) << aCaminho;
             for (const auto& entrada : aTag.at("ATRIBUTOS")) {
                 const bool atributo = entrada.at("TIPO_ATRIBUTO") == "ATRIBUTO";
-                const std::string caminho = aCaminho + (atributo ? "@" : "/") + entrada.at("NOME_ATRIBUTO").get<std::string>();
+                const std::string caminho =
+                    aCaminho + (atributo ? "@" : "/") + entrada.at("NOME_ATRIBUTO").get<std::string>();
                 EXPECT_TRUE(existe(caminhos, caminho)) << caminho;
                 ++verificados;
             }
@@ -101,7 +105,8 @@ TEST(LayoutsXml, CadaElementoEAtributoExisteNasAmostras)
 
 TEST(LayoutsXml, UmaListaPorLeiauteENadaDepoisDelaNaMesmaTagDeTopo)
 {
-    const std::map<std::string, std::string> listas = {{"NFE", "NFe/infNFe/det"}, {"CTE", ""}, {"NFSE", "ListaNfse/CompNfse"}};
+    const std::map<std::string, std::string> listas = {
+        {"NFE", "NFe/infNFe/det"}, {"CTE", ""}, {"NFSE", "ListaNfse/CompNfse"}};
     std::vector<std::string> nomes;
     for (const auto& l : documentoXml().at("Layout"))
         nomes.push_back(l.at("NOME"));
@@ -149,17 +154,20 @@ TEST(LayoutsXml, ValoresSaoNumerosEDatasSaoDatas)
             for (const auto& entrada : aTag.at("ATRIBUTOS")) {
                 const std::string nome = entrada.at("NOME_ATRIBUTO");
                 const std::string tipo = entrada.at("TIPO");
-                EXPECT_TRUE(cabecalhos.insert(entrada.at("DS_ATRIBUTO").get<std::string>()).second) << entrada.at("DS_ATRIBUTO");
+                EXPECT_TRUE(cabecalhos.insert(entrada.at("DS_ATRIBUTO").get<std::string>()).second)
+                    << entrada.at("DS_ATRIBUTO");
                 // dhEmi, dCompet... (NF-e, CT-e, national NFS-e), DataEmissao and Competencia (ABRASF)
                 // are dates, and nothing else is.
-                const bool data = (nome.size() > 1 && nome[0] == 'd' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
-                                  (nome.size() > 2 && nome.rfind("dh", 0) == 0 &&
-                                   std::isupper(static_cast<unsigned char>(nome[2]))) ||
-                                  nome.rfind("Data", 0) == 0 || nome == "Competencia";
+                const bool data =
+                    (nome.size() > 1 && nome[0] == 'd' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
+                    (nome.size() > 2 && nome.rfind("dh", 0) == 0 &&
+                     std::isupper(static_cast<unsigned char>(nome[2]))) ||
+                    nome.rfind("Data", 0) == 0 || nome == "Competencia";
                 EXPECT_EQ(tipo == "DATE", data) << aCaminho << "/" << nome << " " << tipo;
                 // vBC, vICMS, vProd... (NF-e, CT-e) and Valor... (NFS-e) are amounts.
-                const bool valor = (nome.size() > 1 && nome[0] == 'v' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
-                                   nome.rfind("Valor", 0) == 0;
+                const bool valor =
+                    (nome.size() > 1 && nome[0] == 'v' && std::isupper(static_cast<unsigned char>(nome[1]))) ||
+                    nome.rfind("Valor", 0) == 0;
                 if (valor) {
                     EXPECT_EQ(tipo, "FLOAT") << aCaminho << "/" << nome;
                 }

@@ -1,9 +1,9 @@
 // The one-pass sheet reader on the XML forms other programs write: the rows it streams carry the
 // same values the block reader gives, and XML it cannot trust is refused naming the file.
 #include "ApoioPlanilhas.h"
+#include "PastaTemporaria.h"
 #include "app/Comum.Erros.h"
 #include "spreadsheet/Comum.ExcelUtils.h"
-#include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -72,21 +72,30 @@ TEST(VarredorPlanilha, FormasDoXmlDaoOsMesmosValoresQueALeituraEmBlocos)
         std::vector<TValorCelula> Esperado;
     };
     const std::vector<TCaso> casos = {
-        {"entidades e referências", R"(<c r="A1" t="inlineStr"><is><t>a&lt;b&amp;c&gt;&quot;&apos;&#65;&#x42;</t></is></c>)",
+        {"entidades e referências",
+         R"(<c r="A1" t="inlineStr"><is><t>a&lt;b&amp;c&gt;&quot;&apos;&#65;&#x42;</t></is></c>)",
          {T("a<b&c>\"'AB")}},
-        {"CDATA e comentários", R"(<c r="A1" t="str"><!-- x --><v><![CDATA[<cru> & ]]>fim</v></c><?pi x?>)",
+        {"CDATA e comentários",
+         R"(<c r="A1" t="str"><!-- x --><v><![CDATA[<cru> & ]]>fim</v></c><?pi x?>)",
          {T("<cru> & fim")}},
-        {"fim de linha normalizado", "<c r=\"A1\" t=\"inlineStr\"><is><t>l1\r\nl2\rl3&#13;</t></is></c>", {T("l1\nl2\nl3\r")}},
-        {"espaços entre marcas e atributos", "\n  <c  r = 'B1'\n t='inlineStr' ><is>\n<t xml:space=\"preserve\"> x </t></is></c>\n",
+        {"fim de linha normalizado",
+         "<c r=\"A1\" t=\"inlineStr\"><is><t>l1\r\nl2\rl3&#13;</t></is></c>",
+         {T("l1\nl2\nl3\r")}},
+        {"espaços entre marcas e atributos",
+         "\n  <c  r = 'B1'\n t='inlineStr' ><is>\n<t xml:space=\"preserve\"> x </t></is></c>\n",
          {V, T(" x ")}},
-        {"sem referência, compartilhados e ricos", R"(<c t="s"><v>0</v></c><c t="s"><v> 1 </v></c><c><v>2.5</v></c>)",
+        {"sem referência, compartilhados e ricos",
+         R"(<c t="s"><v>0</v></c><c t="s"><v> 1 </v></c><c><v>2.5</v></c>)",
          {T("um"), T("dois"), 2.5}},
-        {"fonética fora do texto", R"(<c r="A1" t="inlineStr"><is><r><t>ka</t></r><rPh sb="0" eb="1"><t>KA</t></rPh><r><t>na</t></r></is></c>)",
+        {"fonética fora do texto",
+         R"(<c r="A1" t="inlineStr"><is><r><t>ka</t></r><rPh sb="0" eb="1"><t>KA</t></rPh><r><t>na</t></r></is></c>)",
          {T("kana")}},
         {"acentos e escapes", R"(<c r="A1" t="inlineStr"><is><t>ação _x0041_ €</t></is></c>)", {T("ação A €")}},
-        {"tipos", R"(<c r="A1" t="b"><v>1</v></c><c r="B1" t="e"><v>#N/A</v></c><c r="C1" t="d"><v>2024-03-01</v></c><c r="D1" s="1"><v>45352</v></c><c r="E1" s="1"/>)",
+        {"tipos",
+         R"(<c r="A1" t="b"><v>1</v></c><c r="B1" t="e"><v>#N/A</v></c><c r="C1" t="d"><v>2024-03-01</v></c><c r="D1" s="1"><v>45352</v></c><c r="E1" s="1"/>)",
          {T("TRUE"), T("#N/A"), TDataCelula{2024, 3, 1}, TDataCelula{2024, 3, 1}}},
-        {"prefixos", R"(<x:c xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="C1"><x:v>7</x:v></x:c>)",
+        {"prefixos",
+         R"(<x:c xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="C1"><x:v>7</x:v></x:c>)",
          {V, V, 7.0}},
     };
     TPastaTemporaria pasta;

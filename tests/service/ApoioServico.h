@@ -2,10 +2,10 @@
 // What the service tests share: valid CPFs, sign-up records and a program folder pointed at a
 // running stand-in.
 #include "InterfaceRoteirizada.h"
-#include "service/Model.Cliente.h"
 #include "PastaTemporaria.h"
 #include "ServicoTeste.h"
 #include "VariavelAmbiente.h"
+#include "service/Model.Cliente.h"
 
 #include <gtest/gtest.h>
 

@@ -30,10 +30,11 @@ TRespostaBruta requisitar(const TServicoTeste& aServico, const std::string& aEnd
     if (!aCorpo.empty())
         curl_easy_setopt(c, CURLOPT_POSTFIELDS, aCorpo.c_str());
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &resposta.Corpo);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char* aDados, size_t aTamanho, size_t aQuantidade, void* aSaida) {
-        static_cast<std::string*>(aSaida)->append(aDados, aTamanho * aQuantidade);
-        return aTamanho * aQuantidade;
-    });
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION, +[](char* aDados, size_t aTamanho, size_t aQuantidade, void* aSaida) {
+            static_cast<std::string*>(aSaida)->append(aDados, aTamanho * aQuantidade);
+            return aTamanho * aQuantidade;
+        });
     const CURLcode resultado = curl_easy_perform(c);
     curl_slist_free_all(cabecalhos);
     if (resultado != CURLE_OK) {

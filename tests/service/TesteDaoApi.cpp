@@ -1,7 +1,7 @@
 // The envelope readers, the Authorization value, the settings and how the builder lays out a URL.
+#include "VariavelAmbiente.h"
 #include "app/Comum.Erros.h"
 #include "service/Comum.RestUtils.h"
-#include "VariavelAmbiente.h"
 #include "service/uApi.DaoApi.h"
 #include "service/uApiConfig.h"
 
@@ -126,9 +126,11 @@ TEST(RestUtils, UrlComRecursoSegmentosEConsulta)
         const char* Esperado;
     };
     const Caso casos[] = {
-        {TRESTRequestMethod::rmGET, false, "https://h/Api-Corvane/Clientes/Get/a%2Fb?IdCliente=7&Email=a%2Bb%40c.com&q=1"},
+        {TRESTRequestMethod::rmGET, false,
+         "https://h/Api-Corvane/Clientes/Get/a%2Fb?IdCliente=7&Email=a%2Bb%40c.com&q=1"},
         {TRESTRequestMethod::rmPOST, false, "https://h/Api-Corvane/Clientes/Get/a%2Fb?q=1"},
-        {TRESTRequestMethod::rmPOST, true, "https://h/Api-Corvane/Clientes/Get/a%2Fb?IdCliente=7&Email=a%2Bb%40c.com&q=1"},
+        {TRESTRequestMethod::rmPOST, true,
+         "https://h/Api-Corvane/Clientes/Get/a%2Fb?IdCliente=7&Email=a%2Bb%40c.com&q=1"},
     };
     for (const auto& caso : casos) {
         auto construtor = TRestUtils::New();
@@ -149,7 +151,10 @@ TEST(RestUtils, UrlComRecursoSegmentosEConsulta)
 TEST(RestUtils, SegmentoSemCodificarQuandoPedidoESemRecurso)
 {
     auto construtor = TRestUtils::New();
-    construtor->addBaseUrl("https://h/ws/").addResource("{p}/json/").addParam("p", "a/b").addParamOptions("p", poDoNotEncode);
+    construtor->addBaseUrl("https://h/ws/")
+        .addResource("{p}/json/")
+        .addParam("p", "a/b")
+        .addParamOptions("p", poDoNotEncode);
     EXPECT_EQ(dynamic_cast<TRestUtils&>(*construtor).montarUrl(), "https://h/ws/a/b/json/");
     auto semRecurso = TRestUtils::New();
     semRecurso->addBaseUrl("https://h/ws/01001000/json/");

@@ -1,10 +1,10 @@
 // The service's records: JSON forms, key matching, dates, sealing, and the name and phone helpers.
+#include "VariavelAmbiente.h"
 #include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Model.Cliente.h"
 #include "service/Model.Configuracoes.h"
 #include "service/Model.Produto.h"
-#include "VariavelAmbiente.h"
-#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -36,9 +36,10 @@ TEST(Cliente, EnderecoVazioDeCadastroSaiComChavesNaOrdem)
 TEST(Cliente, LeChavesEmQualquerCaixaComOuSemF)
 {
     TCliente cliente;
-    cliente.LoadFromJson(R"({"IDCLIENTE":7,"FNomeCliente":"Ana Maria Souza","email":"a@b.com.br","Telefone":null,)"
-                         R"("dataCadastro":"2024-03-01T12:30:00.250Z","extra":1,)"
-                         R"("clienteEnderecos":[{"cep":"01001000","uf":"SP","Cidade":"São Paulo"},{"FIdEndereco":2}]})");
+    cliente.LoadFromJson(
+        R"({"IDCLIENTE":7,"FNomeCliente":"Ana Maria Souza","email":"a@b.com.br","Telefone":null,)"
+        R"("dataCadastro":"2024-03-01T12:30:00.250Z","extra":1,)"
+        R"("clienteEnderecos":[{"cep":"01001000","uf":"SP","Cidade":"São Paulo"},{"FIdEndereco":2}]})");
     EXPECT_EQ(cliente.IdCliente, 7);
     EXPECT_EQ(cliente.NomeCliente, "Ana Maria Souza");
     EXPECT_EQ(cliente.Email, "a@b.com.br");

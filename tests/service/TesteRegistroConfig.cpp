@@ -1,15 +1,15 @@
 // The local customer record Data/Data.ini and the three files of a configuration refresh.
-#include "app/Comum.Erros.h"
-#include "service/Comum.RestUtils.h"
+#include "InterfaceRoteirizada.h"
+#include "PastaTemporaria.h"
+#include "VariavelAmbiente.h"
 #include "aplicacao/Config.RegistroConfig.h"
 #include "aplicacao/Control.Principal.h"
-#include "InterfaceRoteirizada.h"
+#include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
+#include "service/Comum.RestUtils.h"
 #include "service/Model.Cliente.h"
 #include "service/Model.Configuracoes.h"
 #include "service/Model.Produto.h"
-#include "PastaTemporaria.h"
-#include "VariavelAmbiente.h"
-#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The stand-in's own care of its data: a kill in the middle of writes leaves a sound database,
 // and no password or password digest is ever stored or logged in the clear.
 #include "ApoioServico.h"
-#include "service/Dao.ClienteApi.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Dao.ClienteApi.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -70,10 +70,11 @@ TEST(ServicoBanco, MortoNoMeioDeGravacoesReabreSemNadaPelaMetade)
 
     const auto banco = servico.pasta() / "corvane-servico.db";
     EXPECT_EQ(consultar(banco, "PRAGMA integrity_check"), (std::vector<std::vector<std::string>>{{"ok"}}));
-    const auto clientes = consultar(banco, "SELECT cpf_cnpj, length(senha_derivada), length(senha_sal), "
-                                           "(SELECT count(*) FROM cadastros_pendentes p WHERE p.cpf_cnpj = c.cpf_cnpj), "
-                                           "(SELECT count(*) FROM codigos k WHERE k.cpf_cnpj = c.cpf_cnpj AND "
-                                           "k.finalidade = 'V' AND k.estado = 'U') FROM clientes c");
+    const auto clientes =
+        consultar(banco, "SELECT cpf_cnpj, length(senha_derivada), length(senha_sal), "
+                         "(SELECT count(*) FROM cadastros_pendentes p WHERE p.cpf_cnpj = c.cpf_cnpj), "
+                         "(SELECT count(*) FROM codigos k WHERE k.cpf_cnpj = c.cpf_cnpj AND "
+                         "k.finalidade = 'V' AND k.estado = 'U') FROM clientes c");
     ASSERT_GE(clientes.size(), 3u);
     for (const auto& c : clientes) {
         // A registered customer is whole: password derivation and salt, no pending sign-up left,
@@ -111,8 +112,8 @@ TEST(ServicoBanco, NenhumaSenhaOuDigestoEmTextoClaro)
             tudo += teste::lerBytes(servico.pasta() / nome);
     ASSERT_FALSE(tudo.empty());
     ASSERT_NE(tudo.find(cpf), std::string::npos);
-    for (const std::string& segredo : {senha, nova, gerarMD5(senha), gerarMD5(nova), minusculas(gerarMD5(senha)),
-                                       minusculas(gerarMD5(nova))})
+    for (const std::string& segredo :
+         {senha, nova, gerarMD5(senha), gerarMD5(nova), minusculas(gerarMD5(senha)), minusculas(gerarMD5(nova))})
         EXPECT_EQ(tudo.find(segredo), std::string::npos) << segredo;
 }
 

@@ -112,7 +112,8 @@ TEST(ServicoConexoes, ClientesLentosNaoParamOServico)
 
     // Meanwhile the other clients' requests are answered within their time-out (5 s).
     for (int i = 0; i < 5; ++i) {
-        const auto resposta = teste::requisitar(servico, "127.0.0.1", "/Api-Corvane/Configuracoes/GetConfiguracaoAtiva");
+        const auto resposta =
+            teste::requisitar(servico, "127.0.0.1", "/Api-Corvane/Configuracoes/GetConfiguracaoAtiva");
         EXPECT_EQ(resposta.Status, 200) << resposta.Mensagem;
         EXPECT_TRUE(resposta.Sucesso);
     }

@@ -3,12 +3,12 @@
 #include "ApoioServico.h"
 #include "aplicacao/Config.RegistroConfig.h"
 #include "aplicacao/Control.Principal.h"
+#include "app/uFuncoesUteis.h"
+#include "config/SPED.Config.h"
+#include "config/Xml.Config.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Dao.ConfiguracoesApi.h"
 #include "service/Dao.ProdutoApi.h"
-#include "config/SPED.Config.h"
-#include "config/Xml.Config.h"
-#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +145,8 @@ TEST_F(ServicoContas, RefreshGravaOsTresArquivosQueOsImportadoresCarregam)
     const auto configuracao = TDaoConfiguracoesApi::New()->GetConfiguracaoAtiva();
     std::string mensagem;
     // Masked and bare digits reach the service as the same customer.
-    const std::string mascarado = cpf.substr(0, 3) + "." + cpf.substr(3, 3) + "." + cpf.substr(6, 3) + "-" + cpf.substr(9);
+    const std::string mascarado =
+        cpf.substr(0, 3) + "." + cpf.substr(3, 3) + "." + cpf.substr(6, 3) + "-" + cpf.substr(9);
     ASSERT_TRUE(TControlPrincipal::New()->AtualizarConfig(mascarado, mensagem)) << mensagem;
     const auto& pasta = FPrograma.pasta();
     EXPECT_EQ(teste::lerBytes(pasta / "Data/Config.ini"), configuracao->Config);

@@ -4,8 +4,8 @@
 // that lead out of releases/.
 #include "ApoioServico.h"
 #include "ClienteBruto.h"
-#include "service/Dao.ClienteApi.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Dao.ClienteApi.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +121,8 @@ TEST_F(ServicoProtecoes, ClientePorIdEEnderecoSoParaQuemEntrouDaqueleEndereco)
     const std::string cpf = teste::gerarCpf(441);
     const auto cliente = teste::cadastrar(*FServico, teste::clienteCadastro(cpf, "segredo1"));
     const std::string porId = "/Api-Corvane/Clientes/GetCliente?IdCliente=" + std::to_string(cliente->IdCliente);
-    const std::string negado = "Acesso negado: entre com o CPF/CNPJ e a senha antes de consultar o cliente pelo código.";
+    const std::string negado =
+        "Acesso negado: entre com o CPF/CNPJ e a senha antes de consultar o cliente pelo código.";
 
     const auto estranho = requisitar(*FServico, "127.0.0.6", porId);
     EXPECT_EQ(estranho.Status, 403);
@@ -175,9 +176,10 @@ TEST_F(ServicoProtecoes, VersoesSoArquivosComunsDaPasta)
     std::filesystem::create_symlink("../corvane-servico.ini", pasta / "ligacao.zip");
     std::filesystem::create_symlink("ok.txt", pasta / "atalho.txt");
     EXPECT_EQ(requisitar(*FServico, "127.0.0.1", "/releases/ok.txt").Corpo, "versão");
-    for (const char* caminho : {"/releases/ligacao.zip", "/releases/atalho.txt", "/releases/ok.txt%00.zip",
-                                "/releases/sub%2Fx.zip", "/releases/sub/x.zip", "/releases/%2e%2e%2fcorvane-servico.ini",
-                                "/releases/..%5Ccorvane-servico.ini", "/releases/.", "/releases/"}) {
+    for (const char* caminho :
+         {"/releases/ligacao.zip", "/releases/atalho.txt", "/releases/ok.txt%00.zip", "/releases/sub%2Fx.zip",
+          "/releases/sub/x.zip", "/releases/%2e%2e%2fcorvane-servico.ini", "/releases/..%5Ccorvane-servico.ini",
+          "/releases/.", "/releases/"}) {
         SCOPED_TRACE(caminho);
         const auto resposta = requisitar(*FServico, "127.0.0.1", caminho);
         EXPECT_EQ(resposta.Status, 404);

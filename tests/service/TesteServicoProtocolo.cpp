@@ -3,14 +3,14 @@
 // limits (expired, used, tried too often).
 #include "ApoioServico.h"
 #include "app/Comum.Erros.h"
+#include "app/uFuncoesUteis.h"
 #include "service/Dao.ClienteApi.h"
 #include "service/Dao.ConfiguracoesApi.h"
-#include "app/uFuncoesUteis.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <openssl/ssl.h>
 #include <nlohmann/json.hpp>
+#include <openssl/ssl.h>
 
 #include <thread>
 
@@ -82,18 +82,71 @@ TEST_F(ServicoProtocolo, CadaOperacaoDeClienteComoOServidorAVe)
     };
     std::unique_ptr<TCliente> trocado = cliente->Clone();
     const Caso casos[] = {
-        {"GetCliente", [] { try { TDaoClienteApi::New()->GetClienteById(7); } catch (const ECorvane&) {} }, {}, "IdCliente=7"},
-        {"GetCliente", [] { try { TDaoClienteApi::New()->GetClienteByCpfCnpj("52998224725"); } catch (const ECorvane&) {} }, {}, "CpfCnpj=52998224725"},
-        {"GetCliente", [] { try { TDaoClienteApi::New()->GetClienteByEmail("a+b@c.com"); } catch (const ECorvane&) {} }, {}, "Email=a+b@c.com"},
-        {"GetCliente", [] { try { TDaoClienteApi::New()->GetClienteByTelefone("(11) 98765-4321"); } catch (const ECorvane&) {} }, {}, "Telefone=(11) 98765-4321"},
-        {"ValidarCadastro", [&] { TDaoClienteApi::New()->ValidarCadastro(*cliente, mensagem); }, {"Operacao", "Cliente"}, ""},
-        {"SolicitarCodigoValidacaoEmail", [&] { TDaoClienteApi::New()->SolicitarCodigoValidacaoEmail(*cliente); }, {"Cliente"}, ""},
-        {"ValidarCodigoEmailECadastrar", [&] { TDaoClienteApi::New()->ValidarCodigoEmailECadastrar(trocado, "123456", mensagem); }, {"CodigoValidacao", "Cliente"}, ""},
-        {"SolicitarCodigoRecuperacao", [&] { TDaoClienteApi::New()->SolicitarCodigoRecuperacao(*cliente); }, {"Cliente"}, ""},
-        {"ValidarCodigoRecuperacao", [&] { TDaoClienteApi::New()->ValidarCodigoRecuperacao(*cliente, "654321"); }, {"CodigoRecuperacao", "Cliente"}, ""},
-        {"RedefinirSenha", [&] { TDaoClienteApi::New()->RedefinirSenha(*cliente, gerarMD5("nova"), mensagem); }, {"NovaSenha", "Cliente"}, ""},
+        {"GetCliente",
+         [] {
+             try {
+                 TDaoClienteApi::New()->GetClienteById(7);
+             } catch (const ECorvane&) {
+             }
+         },
+         {},
+         "IdCliente=7"},
+        {"GetCliente",
+         [] {
+             try {
+                 TDaoClienteApi::New()->GetClienteByCpfCnpj("52998224725");
+             } catch (const ECorvane&) {
+             }
+         },
+         {},
+         "CpfCnpj=52998224725"},
+        {"GetCliente",
+         [] {
+             try {
+                 TDaoClienteApi::New()->GetClienteByEmail("a+b@c.com");
+             } catch (const ECorvane&) {
+             }
+         },
+         {},
+         "Email=a+b@c.com"},
+        {"GetCliente",
+         [] {
+             try {
+                 TDaoClienteApi::New()->GetClienteByTelefone("(11) 98765-4321");
+             } catch (const ECorvane&) {
+             }
+         },
+         {},
+         "Telefone=(11) 98765-4321"},
+        {"ValidarCadastro",
+         [&] { TDaoClienteApi::New()->ValidarCadastro(*cliente, mensagem); },
+         {"Operacao", "Cliente"},
+         ""},
+        {"SolicitarCodigoValidacaoEmail",
+         [&] { TDaoClienteApi::New()->SolicitarCodigoValidacaoEmail(*cliente); },
+         {"Cliente"},
+         ""},
+        {"ValidarCodigoEmailECadastrar",
+         [&] { TDaoClienteApi::New()->ValidarCodigoEmailECadastrar(trocado, "123456", mensagem); },
+         {"CodigoValidacao", "Cliente"},
+         ""},
+        {"SolicitarCodigoRecuperacao",
+         [&] { TDaoClienteApi::New()->SolicitarCodigoRecuperacao(*cliente); },
+         {"Cliente"},
+         ""},
+        {"ValidarCodigoRecuperacao",
+         [&] { TDaoClienteApi::New()->ValidarCodigoRecuperacao(*cliente, "654321"); },
+         {"CodigoRecuperacao", "Cliente"},
+         ""},
+        {"RedefinirSenha",
+         [&] { TDaoClienteApi::New()->RedefinirSenha(*cliente, gerarMD5("nova"), mensagem); },
+         {"NovaSenha", "Cliente"},
+         ""},
         {"AtualizarEndereco", [&] { TDaoClienteApi::New()->AtualizarEndereco(*cliente); }, {"Cliente"}, ""},
-        {"ValidarSenha", [&] { TDaoClienteApi::New()->ValidarSenha("52998224725", gerarMD5("x"), mensagem); }, {"CpfCnpj", "Senha"}, ""},
+        {"ValidarSenha",
+         [&] { TDaoClienteApi::New()->ValidarSenha("52998224725", gerarMD5("x"), mensagem); },
+         {"CpfCnpj", "Senha"},
+         ""},
     };
     for (const auto& caso : casos) {
         caso.Chamar();
@@ -263,7 +316,8 @@ TEST_F(ServicoProtocolo, RequisicoesRuinsRecebemEnvelopeDeErro)
          "Requisição inválida: a chave \"Cliente\" é obrigatória e deve ser texto."},
         {"ValidarCadastro", R"({"Operacao":"I","Cliente":"ZZ12"})", 400,
          "Requisição inválida: o texto criptografado não pôde ser aberto."},
-        {"ValidarSenha", R"({"CpfCnpj":12})", 400, "Requisição inválida: a chave \"CpfCnpj\" é obrigatória e deve ser texto."},
+        {"ValidarSenha", R"({"CpfCnpj":12})", 400,
+         "Requisição inválida: a chave \"CpfCnpj\" é obrigatória e deve ser texto."},
         {"Inexistente", "{}", 404, "Operação não encontrada."},
         {"ValidarCadastro", std::string(2 * 1024 * 1024, ' '), 413,
          "Requisição inválida: o corpo excede o tamanho máximo de 1 MB."},
@@ -304,8 +358,8 @@ TEST_F(ServicoProtocolo, CodigoTentadoDemaisRecusado)
     EXPECT_EQ(mensagem, "Número de tentativas excedido. Solicite um novo código.");
     // A new code works again.
     ASSERT_TRUE(TDaoClienteApi::New()->SolicitarCodigoValidacaoEmail(*cliente));
-    EXPECT_TRUE(TDaoClienteApi::New()->ValidarCodigoEmailECadastrar(cliente, FServico->ultimoCodigo(cliente->Email),
-                                                                    mensagem))
+    EXPECT_TRUE(
+        TDaoClienteApi::New()->ValidarCodigoEmailECadastrar(cliente, FServico->ultimoCodigo(cliente->Email), mensagem))
         << mensagem;
 }
 

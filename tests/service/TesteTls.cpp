@@ -23,7 +23,8 @@ struct TLiberarCurl {
 CURLcode buscar(const TCertificados& aServidor, const TCertificados& aSistema)
 {
     TServidorHttps servidor(aServidor);
-    servidor.servidor().Get("/", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+    servidor.servidor().Get("/",
+                            [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
     servidor.iniciar();
     std::unique_ptr<CURL, TLiberarCurl> curl(curl_easy_init());
     CURL* c = curl.get();
@@ -33,7 +34,8 @@ CURLcode buscar(const TCertificados& aServidor, const TCertificados& aSistema)
     curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
     const TTlsCurl tls;
     tls.aplicar(c);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, +[](char*, size_t a, size_t b, void*) { return a * b; });
+    curl_easy_setopt(
+        c, CURLOPT_WRITEFUNCTION, +[](char*, size_t a, size_t b, void*) { return a * b; });
     return curl_easy_perform(c);
 }
 

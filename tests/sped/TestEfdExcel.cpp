@@ -1,9 +1,9 @@
 // Workbook → SPED text against an in-memory workbook and small layouts written here.
 #include "TestEfdExcelApoio.h"
 
-#include "app/Comum.Codificacao.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Codificacao.h"
 #include "sped/SPED.Efd.Excel.Escrita.h"
 #include "sped/SPED.Efd.Excel.h"
 
@@ -461,7 +461,8 @@ TEST_F(EfdExcel, ErrosDeLeituraNomeiamPlanilhaLinhaEColuna)
         {"caractere fora do Windows-1252",
          [](TExcelFalso& e) { e.Planilhas[1].Linhas[2][16] = T("CLIENTE \xE2\x86\x92 SP"); },
          "Erro na leitura do Excel: \r\n[02] - Planilha: 0150, Coluna: NOME\r\n"
-         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos SPED.",
+         "Erro:Linha 3: o caractere \"\xE2\x86\x92\" (U+2192) não existe na codificação Windows-1252 dos arquivos "
+         "SPED.",
          "0150", 3, 17, "NOME"},
         {"registro de abertura de bloco diferente no mesmo arquivo",
          [](TExcelFalso& e) { e.Planilhas[3].Linhas[2][3] = T("1"); },
@@ -502,7 +503,8 @@ TEST_F(EfdExcel, RegistroSemAncestralVoltaNoSeuLugar)
         planilhaPadrao(*FExcel);
         auto esperado = kTextoPadrao;
         if (comFilho) {
-            FExcel->Planilhas[3].Linhas.push_back(juntar({ids(), semC001, rC100("02", "9", N(1), N(1)), rC170("1", 5)}));
+            FExcel->Planilhas[3].Linhas.push_back(
+                juntar({ids(), semC001, rC100("02", "9", N(1), N(1)), rC170("1", 5)}));
             esperado.insert(esperado.begin() + 12, {"|C100|0|02|9|15012024|1,00|1,00|", "|C170|1|5,00|"});
         } else {
             FExcel->Planilhas[2].Linhas.push_back(juntar({ids(), semC001, rC100("02", "9", N(1), N(1))}));
@@ -547,8 +549,8 @@ TEST_F(EfdExcel, ValidaSomenteComFilhoNaoJuntaRegistrosSemFilhos)
     const auto& avisos = FResultado.Avisos;
     const auto juncao = std::find_if(avisos.begin(), avisos.end(), [](const std::string& aAviso) {
         return aAviso.rfind("1 linha repete um registro igual do mesmo registro pai e foi gravada com ele como um só "
-                             "registro; está sem número na coluna LINHA_ARQUIVO",
-                             0) == 0;
+                            "registro; está sem número na coluna LINHA_ARQUIVO",
+                            0) == 0;
     });
     ASSERT_NE(juncao, avisos.end());
     EXPECT_NE(juncao->find("\nplanilha C100, linha 3"), std::string::npos) << *juncao;
@@ -576,20 +578,23 @@ TEST_F(EfdExcel, RegistrosIguaisFicamSeparadosPeloNumeroDaLinha)
         FExcel->planilha("0000").Linhas = {cab(cabecalho({hIds, h0000})), em(juntar({ids(), r0000()}), 1)};
         FExcel->planilha("C100").Linhas = {cab(cabecalho({hIds, hC001, hC100})), em(juntar({ids(), rC001(), doc}), 3),
                                            em(juntar({ids(), rC001(), doc}), 6)};
-        FExcel->planilha("C170").Linhas = {cab(cabecalho({hIds, hC001, hC100, hC170})),
-                                           em(juntar({ids(), rC001(), doc, rC170("1", 10)}), 4),
-                                           em(juntar({ids(), rC001(), doc, rC170("1", 20)}), 7),
-                                           em(juntar({ids(), rC001(), doc, rC170("2", 30)}), 8)};
+        FExcel->planilha("C170").Linhas = {
+            cab(cabecalho({hIds, hC001, hC100, hC170})), em(juntar({ids(), rC001(), doc, rC170("1", 10)}), 4),
+            em(juntar({ids(), rC001(), doc, rC170("1", 20)}), 7), em(juntar({ids(), rC001(), doc, rC170("2", 30)}), 8)};
         FExcel->planilha("C190").Linhas = {cab(cabecalho({hIds, hC001, hC100, hC190})),
                                            em(juntar({ids(), rC001(), doc, rC190("5102", N(10), N(1))}), 5),
                                            em(juntar({ids(), rC001(), doc, rC190("5102", N(50), N(2))}), 9)};
         ASSERT_TRUE(converter());
         const auto texto = linhas();
         if (comNumero) {
-            const std::vector<std::string> esperado{"|C001|0|",          "|C100|0|00|1|15012024|10,00|1,00|",
-                                                    "|C170|1|10,00|",    "|C190|5102|10,00|1,00|",
-                                                    "|C100|0|00|1|15012024|50,00|2,00|", "|C170|1|20,00|",
-                                                    "|C170|2|30,00|",    "|C190|5102|50,00|2,00|",
+            const std::vector<std::string> esperado{"|C001|0|",
+                                                    "|C100|0|00|1|15012024|10,00|1,00|",
+                                                    "|C170|1|10,00|",
+                                                    "|C190|5102|10,00|1,00|",
+                                                    "|C100|0|00|1|15012024|50,00|2,00|",
+                                                    "|C170|1|20,00|",
+                                                    "|C170|2|30,00|",
+                                                    "|C190|5102|50,00|2,00|",
                                                     "|C990|9|"};
             EXPECT_EQ(std::vector<std::string>(texto.begin() + 2, texto.begin() + 11), esperado);
         } else {
@@ -950,8 +955,9 @@ TEST(EfdExcelCelula, DatasForaDe1900A9999ENumerosNaoFinitosRecusados)
     EXPECT_EQ(converterValorCelula(N(1), "DATE", 0), "01011900");
     EXPECT_EQ(converterValorCelula(N(2958465), "DATE", 0), "31129999");
     const double infinito = std::numeric_limits<double>::infinity();
-    const TValorCelula recusados[] = {N(std::nan("")), N(infinito), N(-infinito), N(1e300), N(35000000), N(-5), N(0),
-                                      int64_t{-5}, D(1899, 12, 31), D(10000, 1, 1), T("01/01/1899")};
+    const TValorCelula recusados[] = {N(std::nan("")), N(infinito),    N(-infinito),   N(1e300),
+                                      N(35000000),     N(-5),          N(0),           int64_t{-5},
+                                      D(1899, 12, 31), D(10000, 1, 1), T("01/01/1899")};
     for (std::size_t i = 0; i < std::size(recusados); ++i)
         EXPECT_THROW(converterValorCelula(recusados[i], "DATE", 0), ECorvane) << "caso " << i;
     for (const char* tipo : {"FLOAT", "STRING", "INTEGER"}) {

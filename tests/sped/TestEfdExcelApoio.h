@@ -1,9 +1,9 @@
 #pragma once
 // An in-memory workbook standing in for the spreadsheet component, and helpers to build its cells.
 #include "app/Comum.Erros.h"
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "config/SPED.Config.h"
 #include "sped/SPED.Fontes.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <nlohmann/json.hpp>
 

@@ -2,14 +2,14 @@
 // sample files and on synthetic files of the current layout of each kind.
 #include "../../bench/GeradorSped.h"
 
+#include "PastaTemporaria.h"
+#include "TestEfdIdaEVoltaApoio.h"
+#include "TestEfdTxtApoio.h"
 #include "app/Comum.Codificacao.h"
 #include "app/Comum.Regional.h"
-#include "PastaTemporaria.h"
 #include "config/SPED.Config.h"
 #include "sped/SPED.Efd.Excel.h"
 #include "sped/SPED.Efd.Txt.h"
-#include "TestEfdIdaEVoltaApoio.h"
-#include "TestEfdTxtApoio.h"
 
 #include <gtest/gtest.h>
 
@@ -309,9 +309,9 @@ TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
     ASSERT_EQ(avisosVolta.size(), 1u);
     EXPECT_EQ(avisosIda[0].rfind("6 valores não são datas ou números válidos e ficaram como texto na planilha", 0), 0u)
         << avisosIda[0];
-    EXPECT_EQ(avisosVolta[0].rfind("6 valores não são datas ou números válidos e foram gravados no arquivo como texto",
-                                   0),
-              0u)
+    EXPECT_EQ(
+        avisosVolta[0].rfind("6 valores não são datas ou números válidos e foram gravados no arquivo como texto", 0),
+        0u)
         << avisosVolta[0];
     const std::pair<const char*, const char*> locais[]{
         {"linha 5, registro C100, campo DT_DOC: \"31022023\"", "linha 2, registro C100, campo DT_DOC: \"31022023\""},
@@ -322,8 +322,8 @@ TEST_F(EfdExcelIdaEVolta, ValoresQueNaoConvertemFicamComoTextoEVoltamIguais)
         {"linha 7, registro C100, campo VL_DESC: \"C\"", "linha 4, registro C100, campo VL_DESC: \"C\""}};
     for (const auto& [ida, volta] : locais) {
         EXPECT_NE(avisosIda[0].find(ida), std::string::npos) << ida << "\n" << avisosIda[0];
-        EXPECT_NE(avisosVolta[0].find(std::string("planilha C100, ") + volta), std::string::npos)
-            << volta << "\n" << avisosVolta[0];
+        EXPECT_NE(avisosVolta[0].find(std::string("planilha C100, ") + volta), std::string::npos) << volta << "\n"
+                                                                                                  << avisosVolta[0];
     }
 
     // Text cells, as the file wrote them.

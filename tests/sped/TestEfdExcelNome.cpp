@@ -32,9 +32,12 @@ TEST(NomeArquivoSped, CadaTipoNomeiaPeloRegistroDeAbertura)
         const char* Esperado;
     };
     const TCaso casos[]{
-        {"ICMS por estabelecimento", TTipoImportacaoEfdExcel::tEfdICMS, "REG COD_VER COD_FIN DT_INI DT_FIN NOME CNPJ CPF IE",
-         "|0000|019|1|01012024|31012024|EMPRESA|11222333000181||123456|", "11222333000181-123456-20240101-20240131-1-ID"},
-        {"ICMS de pessoa física", TTipoImportacaoEfdExcel::tEfdICMS, "REG COD_VER COD_FIN DT_INI DT_FIN NOME CNPJ CPF IE",
+        {"ICMS por estabelecimento", TTipoImportacaoEfdExcel::tEfdICMS,
+         "REG COD_VER COD_FIN DT_INI DT_FIN NOME CNPJ CPF IE",
+         "|0000|019|1|01012024|31012024|EMPRESA|11222333000181||123456|",
+         "11222333000181-123456-20240101-20240131-1-ID"},
+        {"ICMS de pessoa física", TTipoImportacaoEfdExcel::tEfdICMS,
+         "REG COD_VER COD_FIN DT_INI DT_FIN NOME CNPJ CPF IE",
          "|0000|019|0|01012024|31012024|PRODUTOR||12345678909|ISENTO|", "12345678909-ISENTO-20240101-20240131-0-ID"},
         {"Contribuições", TTipoImportacaoEfdExcel::tEFDContribuicoes, "REG COD_VER TIPO_ESCRIT DT_INI DT_FIN NOME CNPJ",
          "|0000|006|0|01022021|28022021|EMPRESA|11222333000181|", "PISCOFINS_20210201_20210228_11222333000181_ID"},

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers of the SPED text → workbook tests: a workbook kept in memory, the test layouts, and a
 // way to run one import with both.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "sped/SPED.Efd.Txt.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <nlohmann/json.hpp>
 
@@ -37,9 +37,18 @@ public:
     int getCountSheets() override { return static_cast<int>(Planilhas.size()); }
     std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int) override { return nullptr; }
     TValorCelula getWorkSheetCellValue(int, int64_t, int) override { return {}; }
-    std::string getWorkSheetName(int aSheetIndex) override { return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).Nome; }
-    int64_t getCountWorkSheetRows(int aSheetIndex) override { return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).TotalLinhas; }
-    int getCountWorkSheetColumns(int aSheetIndex) override { return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).Colunas; }
+    std::string getWorkSheetName(int aSheetIndex) override
+    {
+        return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).Nome;
+    }
+    int64_t getCountWorkSheetRows(int aSheetIndex) override
+    {
+        return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).TotalLinhas;
+    }
+    int getCountWorkSheetColumns(int aSheetIndex) override
+    {
+        return Planilhas.at(static_cast<std::size_t>(aSheetIndex - 1)).Colunas;
+    }
     IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aTotalLinhas, int aTotalColunas) override;
     IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aLinhaInicial, int64_t aLinhaFinal,
                                int aTotalColunas) override;
@@ -48,7 +57,8 @@ public:
     IExcelUtils& setColumnFontSize(const std::string& aRangeColumn, int aFontSize) override;
     IExcelUtils& setColumnHorizontalAlignment(const std::string& aRangeColumn, int16_t aAlinhamento) override;
     IExcelUtils& setColumnNumberFormat(const std::string& aRangeColumn, const std::string& aNumberFormat) override;
-    IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, const std::string& aType, int aTamanho) override;
+    IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, const std::string& aType,
+                                             int aTamanho) override;
     IExcelUtils& setColumnNumberFormatbyType(const std::string& aRangeColumn, TTypeCell aType, int aTamanho) override;
     IExcelUtils& setColumnsAutoFilter(const std::string& aRangeColumn) override;
     IExcelUtils& Open(const std::string&) override { return *this; }

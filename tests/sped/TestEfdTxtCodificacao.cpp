@@ -35,7 +35,8 @@ TEST(EfdTxtCodificacao, EveryEncodingGivesTheSameCells)
     const std::string cp1252 = "A\xC7\xC3O COM\xC9RCIO \x80";
     const std::string utf8 = "AÇÃO COMÉRCIO €";
     // What the signing program appends after the closing line: binary, invalid as UTF-8.
-    const std::string assinatura = std::string("\x30\x82\x1f\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02\xa0\x00\xff\xfe", 18);
+    const std::string assinatura =
+        std::string("\x30\x82\x1f\x06\x09\x2a\x86\x48\x86\xf7\x0d\x01\x07\x02\xa0\x00\xff\xfe", 18);
     struct TCaso {
         std::string Descricao;
         std::string Bytes;
@@ -66,8 +67,9 @@ TEST(EfdTxtCodificacao, AWindows1252FileIsNotTakenForUtf8ByItsAsciiStart)
     // Valid UTF-8 up to the last line, whose single accented byte decides.
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA|11111111000191|\n|C001|0|\n"
-                                                               "|C100|1|05012024|1,00|\n|Z999|n\xE3o|\n")
+    ASSERT_TRUE(importacao.importar({pasta
+                                         .escrever("efd.txt", "|0000|01012024|EMPRESA|11111111000191|\n|C001|0|\n"
+                                                              "|C100|1|05012024|1,00|\n|Z999|n\xE3o|\n")
                                          .string()}));
     EXPECT_EQ(importacao.linhas("Z999").at(0).at(1), "não");
 }

@@ -28,23 +28,22 @@ const std::string cabecalhoId = "ID_CNPJ|ID_DT_INI|REG|DT_INI|NOME|CNPJ";
 const std::string idA = "11111111000191|d:2024-01-01|0000|d:2024-01-01|EMPRESA A|11111111000191";
 const std::string linhaArquivo = "|LINHA_ARQUIVO";
 
-const char* const arquivoEfd =
-    "|0000|01012024|EMPRESA A|11111111000191|\r\n"
-    "|0001|0|\r\n"
-    "|0990|3|\r\n"
-    "|C001|0|\r\n"
-    "|C100|1|05012024|1000,50|\r\n"
-    "|C170|1|600,25|\r\n"
-    "|C175|600,25|\r\n"
-    "|C170|2|400,25|\r\n"
-    "|C190|5102|1000,50|\r\n"
-    "|C100|2|06012024|50,00|\r\n"
-    "|C990|9|\r\n"
-    "|C990|9|\r\n"
-    "|9001|0|\r\n"
-    "|9900|0000|1|\r\n"
-    "|9990|3|\r\n"
-    "|9999|15|\r\n";
+const char* const arquivoEfd = "|0000|01012024|EMPRESA A|11111111000191|\r\n"
+                               "|0001|0|\r\n"
+                               "|0990|3|\r\n"
+                               "|C001|0|\r\n"
+                               "|C100|1|05012024|1000,50|\r\n"
+                               "|C170|1|600,25|\r\n"
+                               "|C175|600,25|\r\n"
+                               "|C170|2|400,25|\r\n"
+                               "|C190|5102|1000,50|\r\n"
+                               "|C100|2|06012024|50,00|\r\n"
+                               "|C990|9|\r\n"
+                               "|C990|9|\r\n"
+                               "|9001|0|\r\n"
+                               "|9900|0000|1|\r\n"
+                               "|9990|3|\r\n"
+                               "|9999|15|\r\n";
 
 TEST(EfdTxtLeitura, RowsCarryTheirAncestorsAndParentsWithChildrenLeaveTheirList)
 {
@@ -67,12 +66,12 @@ TEST(EfdTxtLeitura, RowsCarryTheirAncestorsAndParentsWithChildrenLeaveTheirList)
     EXPECT_EQ(importacao.linhas("C100"),
               (TLinhas{R(cabecalhoC100 + linhaArquivo), R(idA + "|C001|0|C100|2|d:2024-01-06|n:50|n:10")}));
     // A level-3 parent with children leaves its list; the next one, without children, stays.
-    EXPECT_EQ(importacao.linhas("C170"), (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM" + linhaArquivo),
-                                                  R(c100 + "|C170|2|n:400.25|n:8")}));
+    EXPECT_EQ(importacao.linhas("C170"),
+              (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM" + linhaArquivo), R(c100 + "|C170|2|n:400.25|n:8")}));
     EXPECT_EQ(importacao.linhas("C175"), (TLinhas{R(cabecalhoC100 + "|REG|NUM_ITEM|VL_ITEM|REG|VL_OPR" + linhaArquivo),
                                                   R(c100 + "|C170|1|n:600.25|C175|n:600.25|n:7")}));
-    EXPECT_EQ(importacao.linhas("C190"), (TLinhas{R(cabecalhoC100 + "|REG|CFOP|VL_OPR" + linhaArquivo),
-                                                  R(c100 + "|C190|5102|n:1000.5|n:9")}));
+    EXPECT_EQ(importacao.linhas("C190"),
+              (TLinhas{R(cabecalhoC100 + "|REG|CFOP|VL_OPR" + linhaArquivo), R(c100 + "|C190|5102|n:1000.5|n:9")}));
 }
 
 TEST(EfdTxtLeitura, ConsecutiveParentsGiveTheirChildrenTheRegisteredLine)
@@ -89,12 +88,13 @@ TEST(EfdTxtLeitura, ConsecutiveParentsGiveTheirChildrenTheRegisteredLine)
         blocoLayout(layouts, "EFD_ICMS", "C100")["BLOCO_COM_ATUALIZACAO"] = caso.ComAtualizacao;
         TPastaTemporaria pasta;
         TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layouts);
-        ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n"
-                                                                   "|C001|0|\n"
-                                                                   "|C100|1|05012024|10,00|\n"
-                                                                   "|C100|2|06012024|20,00|\n"
-                                                                   "|C170|1|5,00|\n"
-                                                                   "|9999|6|\n")
+        ASSERT_TRUE(importacao.importar({pasta
+                                             .escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n"
+                                                                  "|C001|0|\n"
+                                                                  "|C100|1|05012024|10,00|\n"
+                                                                  "|C100|2|06012024|20,00|\n"
+                                                                  "|C170|1|5,00|\n"
+                                                                  "|9999|6|\n")
                                              .string()}));
         const auto c100 = importacao.linhas("C100");
         ASSERT_EQ(c100.size(), caso.NumerosC100.size() + 1);
@@ -192,22 +192,23 @@ TEST(EfdTxtLeitura, EcdRichTextGivesOneRowPerPhysicalLine)
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::ECD);
-    ASSERT_TRUE(importacao.importar({pasta.escrever("ecd.txt", "|0000|LECD|01012023|31122023|EMPRESA|11222333000181|\r\n"
-                                                               "|J800|010|NOTAS|H1|{\\rtf1 primeira\r\n"
-                                                               "segunda linha\r\n"
-                                                               "fim}|J800FIM|\r\n"
-                                                               "|J800|020|DMPL|H2|{\\rtf1 outra\r\n"
-                                                               "}|J800FIM|\r\n"
-                                                               "|J801|001|TERMO|0|H3|{\\rtf1 curto}|J801FIM|\r\n"
-                                                               "|9999|8|\r\n")
+    ASSERT_TRUE(importacao.importar({pasta
+                                         .escrever("ecd.txt", "|0000|LECD|01012023|31122023|EMPRESA|11222333000181|\r\n"
+                                                              "|J800|010|NOTAS|H1|{\\rtf1 primeira\r\n"
+                                                              "segunda linha\r\n"
+                                                              "fim}|J800FIM|\r\n"
+                                                              "|J800|020|DMPL|H2|{\\rtf1 outra\r\n"
+                                                              "}|J800FIM|\r\n"
+                                                              "|J801|001|TERMO|0|H3|{\\rtf1 curto}|J801FIM|\r\n"
+                                                              "|9999|8|\r\n")
                                          .string()}));
     const std::string id = "11222333000181|0000|LECD|d:2023-01-01|d:2023-12-31|EMPRESA|11222333000181|";
     EXPECT_EQ(importacao.linhas("J800"),
               (TLinhas{R("ID_CNPJ|REG|LECD|DT_INI|DT_FIN|NOME|CNPJ|REG|TIPO_DOC|DESC_RTF|HASH_RTF|ARQ_RTF|IND_FIM_RTF" +
                          linhaArquivo),
-                       R(id + "J800|010|NOTAS|H1|{\\rtf1 primeira||n:2"), R(id + "J800|010|NOTAS|H1|segunda linha||n:3"),
-                       R(id + "J800|010|NOTAS|H1|fim}|J800FIM|n:4"), R(id + "J800|020|DMPL|H2|{\\rtf1 outra||n:5"),
-                       R(id + "J800|020|DMPL|H2|}|J800FIM|n:6")}));
+                       R(id + "J800|010|NOTAS|H1|{\\rtf1 primeira||n:2"),
+                       R(id + "J800|010|NOTAS|H1|segunda linha||n:3"), R(id + "J800|010|NOTAS|H1|fim}|J800FIM|n:4"),
+                       R(id + "J800|020|DMPL|H2|{\\rtf1 outra||n:5"), R(id + "J800|020|DMPL|H2|}|J800FIM|n:6")}));
     // The marker on the record's first line: one row.
     EXPECT_EQ(importacao.linhas("J801").size(), 2u);
     EXPECT_EQ(importacao.linhas("J801").at(1).back(), "n:7");
@@ -224,8 +225,9 @@ TEST(EfdTxtLeitura, RichTextOfAnyKindIsJoinedFromItsTextColumn)
     c100["COLUNAS"][3]["Tipo"] = "STRING";
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layouts);
-    ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
-                                                               "|C100|1|primeira\nsegunda|C100FIM|\n|9999|4|\n")
+    ASSERT_TRUE(importacao.importar({pasta
+                                         .escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
+                                                              "|C100|1|primeira\nsegunda|C100FIM|\n|9999|4|\n")
                                          .string()}));
     const std::string prefixo = idA + "|C001|0|";
     EXPECT_EQ(importacao.linhas("C100"),
@@ -235,7 +237,8 @@ TEST(EfdTxtLeitura, RichTextOfAnyKindIsJoinedFromItsTextColumn)
 
 TEST(EfdTxtLeitura, TotalsRecordsAreExportedOnlyForEcf)
 {
-    const std::string texto = "|0000|LECF|0008|32352670087420|\n|9001|0|\n|9900|0000|1|0008||\n|9900|9999|1|||\n|9999|5|\n";
+    const std::string texto =
+        "|0000|LECF|0008|32352670087420|\n|9001|0|\n|9900|0000|1|0008||\n|9900|9999|1|||\n|9999|5|\n";
     struct TCaso {
         TTipoImportacaoEfdTXT Tipo;
         bool Exportado;
@@ -264,12 +267,13 @@ TEST(EfdTxtLeitura, RecordTypesWithoutLayoutAreKeptRawAfterTheOthers)
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n"
-                                                               "|Z999|01022024|1,50|\n"
-                                                               "|Y111|a|\n"
-                                                               "|Z999|x|y|z|\n"
-                                                               "|C001|0|\n"
-                                                               "|9999|6|\n")
+    ASSERT_TRUE(importacao.importar({pasta
+                                         .escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n"
+                                                              "|Z999|01022024|1,50|\n"
+                                                              "|Y111|a|\n"
+                                                              "|Z999|x|y|z|\n"
+                                                              "|C001|0|\n"
+                                                              "|9999|6|\n")
                                          .string()}));
     EXPECT_EQ(importacao.Excel->nomes(), (std::vector<std::string>{"0000", "C001", "Z999", "Y111"}));
     // No header, no conversion, no format; no field of a longer later line is lost.
@@ -330,8 +334,9 @@ TEST(EfdTxtLeitura, ALayoutWhoseParentsFormACycleStillEnds)
     blocoLayout(layouts, "EFD_ICMS", "C001")["BLOCO_PAI"] = "C100";
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS, layouts);
-    EXPECT_TRUE(importacao.importar({pasta.escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
-                                                               "|C100|1|05012024|10,00|\n|9999|4|\n")
+    EXPECT_TRUE(importacao.importar({pasta
+                                         .escrever("efd.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n"
+                                                              "|C100|1|05012024|10,00|\n|9999|4|\n")
                                          .string()}));
 }
 
@@ -341,15 +346,17 @@ TEST(EfdTxtLeitura, AnAbsentParentLeavesItsColumnsEmptyAndTheRowKeepsItsShape)
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
     // The first file's C170 comes before any C100; the second file has its C100.
     ASSERT_TRUE(importacao.importar(
-        {pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n|C170|1|5,00|\n|9999|4|\n").string(),
-         pasta.escrever("b.txt", "|0000|01022024|EMPRESA B|22222222000191|\n|C001|0|\n|C100|7|05022024|10,00|\n"
-                                 "|C170|1|6,00|\n|9999|5|\n")
+        {pasta.escrever("a.txt", "|0000|01012024|EMPRESA A|11111111000191|\n|C001|0|\n|C170|1|5,00|\n|9999|4|\n")
+             .string(),
+         pasta
+             .escrever("b.txt", "|0000|01022024|EMPRESA B|22222222000191|\n|C001|0|\n|C100|7|05022024|10,00|\n"
+                                "|C170|1|6,00|\n|9999|5|\n")
              .string()}));
     const std::string idB = "22222222000191|d:2024-02-01|0000|d:2024-02-01|EMPRESA B|22222222000191";
-    EXPECT_EQ(importacao.linhas("C170"),
-              (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC|REG|NUM_ITEM|VL_ITEM" + linhaArquivo),
-                       R(idA + "|C001|0|||||C170|1|n:5|n:3"),
-                       R(idB + "|C001|0|C100|7|d:2024-02-05|n:10|C170|1|n:6|n:4")}));
+    EXPECT_EQ(
+        importacao.linhas("C170"),
+        (TLinhas{R(cabecalhoId + "|REG|IND_MOV|REG|NUM_DOC|DT_DOC|VL_DOC|REG|NUM_ITEM|VL_ITEM" + linhaArquivo),
+                 R(idA + "|C001|0|||||C170|1|n:5|n:3"), R(idB + "|C001|0|C100|7|d:2024-02-05|n:10|C170|1|n:6|n:4")}));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // From the collected rows to the workbook: sheets, blocks, split, formats, values, saving.
 #include "TestEfdTxtApoio.h"
 
+#include "VariavelAmbiente.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Regional.h"
-#include "VariavelAmbiente.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,7 @@ std::filesystem::path arquivoGrande(const TPastaTemporaria& aPasta, int64_t aLin
 TEST(EfdTxtPlanilha, ARecordTypeIsSplitOverSheetsWithTheHeaderRepeated)
 {
     struct TCaso {
-        int64_t LinhasNaLista;  // header included
+        int64_t LinhasNaLista; // header included
         std::vector<std::pair<std::string, int64_t>> Planilhas;
     };
     for (const TCaso& caso : {
@@ -101,7 +101,7 @@ TEST(EfdTxtPlanilha, ASplitRecordTypeIsNamedInTheResult)
     const std::string aviso = "Registros com mais linhas do que cabem em uma planilha (4) continuam nas planilhas "
                               "seguintes:\nX: \"X\", \"X_2\" e \"X_3\"";
     struct TCaso {
-        int64_t Linhas;  // of record type X, header not counted
+        int64_t Linhas; // of record type X, header not counted
         bool Dividido;
     };
     for (const TCaso& caso : {TCaso{8, true}, TCaso{3, false}}) {
@@ -154,8 +154,8 @@ TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnTypeOrKeptAsTheirText)
 {
     struct TCaso {
         std::string Linha;
-        std::vector<std::string> Valores;  // NUM_DOC, DT_DOC, VL_DOC
-        int ComoTexto;                     // values that did not convert
+        std::vector<std::string> Valores; // NUM_DOC, DT_DOC, VL_DOC
+        int ComoTexto;                    // values that did not convert
     };
     for (const TCaso& caso : {
              TCaso{"|C100|0012|01022024|1234,56|", {"0012", "d:2024-02-01", "n:1234.56"}, 0},
@@ -191,8 +191,8 @@ TEST(EfdTxtPlanilha, ValuesAreConvertedByTheirColumnTypeOrKeptAsTheirText)
         }
         ASSERT_EQ(avisos.size(), 1u);
         EXPECT_EQ(avisos[0].rfind(std::to_string(caso.ComoTexto) + " valores", 0), 0u) << avisos[0];
-        const std::string local = "arquivo \"" + arquivo.string() + "\", linha 3, registro C100, campo DT_DOC: \"" +
-                                  caso.Valores[1] + "\"";
+        const std::string local =
+            "arquivo \"" + arquivo.string() + "\", linha 3, registro C100, campo DT_DOC: \"" + caso.Valores[1] + "\"";
         EXPECT_NE(avisos[0].find(local), std::string::npos) << avisos[0];
     }
 }
@@ -201,14 +201,15 @@ TEST(EfdTxtPlanilha, ColumnsAreFormattedByTheirLayoutType)
 {
     TPastaTemporaria pasta;
     TImportacaoTeste importacao(TTipoImportacaoEfdTXT::EfdICMS);
-    ASSERT_TRUE(importacao.importar({pasta.escrever("efd.txt", cabecalhoEfd + std::string("|C100|1|05012024|1,00|\n"
-                                                                                            "|C190|5102|1,00|\n"))
+    ASSERT_TRUE(importacao.importar({pasta
+                                         .escrever("efd.txt", cabecalhoEfd + std::string("|C100|1|05012024|1,00|\n"
+                                                                                         "|C190|5102|1,00|\n"))
                                          .string()}));
     std::vector<std::string> esperado;
     const std::vector<std::pair<std::string, int>> colunas = {
-        {"STRING", 14}, {"DATE", 8},    {"STRING", 0}, {"DATE", 8}, {"STRING", 0}, {"STRING", 14}, {"STRING", 0},
-        {"STRING", 0},  {"STRING", 0},  {"STRING", 0}, {"DATE", 8}, {"FLOAT", 2},  {"STRING", 0},  {"INTEGER", 0},
-        {"Float", 2},   {"FLOAT", 0}};
+        {"STRING", 14}, {"DATE", 8},    {"STRING", 0}, {"DATE", 8},   {"STRING", 0}, {"STRING", 14},
+        {"STRING", 0},  {"STRING", 0},  {"STRING", 0}, {"STRING", 0}, {"DATE", 8},   {"FLOAT", 2},
+        {"STRING", 0},  {"INTEGER", 0}, {"Float", 2},  {"FLOAT", 0}};
     for (std::size_t i = 0; i < colunas.size(); ++i) {
         const std::string letra = letraColuna(static_cast<int>(i) + 1);
         const auto& [tipo, tamanho] = colunas[i];
@@ -231,7 +232,8 @@ TEST(EfdTxtPlanilha, TheWorkbookIsSavedBesideTheFirstFileUnderTheKindAndTime)
     ASSERT_TRUE(importacao.importar({b.string(), a.string()}));
     const std::filesystem::path salvo(importacao.Excel->SalvoEm);
     EXPECT_EQ(salvo.parent_path(), b.parent_path());
-    EXPECT_TRUE(std::regex_match(salvo.filename().string(), std::regex("EFD_ICMS_[0-3][0-9][01][0-9]20[0-9]{8}\\.xlsx")))
+    EXPECT_TRUE(
+        std::regex_match(salvo.filename().string(), std::regex("EFD_ICMS_[0-3][0-9][01][0-9]20[0-9]{8}\\.xlsx")))
         << salvo;
     EXPECT_EQ(importacao.Excel->FormatoSalvo, 51);
     EXPECT_EQ(importacao.Importador->arquivoExcelGerado(), salvo.string());
@@ -280,7 +282,8 @@ TEST(EfdTxtPlanilha, TheFileDialogThenAnUnwritableFolderAskForAnotherBeforeAnyFi
     };
     TPastaTemporaria destino;
     const std::string pastaBoa = destino.caminho().string();
-    for (const TCaso& caso : {TCaso{{pastaBoa}, {}, true}, TCaso{{""}, {false}, false}, TCaso{{"", pastaBoa}, {true}, true}}) {
+    for (const TCaso& caso :
+         {TCaso{{pastaBoa}, {}, true}, TCaso{{""}, {false}, false}, TCaso{{"", pastaBoa}, {true}, true}}) {
         TPastaTemporaria pasta;
         const auto arquivo = pasta.escrever("entrada/efd.txt", cabecalhoEfd);
         // A folder that does not exist cannot be written, as a read-only one.
@@ -331,8 +334,8 @@ TEST(EfdTxtPlanilha, AnUnwritableOutputFolderEndsTheConversionBeforeReading)
 TEST(EfdTxtPlanilha, AStopRequestEndsTheConversionLeavingNoWorkbookAndNoTemporaryFolder)
 {
     // Stopped while reading the second file, while moving rows to the sheet, and while saving.
-    for (const std::string gatilho : {"Importando 2 de 2 arquivos...", "Movendo para planilha do Excel [C001 : 1 de 2]...",
-                                      "Salvando Excel..."}) {
+    for (const std::string gatilho :
+         {"Importando 2 de 2 arquivos...", "Movendo para planilha do Excel [C001 : 1 de 2]...", "Salvando Excel..."}) {
         SCOPED_TRACE(gatilho);
         TPastaTemporaria pasta;
         TPastaTemporaria temporaria;
@@ -434,20 +437,20 @@ TEST(EfdTxtPlanilha, ProgressReportsFilesThenRecordTypes)
     ASSERT_TRUE(importacao.importar(
         {pasta.escrever("a.txt", cabecalhoEfd).string(), pasta.escrever("b.txt", cabecalhoEfd).string()},
         TAndamento(&registro, &registro)));
-    EXPECT_EQ(registro.Eventos, (std::vector<std::string>{
-                                    "max 2", "Iniciando a Importação...", "valor 0", "Importando 1 de 2 arquivos...",
-                                    "valor 1", "Importando 2 de 2 arquivos...", "valor 2", "max 2", "valor 0",
-                                    "Movendo para planilha do Excel [0000 : 1 de 2]...",
-                                    "Movendo para planilha do Excel [0000 : 2 de 2]...", "valor 1",
-                                    "Movendo para planilha do Excel [C001 : 1 de 2]...",
-                                    "Movendo para planilha do Excel [C001 : 2 de 2]...", "valor 2",
-                                    "Salvando Excel..."}));
+    EXPECT_EQ(
+        registro.Eventos,
+        (std::vector<std::string>{
+            "max 2", "Iniciando a Importação...", "valor 0", "Importando 1 de 2 arquivos...", "valor 1",
+            "Importando 2 de 2 arquivos...", "valor 2", "max 2", "valor 0",
+            "Movendo para planilha do Excel [0000 : 1 de 2]...", "Movendo para planilha do Excel [0000 : 2 de 2]...",
+            "valor 1", "Movendo para planilha do Excel [C001 : 1 de 2]...",
+            "Movendo para planilha do Excel [C001 : 2 de 2]...", "valor 2", "Salvando Excel..."}));
 }
 
 TEST(EfdTxtPlanilha, ColumnLetters)
 {
-    const std::vector<std::pair<int, std::string>> casos = {{1, "A"},   {26, "Z"},   {27, "AA"},  {28, "AB"},
-                                                            {52, "AZ"}, {53, "BA"},  {702, "ZZ"}, {703, "AAA"}};
+    const std::vector<std::pair<int, std::string>> casos = {{1, "A"},   {26, "Z"},  {27, "AA"},  {28, "AB"},
+                                                            {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
     for (const auto& [n, letras] : casos)
         EXPECT_EQ(letraColuna(n), letras) << n;
 }

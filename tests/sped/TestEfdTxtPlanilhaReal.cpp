@@ -20,13 +20,18 @@ std::filesystem::path importarDeVerdade(TTipoImportacaoEfdTXT aTipo, const std::
 {
     TFontesImportacao fontes;
     const std::string layouts = layoutsTeste().dump();
-    fontes.CarregarLayout = [layouts](TTipoConfig aTipoConfig) { return TSpedConfig::NewDeTexto(aTipoConfig, layouts); };
+    fontes.CarregarLayout = [layouts](TTipoConfig aTipoConfig) {
+        return TSpedConfig::NewDeTexto(aTipoConfig, layouts);
+    };
     const auto resultado = TEfdTXT::New(aTipo, fontes, aCapacidade)->converter(aArquivos, TAndamento());
     EXPECT_EQ(resultado.Gravados.size(), 1u);
     return resultado.Gravados.empty() ? std::filesystem::path() : std::filesystem::path(resultado.Gravados.front());
 }
 
-std::string letra(int aColuna) { return letraColuna(aColuna); }
+std::string letra(int aColuna)
+{
+    return letraColuna(aColuna);
+}
 
 const json& folhaJson(const json& aPasta, const std::string& aNome)
 {
@@ -120,10 +125,10 @@ TEST(EfdTxtPlanilhaReal, BothReadersFindWhatTheImportWrote)
     EXPECT_EQ(c170["auto_filter"], "A1:P3");
     // Column by column: number format and alignment of the data, header bold, size 10, centred.
     const std::vector<std::pair<std::string, std::string>> colunas = {
-        {"@", "center"}, {"dd/mm/yyyy", "center"}, {"@", "center"}, {"dd/mm/yyyy", "center"}, {"@", "center"},
-        {"@", "center"}, {"@", "center"}, {"@", "center"}, {"@", "center"}, {"@", "center"},
-        {"dd/mm/yyyy", "center"}, {"#,##0.00", "right"}, {"@", "center"}, {"0", "center"}, {"#,##0.00", "right"},
-        {"#,##0", "right"}};
+        {"@", "center"}, {"dd/mm/yyyy", "center"}, {"@", "center"},          {"dd/mm/yyyy", "center"},
+        {"@", "center"}, {"@", "center"},          {"@", "center"},          {"@", "center"},
+        {"@", "center"}, {"@", "center"},          {"dd/mm/yyyy", "center"}, {"#,##0.00", "right"},
+        {"@", "center"}, {"0", "center"},          {"#,##0.00", "right"},    {"#,##0", "right"}};
     for (std::size_t i = 0; i < colunas.size(); ++i) {
         const std::string l = letra(int(i) + 1);
         const json cabecalho = celulaJson(c170, l + "1");

@@ -1,10 +1,10 @@
 // Files of older layout versions, and of several versions in one import: each value under its own
 // header, and each file back at its own version's field count. The fixtures are written from the
 // guides' field lists and the change tables (tests/sped/fixtures/versoes).
-#include "app/Comum.Erros.h"
 #include "PastaTemporaria.h"
 #include "TestEfdIdaEVoltaApoio.h"
 #include "TestEfdTxtApoio.h"
+#include "app/Comum.Erros.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ std::vector<std::map<std::string, std::string>> linhasPorCabecalho(const fs::pat
         for (std::size_t l = 1; l < planilha.Linhas.size(); ++l) {
             auto& linha = linhas.emplace_back();
             for (std::size_t c = 0; c < cabecalho.size(); ++c)
-                linha[teste::textoCelula(cabecalho[c])] = c < planilha.Linhas[l].size() ? teste::textoCelula(planilha.Linhas[l][c]) : "";
+                linha[teste::textoCelula(cabecalho[c])] =
+                    c < planilha.Linhas[l].size() ? teste::textoCelula(planilha.Linhas[l][c]) : "";
         }
     }
     return linhas;
@@ -74,37 +75,63 @@ TEST_F(EfdVersoesLayout, VersaoAntigaTemCadaValorSobSeuCabecalhoEVoltaIgual)
     };
     const TCaso casos[]{
         // Three fields inserted at 05-07 from 005: ALIQ_PIS is the fifth field before 2019.
-        {"efd-contrib-003-m210-m610.txt", kTipos[1], "M210",
-         {{"VL_BC_CONT", "n:439.12"}, {"ALIQ_PIS", "n:446.1234"}, {"VL_CONT_APUR", "n:467.12"}, {"VL_CONT_PER", "n:502.12"}},
+        {"efd-contrib-003-m210-m610.txt",
+         kTipos[1],
+         "M210",
+         {{"VL_BC_CONT", "n:439.12"},
+          {"ALIQ_PIS", "n:446.1234"},
+          {"VL_CONT_APUR", "n:467.12"},
+          {"VL_CONT_PER", "n:502.12"}},
          {"VL_AJUS_ACRES_BC_PIS", "VL_BC_CONT_AJUS"}},
-        {"efd-contrib-003-m210-m610.txt", kTipos[1], "M610",
+        {"efd-contrib-003-m210-m610.txt",
+         kTipos[1],
+         "M610",
          {{"ALIQ_COFINS", "n:583.1234"}, {"VL_CONT_PER", "n:639.12"}},
          {"VL_AJUS_ACRES_BC_COFINS"}},
         // E310 before its rebuild in 011: 14 fields, the FCP amounts in the middle.
-        {"efd-icms-010-e310.txt", kTipos[0], "E310",
-         {{"IND_MOV_DIFAL", "1"}, {"VL_TOT_DEB_FCP", "n:316.12"}, {"VL_TOT_CREDITOS_DIFAL", "n:323.12"}, {"VL_RECOL", "n:358.12"}},
+        {"efd-icms-010-e310.txt",
+         kTipos[0],
+         "E310",
+         {{"IND_MOV_DIFAL", "1"},
+          {"VL_TOT_DEB_FCP", "n:316.12"},
+          {"VL_TOT_CREDITOS_DIFAL", "n:323.12"},
+          {"VL_RECOL", "n:358.12"}},
          {"IND_MOV_FCP_DIFAL", "VL_RECOL_FCP"}},
         // E310 as rebuilt (22 fields, the FCP amounts at the end) and C177 of the IPI seal.
-        {"efd-icms-011-e310-c177.txt", kTipos[0], "E310",
+        {"efd-icms-011-e310-c177.txt",
+         kTipos[0],
+         "E310",
          {{"IND_MOV_FCP_DIFAL", "1"}, {"VL_TOT_DEB_FCP", "n:646.12"}, {"DEB_ESP_FCP", "n:702.12"}},
          {"IND_MOV_DIFAL"}},
-        {"efd-icms-011-e310-c177.txt", kTipos[0], "C177", {{"COD_SELO_IPI", "SELO42"}, {"QT_SELO_IPI", "5"}}, {"COD_INF_ITEM"}},
+        {"efd-icms-011-e310-c177.txt",
+         kTipos[0],
+         "C177",
+         {{"COD_SELO_IPI", "SELO42"}, {"QT_SELO_IPI", "5"}},
+         {"COD_INF_ITEM"}},
         // ECD leiaute 6: J150 with the value of the last DRE, J210 with the final balance first.
         // Amounts only older versions have are amounts too.
-        {"ecd-l6-j150-j210.txt", kTipos[3], "J150",
+        {"ecd-l6-j150-j210.txt",
+         kTipos[3],
+         "J150",
          {{"VL_CTA", "n:1500"}, {"IND_VL", "C"}, {"VL_CTA_ULT_DRE", "n:1200"}, {"NOTA_EXP_REF", "NE1"}},
          {"NU_ORDEM", "VL_CTA_FIN", "VL_CTA_INI"}},
-        {"ecd-l6-j150-j210.txt", kTipos[3], "J210",
+        {"ecd-l6-j150-j210.txt",
+         kTipos[3],
+         "J210",
          {{"VL_CTA", "n:900"}, {"VL_CTA_INI", "n:800"}, {"NOTAS_EXP_REF", "NE2"}},
          {"VL_CTA_FIN"}},
         // ECF leiaute 4: L100 before the debit and credit columns were inserted at 10-11.
-        {"ecf-l4-l100.txt", kTipos[2], "L100",
+        {"ecf-l4-l100.txt",
+         kTipos[2],
+         "L100",
          {{"VAL_CTA_REF_INI", "n:300"}, {"VAL_CTA_REF_FIN", "n:250"}, {"IND_VAL_CTA_REF_FIN", "D"}},
          {"VAL_CTA_REF_DEB", "VAL_CTA_REF_CRED"}},
         // ECF leiaute 7: transfer pricing records, gone from leiaute 11. Each adjustment and each
         // counterparty hangs from its own export or import (the row carries its parent's columns),
         // and their amounts are amounts.
-        {"ecf-l7-x300-x320.txt", kTipos[2], "X300",
+        {"ecf-l7-x300-x320.txt",
+         kTipos[2],
+         "X300",
          {{"VL_PAR", "n:2001"}, {"QTDE_AJ", "n:2"}, {"VL_JUR_MIN", "n:1.2342"}, {"DAT_TRANS", "02012020"}},
          {}},
         {"ecf-l7-x300-x320.txt", kTipos[2], "X305", {{"NUM_ORDEM", "2"}, {"VALOR", "n:22"}}, {}},
@@ -146,7 +173,12 @@ TEST_F(EfdVersoesLayout, CamposFinaisVaziosVoltamNaQuantidadeDoArquivo)
     const TCaso casos[]{
         {"16 campos, o último vazio", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {}, {"n:16"}},
         {"15 campos", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {"|0|||\r\n", "|0||\r\n"}, {"n:15"}},
-        {"16 campos preenchidos", "ecf-l12-0000-evento-scp.txt", kTipos[2], "0000", {"|0|||\r\n", "|0||S|\r\n"}, {"n:16"}},
+        {"16 campos preenchidos",
+         "ecf-l12-0000-evento-scp.txt",
+         kTipos[2],
+         "0000",
+         {"|0|||\r\n", "|0||S|\r\n"},
+         {"n:16"}},
         {"campos adicionais, o último vazio", "ecd-l9-i155-adicionais.txt", kTipos[3], "I155", {}, {"n:11", "n:9"}},
     };
     for (const TCaso& caso : casos) {
@@ -199,7 +231,8 @@ TEST_F(EfdVersoesLayout, ArquivosDeDuasVersoesNumaPlanilhaVoltamCadaUmNaSua)
     auto textos = paraTextos(kTipos[1], planilha, copias.front().parent_path() / "volta");
     ASSERT_EQ(textos.size(), 2u);
     std::sort(textos.begin(), textos.end(), [](const std::string& a, const std::string& b) {
-        return lerBytes(a).find("|0000|003|") != std::string::npos && lerBytes(b).find("|0000|003|") == std::string::npos;
+        return lerBytes(a).find("|0000|003|") != std::string::npos &&
+               lerBytes(b).find("|0000|003|") == std::string::npos;
     });
     EXPECT_EQ(lerBytes(textos[0]), lerBytes(copias[0]));
     EXPECT_EQ(lerBytes(textos[1]), lerBytes(copias[1]));
@@ -235,8 +268,9 @@ TEST_F(EfdVersoesLayout, VersaoDesconhecidaVemDoPeriodoComAviso)
         FAIL() << "importou";
     } catch (const ECorvane& erro) {
         EXPECT_EQ(erro.categoria(), TCategoriaErro::Uso);
-        EXPECT_NE(std::string(erro.what()).find("\"042\" não existe no layout \"EFD_CONTRIB\"; versões conhecidas: 001, 002"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(erro.what()).find("\"042\" não existe no layout \"EFD_CONTRIB\"; versões conhecidas: 001, 002"),
+            std::string::npos)
             << erro.what();
     }
 }
@@ -253,8 +287,9 @@ TEST_F(EfdVersoesLayout, CamposAMaisParaAVersaoSaoErro)
         paraPlanilha(kTipos[1], copias);
         FAIL() << "importou";
     } catch (const ECorvane& erro) {
-        EXPECT_NE(std::string(erro.what()).find("o registro \"M210\" tem 17 campos, mas o layout da versão 003 prevê 13"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(erro.what()).find("o registro \"M210\" tem 17 campos, mas o layout da versão 003 prevê 13"),
+            std::string::npos)
             << erro.what();
     }
 }

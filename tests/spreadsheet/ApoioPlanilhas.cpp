@@ -96,8 +96,7 @@ std::string descrever(const TValorCelula& aValor)
                 char texto[64];
                 const auto fim = std::to_chars(texto, texto + sizeof texto, aValor);
                 return "número " + std::string(texto, fim.ptr);
-            }
-            else
+            } else
                 return "inteiro " + std::to_string(aValor);
         },
         aValor);
@@ -118,12 +117,15 @@ void criarPacote(const std::filesystem::path& aArquivo, const std::map<std::stri
 {
     TPastaTemporaria pasta;
     const auto partes = pasta.escrever("partes.json", nlohmann::json(aPartes).dump());
-    const auto resultado = executarPython(
-        "import json, zipfile\n"
-        "partes = json.load(open(" + nlohmann::json(partes.string()).dump() + ", encoding='utf-8'))\n"
-        "with zipfile.ZipFile(" + nlohmann::json(aArquivo.string()).dump() + ", 'w', zipfile.ZIP_DEFLATED) as z:\n"
-        "    for nome, conteudo in partes.items():\n"
-        "        z.writestr(nome, conteudo)\n");
+    const auto resultado = executarPython("import json, zipfile\n"
+                                          "partes = json.load(open(" +
+                                          nlohmann::json(partes.string()).dump() +
+                                          ", encoding='utf-8'))\n"
+                                          "with zipfile.ZipFile(" +
+                                          nlohmann::json(aArquivo.string()).dump() +
+                                          ", 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                          "    for nome, conteudo in partes.items():\n"
+                                          "        z.writestr(nome, conteudo)\n");
     if (resultado.Status != 0)
         throw std::runtime_error("não foi possível criar o pacote " + aArquivo.string() + ": " + resultado.Saida);
 }
@@ -142,13 +144,17 @@ std::map<std::string, std::string> pacoteUmaFolha(const std::string& aFolha, con
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     return {
         {"_rels/.rels", R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                        R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
+                        R"(<Relationship Id="r1" Type=")" +
+                            rel + R"(officeDocument" Target="xl/workbook.xml"/></Relationships>)"},
         {"xl/workbook.xml", R"(<workbook)" + NsPlanilha + R"( xmlns:r=")" + rel.substr(0, rel.size() - 1) +
                                 R"("><sheets><sheet name="F" sheetId="1" r:id="rF"/></sheets></workbook>)"},
         {"xl/_rels/workbook.xml.rels",
          R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rF" Type=")" + rel + R"(worksheet" Target="f.xml"/>)"
-         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
+         R"(<Relationship Id="rF" Type=")" +
+             rel +
+             R"(worksheet" Target="f.xml"/>)"
+             R"(<Relationship Id="rS" Type=")" +
+             rel + R"(sharedStrings" Target="t.xml"/></Relationships>)"},
         {"xl/f.xml", "<worksheet" + NsPlanilha + ">" + aFolha + "</worksheet>"},
         {"xl/t.xml", aTextos.empty() ? "<sst" + NsPlanilha + "/>" : aTextos},
     };

@@ -57,7 +57,8 @@ TEST(Emenda, TextosCompartilhadosDeclaradosNasListasDePartes)
         {"[Content_Types].xml", "<Types><Default Extension=\"xml\"/></Types>",
          "<Types><Default Extension=\"xml\"/><Override PartName=\"/xl/sharedStrings.xml\" ContentType=\"application/"
          "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/></Types>"},
-        {"xl/_rels/workbook.xml.rels", "<Relationships><Relationship Id=\"rId1\"/><Relationship Id=\"rId2\"/></Relationships>",
+        {"xl/_rels/workbook.xml.rels",
+         "<Relationships><Relationship Id=\"rId1\"/><Relationship Id=\"rId2\"/></Relationships>",
          "<Relationships><Relationship Id=\"rId1\"/><Relationship Id=\"rId2\"/><Relationship Id=\"rId3\" "
          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
          "Target=\"sharedStrings.xml\"/></Relationships>"},

@@ -1,11 +1,11 @@
 // Writing workbooks: formats and values as an independent reader sees them, saving with its one
 // retry in another folder, and the misuses that must fail instead of losing data.
 #include "ApoioPlanilhas.h"
-#include "app/Comum.Erros.h"
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
+#include "app/Comum.Erros.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,10 @@ namespace {
 using teste::TInterfaceInstalada;
 using teste::TPastaTemporaria;
 
-TValorCelula T(const char* aTexto) { return std::string(aTexto); }
+TValorCelula T(const char* aTexto)
+{
+    return std::string(aTexto);
+}
 
 // Files left in a folder, by name.
 std::vector<std::string> arquivosDa(const std::filesystem::path& aPasta)
@@ -95,7 +98,8 @@ TEST(EscritaPlanilha, FalhaAoSalvarChegaAoChamadorSemDeixarNada)
         FAIL() << "salvo";
     } catch (const ECorvane& erro) {
         EXPECT_EQ(erro.categoria(), TCategoriaErro::EntradaSaida);
-        EXPECT_STREQ(erro.what(), ("Não foi possível salvar o arquivo " + caminho + ": No such file or directory.").c_str());
+        EXPECT_STREQ(erro.what(),
+                     ("Não foi possível salvar o arquivo " + caminho + ": No such file or directory.").c_str());
     }
     EXPECT_TRUE(interface->Mensagens.empty());
     EXPECT_TRUE(interface->TitulosPasta.empty());
@@ -109,8 +113,8 @@ TEST(EscritaPlanilha, NumerosGravadosSemDependerDoLocaleDoProcesso)
     TPastaTemporaria pasta;
     const auto locales = pasta / "locales";
     std::filesystem::create_directories(locales);
-    teste::executarComando("localedef -i pt_BR -f ISO-8859-1 " + teste::aspasShell((locales / "pt_BR.ISO-8859-1").string()) +
-                           " >/dev/null 2>&1");
+    teste::executarComando("localedef -i pt_BR -f ISO-8859-1 " +
+                           teste::aspasShell((locales / "pt_BR.ISO-8859-1").string()) + " >/dev/null 2>&1");
     ::setenv("LOCPATH", locales.c_str(), 1);
     const bool comVirgula = std::setlocale(LC_NUMERIC, "pt_BR.ISO-8859-1") != nullptr;
     if (!comVirgula) {
@@ -164,14 +168,18 @@ TEST(EscritaPlanilha, UsosQueFalhamComMensagemClara)
         {"faixa inválida", [](IExcelUtils& e) { e.setColumnFontSize("A1:", 10); }, "\"A1:\""},
         {"alinhamento desconhecido", [](IExcelUtils& e) { e.setColumnHorizontalAlignment("A1", 99); }, "99"},
         {"texto que não é UTF-8",
-         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{T("ok"), T("A\xe7\xe3o")}}, 1, 2); },
+         [](IExcelUtils& e) {
+             e.setSheetRange(TMatrizValores{{T("ok"), T("A\xe7\xe3o")}}, 1, 2);
+         },
          "célula B1"},
-        {"texto longo demais",
-         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{std::string(32768, 'x')}}, 1, 1); }, "célula A1"},
-        {"número infinito",
-         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{1.0 / 0.0}}, 1, 1); }, "célula A1"},
+        {"texto longo demais", [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{std::string(32768, 'x')}}, 1, 1); },
+         "célula A1"},
+        {"número infinito", [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{1.0 / 0.0}}, 1, 1); }, "célula A1"},
         {"data inexistente",
-         [](IExcelUtils& e) { e.setSheetRange(TMatrizValores{{TDataCelula{2023, 2, 29}}}, 1, 1); }, "célula A1"},
+         [](IExcelUtils& e) {
+             e.setSheetRange(TMatrizValores{{TDataCelula{2023, 2, 29}}}, 1, 1);
+         },
+         "célula A1"},
         {"formato de arquivo", [](IExcelUtils& e) { e.Save("/tmp/x.xls", 56); }, "56"},
     };
     for (const auto& caso : casos) {
@@ -181,7 +189,8 @@ TEST(EscritaPlanilha, UsosQueFalhamComMensagemClara)
             caso.Acao(*excel);
             ADD_FAILURE() << caso.Nome;
         } catch (const ECorvane& erro) {
-            EXPECT_NE(std::string(erro.what()).find(caso.Trecho), std::string::npos) << caso.Nome << ": " << erro.what();
+            EXPECT_NE(std::string(erro.what()).find(caso.Trecho), std::string::npos)
+                << caso.Nome << ": " << erro.what();
         }
     }
     // Nothing to write into before AddWorkBook, nothing to read before Open.

@@ -1,8 +1,8 @@
 // A workbook written the way the importers write theirs (formats per column range, then rows in
 // blocks of 100), read back by an independent reader (openpyxl) and by our own reader.
 #include "ApoioPlanilhas.h"
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "spreadsheet/Planilha.Leitor.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,10 @@ using nlohmann::json;
 using teste::celulaJson;
 using teste::folhaJson;
 
-TValorCelula T(const std::string& aTexto) { return aTexto; }
+TValorCelula T(const std::string& aTexto)
+{
+    return aTexto;
+}
 
 struct TColuna {
     std::string Nome;
@@ -39,8 +42,9 @@ void escreverComoImportador(IExcelUtils& aExcel, const std::string& aNome, const
             .setColumnHorizontalAlignment(dados, tipoCelula(coluna.Tipo) == TTypeCell::cFloat ? xlRight : xlCenter);
     }
     const auto cabecalho = "A1:" + letraColuna(colunas) + "1";
-    aExcel.setColumnsAutoFilter(cabecalho).setColumnFontSize(cabecalho, 10).setColumnHorizontalAlignment(cabecalho,
-                                                                                                         xlCenter);
+    aExcel.setColumnsAutoFilter(cabecalho)
+        .setColumnFontSize(cabecalho, 10)
+        .setColumnHorizontalAlignment(cabecalho, xlCenter);
     TMatrizValores bloco;
     int64_t primeira = 1;
     for (int64_t linha = 1; linha <= linhas; ++linha) {
@@ -62,7 +66,7 @@ void escreverComoImportador(IExcelUtils& aExcel, const std::string& aNome, const
 }
 
 const std::vector<TColuna> Colunas0000 = {
-    {"ID_CNPJ", "STRING", 0}, {"REG", "STRING", 0}, {"DT_INI", "DATE", 0}, {"VL_DOC", "FLOAT", 2},
+    {"ID_CNPJ", "STRING", 0}, {"REG", "STRING", 0},  {"DT_INI", "DATE", 0}, {"VL_DOC", "FLOAT", 2},
     {"QTD", "float", 0},      {"COD", "INTEGER", 0}, {"TXT", "RTF", 0},
 };
 

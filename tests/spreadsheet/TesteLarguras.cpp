@@ -14,17 +14,17 @@ TEST(Larguras, NumeroPeloCodigoDoFormato)
         double Largura;
     };
     const TCaso casos[]{
-        {"", 1234.5, 6},                      // general: its shortest text
-        {"General", 1.0 / 3, 11},             // general: capped
+        {"", 1234.5, 6},          // general: its shortest text
+        {"General", 1.0 / 3, 11}, // general: capped
         {"@", -12, 3},
-        {"0", 1234.5, 4},                      // rounded to the format: 1235
-        {"0.00", 9.999, 5},                    // rounds up into another digit: 10.00
-        {"#,##0.00", 1234567.891, 12},         // 1,234,567.89
+        {"0", 1234.5, 4},              // rounded to the format: 1235
+        {"0.00", 9.999, 5},            // rounds up into another digit: 10.00
+        {"#,##0.00", 1234567.891, 12}, // 1,234,567.89
         {"#,##0.00", -1234567.891, 13},
-        {"#,##0.00;[Red]-#,##0.00", 999, 6},   // only the first section counts
-        {"\"R$ \"#,##0", 1000, 5},             // quoted text adds no digit
-        {"dd/mm/yyyy", 45000, 5},              // no digit placeholder: general
-        {"0.000000000000", 1, 14},             // more decimals than the fast path handles
+        {"#,##0.00;[Red]-#,##0.00", 999, 6}, // only the first section counts
+        {"\"R$ \"#,##0", 1000, 5},           // quoted text adds no digit
+        {"dd/mm/yyyy", 45000, 5},            // no digit placeholder: general
+        {"0.000000000000", 1, 14},           // more decimals than the fast path handles
         {"0", 1e20, 21},
     };
     for (const TCaso& caso : casos) {

@@ -1,9 +1,9 @@
 // Reading workbooks that other programs wrote: openpyxl from scratch, a hand-made package with
 // the format's less common forms, long sheets read in blocks, and broken files.
 #include "ApoioPlanilhas.h"
+#include "PastaTemporaria.h"
 #include "app/Comum.Erros.h"
 #include "spreadsheet/Comum.ExcelUtils.h"
-#include "PastaTemporaria.h"
 #include "spreadsheet/Planilha.Leitor.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,10 @@ namespace {
 
 using teste::TPastaTemporaria;
 
-TValorCelula T(const char* aTexto) { return std::string(aTexto); }
+TValorCelula T(const char* aTexto)
+{
+    return std::string(aTexto);
+}
 const TValorCelula V = std::monostate{};
 
 // The whole used range of a sheet.
@@ -85,44 +88,57 @@ std::map<std::string, std::string> pacoteFeitoAMao()
                            R"( xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
     const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     return {
-        {"[Content_Types].xml", R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
+        {"[Content_Types].xml",
+         R"(<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>)"},
         {"_rels/.rels",
          R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="r1" Type=")" + rel + R"(officeDocument" Target="/xl/livro.xml"/></Relationships>)"},
+         R"(<Relationship Id="r1" Type=")" +
+             rel + R"(officeDocument" Target="/xl/livro.xml"/></Relationships>)"},
         {"xl/livro.xml",
-         R"(<?xml version="1.0"?><x:workbook)" + ns + R"(><x:workbookPr date1904="false"/><x:sheets>)"
-         R"(<x:sheet name="Texto &amp; Cia" sheetId="1" r:id="rB"/><x:sheet name="Vazia" sheetId="2" r:id="rA"/>)"
-         R"(</x:sheets></x:workbook>)"},
+         R"(<?xml version="1.0"?><x:workbook)" + ns +
+             R"(><x:workbookPr date1904="false"/><x:sheets>)"
+             R"(<x:sheet name="Texto &amp; Cia" sheetId="1" r:id="rB"/><x:sheet name="Vazia" sheetId="2" r:id="rA"/>)"
+             R"(</x:sheets></x:workbook>)"},
         {"xl/_rels/livro.xml.rels",
          R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-         R"(<Relationship Id="rA" Type=")" + rel + R"(worksheet" Target="planilhas/folha1.xml"/>)"
-         R"(<Relationship Id="rB" Type=")" + rel + R"(worksheet" Target="planilhas/folha2.xml"/>)"
-         R"(<Relationship Id="rS" Type=")" + rel + R"(sharedStrings" Target="../xl/textos.xml"/>)"
-         R"(<Relationship Id="rE" Type=")" + rel + R"(styles" Target="estilos.xml"/></Relationships>)"},
+         R"(<Relationship Id="rA" Type=")" +
+             rel +
+             R"(worksheet" Target="planilhas/folha1.xml"/>)"
+             R"(<Relationship Id="rB" Type=")" +
+             rel +
+             R"(worksheet" Target="planilhas/folha2.xml"/>)"
+             R"(<Relationship Id="rS" Type=")" +
+             rel +
+             R"(sharedStrings" Target="../xl/textos.xml"/>)"
+             R"(<Relationship Id="rE" Type=")" +
+             rel + R"(styles" Target="estilos.xml"/></Relationships>)"},
         {"xl/textos.xml",
-         R"(<?xml version="1.0"?><x:sst)" + ns + R"(><x:si><x:t>simples</x:t></x:si>)"
-         R"(<x:si><x:r><x:t>ri</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t xml:space="preserve">co </x:t></x:r>)"
-         R"(<x:rPh sb="0" eb="1"><x:t>FONETICA</x:t></x:rPh></x:si>)"
-         R"(<x:si><x:t>linha_x000D_quebra _x005F_x0041_</x:t></x:si><x:si><x:t></x:t></x:si></x:sst>)"},
+         R"(<?xml version="1.0"?><x:sst)" + ns +
+             R"(><x:si><x:t>simples</x:t></x:si>)"
+             R"(<x:si><x:r><x:t>ri</x:t></x:r><x:r><x:rPr><x:b/></x:rPr><x:t xml:space="preserve">co </x:t></x:r>)"
+             R"(<x:rPh sb="0" eb="1"><x:t>FONETICA</x:t></x:rPh></x:si>)"
+             R"(<x:si><x:t>linha_x000D_quebra _x005F_x0041_</x:t></x:si><x:si><x:t></x:t></x:si></x:sst>)"},
         {"xl/estilos.xml",
-         R"(<?xml version="1.0"?><x:styleSheet)" + ns + R"(><x:numFmts count="2">)"
-         R"(<x:numFmt numFmtId="164" formatCode="[$-416]d/m/yy;@"/><x:numFmt numFmtId="165" formatCode="&quot;dia&quot; 0"/>)"
-         R"(</x:numFmts><x:cellStyleXfs count="1"><x:xf numFmtId="14"/></x:cellStyleXfs><x:cellXfs count="5">)"
-         R"(<x:xf numFmtId="0"/><x:xf numFmtId="164"/><x:xf numFmtId="165"/><x:xf numFmtId="14"/><x:xf numFmtId="20"/>)"
-         R"(</x:cellXfs></x:styleSheet>)"},
+         R"(<?xml version="1.0"?><x:styleSheet)" + ns +
+             R"(><x:numFmts count="2">)"
+             R"(<x:numFmt numFmtId="164" formatCode="[$-416]d/m/yy;@"/><x:numFmt numFmtId="165" formatCode="&quot;dia&quot; 0"/>)"
+             R"(</x:numFmts><x:cellStyleXfs count="1"><x:xf numFmtId="14"/></x:cellStyleXfs><x:cellXfs count="5">)"
+             R"(<x:xf numFmtId="0"/><x:xf numFmtId="164"/><x:xf numFmtId="165"/><x:xf numFmtId="14"/><x:xf numFmtId="20"/>)"
+             R"(</x:cellXfs></x:styleSheet>)"},
         {"xl/planilhas/folha1.xml",
          R"(<?xml version="1.0"?><x:worksheet)" + ns + R"(><x:dimension ref="A1"/><x:sheetData/></x:worksheet>)"},
         {"xl/planilhas/folha2.xml",
-         R"(<?xml version="1.0"?><x:worksheet)" + ns + R"(><x:sheetData>)"
-         R"(<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c><x:c t="s"><x:v>2</x:v></x:c>)"
-         R"(<x:c t="s"><x:v>3</x:v></x:c></x:row>)"
-         R"(<x:row r="3"><x:c r="A3" s="1"><x:v>45323.75</x:v></x:c><x:c r="B3" s="2"><x:v>45323</x:v></x:c>)"
-         R"(<x:c r="C3" s="3"><x:v>1</x:v></x:c><x:c r="D3" s="4"><x:v>0.5</x:v></x:c>)"
-         R"(<x:c r="F3" t="e"><x:v>#N/A</x:v></x:c></x:row>)"
-         R"(<x:row r="4"><x:c r="A4" t="str"><x:f>A1&amp;"x"</x:f><x:v>simplesx</x:v></x:c>)"
-         R"(<x:c r="B4" t="d"><x:v>2024-02-01T00:00:00</x:v></x:c><x:c t="b"><x:v>0</x:v></x:c>)"
-         R"(<x:c r="E4" t="inlineStr"><x:is><x:t>em linha</x:t></x:is></x:c></x:row>)"
-         R"(<x:row r="5"><x:c r="H5" s="3"/></x:row></x:sheetData></x:worksheet>)"},
+         R"(<?xml version="1.0"?><x:worksheet)" + ns +
+             R"(><x:sheetData>)"
+             R"(<x:row><x:c t="s"><x:v>0</x:v></x:c><x:c t="s"><x:v>1</x:v></x:c><x:c t="s"><x:v>2</x:v></x:c>)"
+             R"(<x:c t="s"><x:v>3</x:v></x:c></x:row>)"
+             R"(<x:row r="3"><x:c r="A3" s="1"><x:v>45323.75</x:v></x:c><x:c r="B3" s="2"><x:v>45323</x:v></x:c>)"
+             R"(<x:c r="C3" s="3"><x:v>1</x:v></x:c><x:c r="D3" s="4"><x:v>0.5</x:v></x:c>)"
+             R"(<x:c r="F3" t="e"><x:v>#N/A</x:v></x:c></x:row>)"
+             R"(<x:row r="4"><x:c r="A4" t="str"><x:f>A1&amp;"x"</x:f><x:v>simplesx</x:v></x:c>)"
+             R"(<x:c r="B4" t="d"><x:v>2024-02-01T00:00:00</x:v></x:c><x:c t="b"><x:v>0</x:v></x:c>)"
+             R"(<x:c r="E4" t="inlineStr"><x:is><x:t>em linha</x:t></x:is></x:c></x:row>)"
+             R"(<x:row r="5"><x:c r="H5" s="3"/></x:row></x:sheetData></x:worksheet>)"},
     };
 }
 
@@ -140,17 +156,16 @@ TEST(LeituraPlanilha, PacoteComAsFormasMenosComunsDoFormato)
     // Without a declared area the cells are counted, a formatted empty one included.
     EXPECT_EQ(excel->getCountWorkSheetRows(1), 5);
     EXPECT_EQ(excel->getCountWorkSheetColumns(1), 8);
-    teste::compararBloco(
-        lerPlanilha(*excel, 1),
-        {
-            {T("simples"), T("rico "), T("linha\rquebra _x0041_"), V, V, V, V, V},
-            {V, V, V, V, V, V, V, V},
-            // d/m/yy is a date, "dia" 0 is not; built-in 14 is a date, built-in 20 (h:mm) a time.
-            {TDataCelula{2024, 2, 1}, 45323.0, TDataCelula{1900, 1, 1}, 0.5, V, T("#N/A"), V, V},
-            {T("simplesx"), TDataCelula{2024, 2, 1}, T("FALSE"), V, T("em linha"), V, V, V},
-            {V, V, V, V, V, V, V, V},
-        },
-        "Texto & Cia");
+    teste::compararBloco(lerPlanilha(*excel, 1),
+                         {
+                             {T("simples"), T("rico "), T("linha\rquebra _x0041_"), V, V, V, V, V},
+                             {V, V, V, V, V, V, V, V},
+                             // d/m/yy is a date, "dia" 0 is not; built-in 14 is a date, built-in 20 (h:mm) a time.
+                             {TDataCelula{2024, 2, 1}, 45323.0, TDataCelula{1900, 1, 1}, 0.5, V, T("#N/A"), V, V},
+                             {T("simplesx"), TDataCelula{2024, 2, 1}, T("FALSE"), V, T("em linha"), V, V, V},
+                             {V, V, V, V, V, V, V, V},
+                         },
+                         "Texto & Cia");
     // An empty sheet uses A1, as in the spreadsheet.
     EXPECT_EQ(excel->getCountWorkSheetRows(2), 1);
     EXPECT_EQ(excel->getCountWorkSheetColumns(2), 1);
@@ -170,7 +185,9 @@ TEST(LeituraPlanilha, PlanilhaLongaLidaEmBlocosDeUmaSoVez)
             TMatrizValores bloco;
             for (int64_t linha = inicio; linha < inicio + 100; ++linha)
                 bloco.push_back({static_cast<double>(linha), "texto da linha " + std::to_string(linha),
-                                 linha % 7 == 0 ? TValorCelula{} : TValorCelula{TDataCelula{2024, 1 + static_cast<int>(linha % 12), 1}}});
+                                 linha % 7 == 0
+                                     ? TValorCelula{}
+                                     : TValorCelula{TDataCelula{2024, 1 + static_cast<int>(linha % 12), 1}}});
             excel->setSheetRange(bloco, inicio, inicio + 99, 3);
         }
         excel->Save(arquivo.string(), xlOpenXMLWorkbook);
@@ -183,7 +200,8 @@ TEST(LeituraPlanilha, PlanilhaLongaLidaEmBlocosDeUmaSoVez)
         const auto bloco = faixa->getValue(inicio, inicio + 99);
         for (int64_t k = 0; k < 100; ++k) {
             const int64_t linha = inicio + k;
-            const TValorCelula data = linha % 7 == 0 ? TValorCelula{} : TValorCelula{TDataCelula{2024, 1 + static_cast<int>(linha % 12), 1}};
+            const TValorCelula data =
+                linha % 7 == 0 ? TValorCelula{} : TValorCelula{TDataCelula{2024, 1 + static_cast<int>(linha % 12), 1}};
             if (teste::descrever(bloco[k][0]) != teste::descrever(static_cast<double>(linha)) ||
                 teste::descrever(bloco[k][1]) != "\"texto da linha " + std::to_string(linha) + "\"" ||
                 teste::descrever(bloco[k][2]) != teste::descrever(data))

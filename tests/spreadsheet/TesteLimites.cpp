@@ -2,9 +2,9 @@
 // a cell's text, the shared strings and a part's inflated size have limits, and a number that is
 // not finite is refused. Every refusal names the file.
 #include "ApoioPlanilhas.h"
+#include "PastaTemporaria.h"
 #include "app/Comum.Erros.h"
 #include "spreadsheet/Comum.ExcelUtils.h"
-#include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,8 @@ TEST(LimitesPlanilha, RecusasNomeiamOArquivoEACausa)
     };
     const TCaso casos[] = {
         {"texto-em-linha.xlsx",
-         pacote(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + grande + "</t></is></c></row></sheetData>"),
+         pacote(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + grande +
+                "</t></is></c></row></sheetData>"),
          "passa de 32.767 caracteres"},
         {"texto-em-linha-bomba.xlsx",
          pacote(R"(<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>)" + muitoGrande +

@@ -3,10 +3,10 @@
 // in many buffers, read back by our reader and by openpyxl. Plus the package writer alone, checked
 // by libzip.
 #include "ApoioPlanilhas.h"
+#include "PastaTemporaria.h"
 #include "spreadsheet/Comum.ExcelUtils.h"
 #include "spreadsheet/Planilha.Leitor.h"
 #include "spreadsheet/Planilha.Zip.h"
-#include "PastaTemporaria.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +24,8 @@ using teste::TPastaTemporaria;
 std::vector<TValorCelula> valoresEspeciais()
 {
     std::vector<TValorCelula> valores;
-    for (const char* texto : {"cr\rlf\ntab\tfim", "ctl\x01\x0B\x1F", " espaços nas pontas ", "&<>\"'",
-                              "_x0041_ e _X00e9_", "ação çÇ €"})
+    for (const char* texto :
+         {"cr\rlf\ntab\tfim", "ctl\x01\x0B\x1F", " espaços nas pontas ", "&<>\"'", "_x0041_ e _X00e9_", "ação çÇ €"})
         valores.emplace_back(std::string(texto));
     // Around the edges of the short form: whole numbers, exponents, sixteen and seventeen digits.
     for (const double numero : {0.1 + 0.2, 1e20, -0.0, 123456789012345678.0, 1e-300, 100000.0, 1e15, 1e16,
@@ -58,8 +58,8 @@ std::filesystem::path escrever(const std::filesystem::path& aPasta, const std::s
         ::setenv("CORVANE_ESCRITAPLANILHA", "libxlsxwriter", 1);
     auto excel = TExcelUtils::New();
     excel->AddWorkBook();
-    for (const auto& [nome, linhas] : std::vector<std::pair<std::string, int64_t>>{{"Grande", 12000}, {"Vazia", 0},
-                                                                                   {"Pequena", 3}}) {
+    for (const auto& [nome, linhas] :
+         std::vector<std::pair<std::string, int64_t>>{{"Grande", 12000}, {"Vazia", 0}, {"Pequena", 3}}) {
         excel->AddSheet(nome);
         excel->setColumnNumberFormatbyType("B:B", TTypeCell::cFloat, 2);
         excel->setColumnBold("A1:E1", true);

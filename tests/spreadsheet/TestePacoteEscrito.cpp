@@ -1,8 +1,8 @@
 // The package our writer makes, part by part, where readers other than ours are strict: every cell
 // with its reference, texts in a shared strings part (counts right, repeated texts reused, parts a
 // streaming reader needs placed before the sheets), sheet names quoted in the defined names.
-#include "spreadsheet/Comum.ExcelUtils.h"
 #include "PastaTemporaria.h"
+#include "spreadsheet/Comum.ExcelUtils.h"
 #include "spreadsheet/Planilha.Leitor.h"
 #include "spreadsheet/Planilha.NomesDefinidos.h"
 

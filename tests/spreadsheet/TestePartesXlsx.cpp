@@ -29,13 +29,23 @@ protected:
 TEST_F(PartesXlsx, RelacoesComAlvosResolvidosSemAsExternas)
 {
     const std::string tipo = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-    const auto partes = pacote("xl/_rels/workbook.xml.rels",
-                               R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
-                               R"(<Relationship Id="r1" Type=")" + tipo + R"(worksheet" Target="worksheets/sheet1.xml"/>)"
-                               R"(<Relationship Id="r2" Type=")" + tipo + R"(styles" Target="./../xl/./estilos.xml"/>)"
-                               R"(<Relationship Id="r3" Type=")" + tipo + R"(sharedStrings" Target="/outra/textos.xml"/>)"
-                               R"(<Relationship Id="r4" Type=")" + tipo + R"(hyperlink" Target="https://x" TargetMode="External"/>)"
-                               R"(<Relationship Id="r5" Type=")" + tipo + R"(worksheet"/></Relationships>)");
+    const auto partes = pacote(
+        "xl/_rels/workbook.xml.rels",
+        R"(<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+        R"(<Relationship Id="r1" Type=")" +
+            tipo +
+            R"(worksheet" Target="worksheets/sheet1.xml"/>)"
+            R"(<Relationship Id="r2" Type=")" +
+            tipo +
+            R"(styles" Target="./../xl/./estilos.xml"/>)"
+            R"(<Relationship Id="r3" Type=")" +
+            tipo +
+            R"(sharedStrings" Target="/outra/textos.xml"/>)"
+            R"(<Relationship Id="r4" Type=")" +
+            tipo +
+            R"(hyperlink" Target="https://x" TargetMode="External"/>)"
+            R"(<Relationship Id="r5" Type=")" +
+            tipo + R"(worksheet"/></Relationships>)");
     const auto relacoes = lerRelacoes(partes, "xl/workbook.xml");
     ASSERT_EQ(relacoes.size(), 3u);
     EXPECT_EQ(relacoes[0].Id, "r1");
@@ -52,11 +62,12 @@ TEST_F(PartesXlsx, RelacoesComAlvosResolvidosSemAsExternas)
 TEST_F(PartesXlsx, LivroDizAsFolhasEmOrdemEOSistemaDeDatas)
 {
     // Whatever follows the sheet list is never read, however broken.
-    TAnalisadorLivro livro(pacote("xl/workbook.xml",
-                                  R"(<workbook xmlns:r="urn:r"><workbookPr date1904="1"/><sheets>)"
-                                  R"(<sheet name="0000" sheetId="1" r:id="rA"/><sheet name="C100" sheetId="2" r:id="rB"/>)"
-                                  R"(<sheet sheetId="3"/></sheets><definedNames><broken)"),
-                           "xl/workbook.xml");
+    TAnalisadorLivro livro(
+        pacote("xl/workbook.xml",
+               R"(<workbook xmlns:r="urn:r"><workbookPr date1904="1"/><sheets>)"
+               R"(<sheet name="0000" sheetId="1" r:id="rA"/><sheet name="C100" sheetId="2" r:id="rB"/>)"
+               R"(<sheet sheetId="3"/></sheets><definedNames><broken)"),
+        "xl/workbook.xml");
     livro.analisarTudo();
     EXPECT_TRUE(livro.Sistema1904);
     ASSERT_EQ(livro.Folhas.size(), 3u);
@@ -66,8 +77,9 @@ TEST_F(PartesXlsx, LivroDizAsFolhasEmOrdemEOSistemaDeDatas)
     EXPECT_EQ(livro.Folhas[2].Nome, "");
     EXPECT_EQ(livro.Folhas[2].IdRelacao, "");
 
-    TAnalisadorLivro sem1904(pacote("xl/workbook.xml", R"(<workbook><workbookPr date1904="false"/><sheets/></workbook>)"),
-                             "xl/workbook.xml");
+    TAnalisadorLivro sem1904(
+        pacote("xl/workbook.xml", R"(<workbook><workbookPr date1904="false"/><sheets/></workbook>)"),
+        "xl/workbook.xml");
     sem1904.analisarTudo();
     EXPECT_FALSE(sem1904.Sistema1904);
 }
@@ -75,12 +87,13 @@ TEST_F(PartesXlsx, LivroDizAsFolhasEmOrdemEOSistemaDeDatas)
 TEST_F(PartesXlsx, EstilosDeDataPeloFormatoProprioOuInterno)
 {
     TAnalisadorEstilos estilos(
-        pacote("xl/styles.xml",
-               R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/><numFmt numFmtId="165" formatCode="#,##0.00"/>)"
-               R"(<numFmt numFmtId="14" formatCode="0.00"/></numFmts>)"
-               R"(<cellStyleXfs><xf numFmtId="164"/></cellStyleXfs>)"
-               R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="22"/><xf numFmtId="14"/><xf/></cellXfs>)"
-               R"(<cellStyles><broken)"),
+        pacote(
+            "xl/styles.xml",
+            R"(<styleSheet><numFmts><numFmt numFmtId="164" formatCode="dd/mm/yyyy"/><numFmt numFmtId="165" formatCode="#,##0.00"/>)"
+            R"(<numFmt numFmtId="14" formatCode="0.00"/></numFmts>)"
+            R"(<cellStyleXfs><xf numFmtId="164"/></cellStyleXfs>)"
+            R"(<cellXfs><xf numFmtId="0"/><xf numFmtId="164"/><xf numFmtId="165"/><xf numFmtId="22"/><xf numFmtId="14"/><xf/></cellXfs>)"
+            R"(<cellStyles><broken)"),
         "xl/styles.xml");
     estilos.analisarTudo();
     // A workbook's own code for a built-in number replaces the built-in meaning (14 read as "0.00").
@@ -89,11 +102,12 @@ TEST_F(PartesXlsx, EstilosDeDataPeloFormatoProprioOuInterno)
 
 TEST_F(PartesXlsx, TextosJuntamTrechosSemFoneticaEDecodificamEscapes)
 {
-    TAnalisadorTextos textos(pacote("xl/sharedStrings.xml",
-                                    R"(<sst><si><t>simples</t></si>)"
-                                    R"(<si><r><t>rico </t></r><r><rPr/><t>em trechos</t></r><rPh><t>FONETICA</t></rPh></si>)"
-                                    R"(<si><t>linha_x000D_</t></si><si/></sst>)"),
-                            "xl/sharedStrings.xml");
+    TAnalisadorTextos textos(
+        pacote("xl/sharedStrings.xml",
+               R"(<sst><si><t>simples</t></si>)"
+               R"(<si><r><t>rico </t></r><r><rPr/><t>em trechos</t></r><rPh><t>FONETICA</t></rPh></si>)"
+               R"(<si><t>linha_x000D_</t></si><si/></sst>)"),
+        "xl/sharedStrings.xml");
     textos.analisarTudo();
     ASSERT_EQ(textos.Textos.size(), 4u);
     EXPECT_EQ(textos.Textos[0], "simples");
@@ -106,7 +120,7 @@ TEST_F(PartesXlsx, TextoCompartilhadoGrandeDemaisERecusadoComOArquivo)
 {
     const std::string grande(MaximoBytesCelula + 1, 'x');
     TAnalisadorTextos textos(pacote("xl/sharedStrings.xml", "<sst><si><t>" + grande + "</t></si></sst>"),
-                            "xl/sharedStrings.xml");
+                             "xl/sharedStrings.xml");
     try {
         textos.analisarTudo();
         FAIL() << "leu";

@@ -12,7 +12,7 @@ namespace {
 TEST(LetraColuna, NumeracaoBijetivaDeBase26)
 {
     const std::pair<int, const char*> casos[] = {
-        {1, "A"},   {2, "B"},   {26, "Z"},    {27, "AA"},   {28, "AB"},    {52, "AZ"},
+        {1, "A"},   {2, "B"},    {26, "Z"},    {27, "AA"},   {28, "AB"},     {52, "AZ"},
         {53, "BA"}, {702, "ZZ"}, {703, "AAA"}, {728, "AAZ"}, {16384, "XFD"}, {0, ""},
     };
     for (const auto& [numero, letras] : casos)
@@ -90,9 +90,8 @@ TEST(SerialDeData, Sistema1900ComOFalso29DeFevereiroESistema1904)
         double Serial;
     };
     const Caso casos[] = {
-        {{1900, 1, 1}, 1},      {{1900, 2, 28}, 59},     {{1900, 3, 1}, 61},
-        {{1999, 12, 31}, 36525}, {{2024, 2, 1}, 45323},  {{2024, 2, 29}, 45351},
-        {{9999, 12, 31}, 2958465},
+        {{1900, 1, 1}, 1},     {{1900, 2, 28}, 59},    {{1900, 3, 1}, 61},        {{1999, 12, 31}, 36525},
+        {{2024, 2, 1}, 45323}, {{2024, 2, 29}, 45351}, {{9999, 12, 31}, 2958465},
     };
     for (const auto& caso : casos) {
         EXPECT_EQ(planilha::serialDeData(caso.Data), caso.Serial) << caso.Serial;
@@ -116,26 +115,16 @@ TEST(SerialDeData, Sistema1900ComOFalso29DeFevereiroESistema1904)
 TEST(FormatoDeData, DiaMesAnoForaDeAspasEColchetes)
 {
     const std::pair<const char*, bool> casos[] = {
-        {"dd/mm/yyyy", true},
-        {"d-mmm-yy", true},
-        {"mmm-yy", true},
-        {"mmmm", true},
-        {"yyyy\\-mm\\-dd", true},
-        {"[$-416]dd/mm/yyyy;@", true},
-        {"DD/MM/YYYY", true},
-        {"dd/mm/yyyy hh:mm:ss", true},
-        {"General", false},
-        {"0.00", false},
-        {"#,##0.00", false},
-        {"@", false},
-        {"[Red]0.00", false},
-        {"\"day \"0", false},
-        {"h:mm", false},
-        {"mm:ss", false},
-        {"[h]:mm:ss", false},
-        {"0.00_)", false},
-        {"\\d0", false},
-        {"0;[Red]\"d\"0", false},
+        {"dd/mm/yyyy", true},     {"d-mmm-yy", true},
+        {"mmm-yy", true},         {"mmmm", true},
+        {"yyyy\\-mm\\-dd", true}, {"[$-416]dd/mm/yyyy;@", true},
+        {"DD/MM/YYYY", true},     {"dd/mm/yyyy hh:mm:ss", true},
+        {"General", false},       {"0.00", false},
+        {"#,##0.00", false},      {"@", false},
+        {"[Red]0.00", false},     {"\"day \"0", false},
+        {"h:mm", false},          {"mm:ss", false},
+        {"[h]:mm:ss", false},     {"0.00_)", false},
+        {"\\d0", false},          {"0;[Red]\"d\"0", false},
     };
     for (const auto& [codigo, ehData] : casos)
         EXPECT_EQ(planilha::formatoEhData(codigo), ehData) << codigo;

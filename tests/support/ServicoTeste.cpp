@@ -67,8 +67,8 @@ void TServicoTeste::iniciar()
     // The same port again after a restart, so that the program's settings stay right.
     const std::string porta = std::to_string(FPorta);
     std::vector<char*> argumentos{const_cast<char*>(programa.c_str()), const_cast<char*>("--pasta"),
-                                  const_cast<char*>(pasta.c_str()), const_cast<char*>("--porta"),
-                                  const_cast<char*>(porta.c_str()), nullptr};
+                                  const_cast<char*>(pasta.c_str()),    const_cast<char*>("--porta"),
+                                  const_cast<char*>(porta.c_str()),    nullptr};
     const pid_t pai = ::getpid();
     FPid = ::fork();
     if (FPid == 0) {
@@ -166,11 +166,10 @@ std::string TServicoTeste::ultimoCodigo(const std::string& aEmail) const
 std::unique_ptr<std::vector<std::unique_ptr<TVariavelAmbiente>>> TServicoTeste::apontarPrograma() const
 {
     auto variaveis = std::make_unique<std::vector<std::unique_ptr<TVariavelAmbiente>>>();
-    for (const auto& [nome, valor] : {std::pair{"CORVANE_HOSTSERVICO", host()},
-                                      std::pair{"CORVANE_SENHAAPIBASIC", FOpcoes.SenhaApiBasic},
-                                      std::pair{"CORVANE_ARQUIVOCA", FCA.string()},
-                                      std::pair{"CORVANE_HOSTCEP", host()},
-                                      std::pair{"CORVANE_CHAVECRIPTOGRAFIA", FOpcoes.ChaveCriptografia}})
+    for (const auto& [nome, valor] :
+         {std::pair{"CORVANE_HOSTSERVICO", host()}, std::pair{"CORVANE_SENHAAPIBASIC", FOpcoes.SenhaApiBasic},
+          std::pair{"CORVANE_ARQUIVOCA", FCA.string()}, std::pair{"CORVANE_HOSTCEP", host()},
+          std::pair{"CORVANE_CHAVECRIPTOGRAFIA", FOpcoes.ChaveCriptografia}})
         variaveis->push_back(std::make_unique<TVariavelAmbiente>(nome, valor));
     return variaveis;
 }

@@ -12,7 +12,7 @@ namespace {
 std::string acao(const std::string& aAcao, bool aAtivo, const std::string& aArquivo, const std::string& aDestino)
 {
     return R"({"Action": ")" + aAcao + R"(", "Active": )" + (aAtivo ? "true" : "false") + R"(, "FileName": ")" +
-        aArquivo + R"(", "DestnationFolder": ")" + aDestino + R"("})";
+           aArquivo + R"(", "DestnationFolder": ")" + aDestino + R"("})";
 }
 
 std::string acoes(const std::vector<std::string>& aAcoes)
@@ -102,7 +102,8 @@ TEST_F(BrevantorAcoes, SemActTxtNadaEInstaladoEAPastaELimpa)
 // update that "succeeds" installing nothing.
 TEST_F(BrevantorAcoes, ActTxtQueNaoEUmObjetoJsonEErro)
 {
-    const std::string json = R"({"Actions": [{"Action": "Move", "Active": true, "FileName": "Corvane", "DestnationFolder": "#main"}]})";
+    const std::string json =
+        R"({"Actions": [{"Action": "Move", "Active": true, "FileName": "Corvane", "DestnationFolder": "#main"}]})";
     std::string utf16;
     for (const char c : json)
         utf16 += std::string{c, '\0'};
@@ -150,15 +151,17 @@ TEST_F(BrevantorAcoes, ActTxtComFalhaParaNaEntradaEDizPorQue)
          "\"/usr/local/bin/Corvane\" fica fora da pasta do programa."},
         {"FileName fora da pasta de atualização", acoes({acao("Move", true, "../Corvane", "#main")}),
          "\"" + (pastaAtualizacao() / "../Corvane").string() + "\" fica fora da pasta de atualização."},
-        {"sobre as configurações da instalação", acoes({acao("Move", true, "Corvane", "#main"),
-                                                         acao("Move", true, "Corvane.ini", "#main")}),
+        {"sobre as configurações da instalação",
+         acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Corvane.ini", "#main")}),
          "o arquivo Corvane.ini pertence a esta instalação e não é substituído por atualizações."},
-        {"pasta que traz Data.ini", acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Data", "#main")}),
+        {"pasta que traz Data.ini",
+         acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Data", "#main")}),
          "o arquivo Data/Data.ini pertence a esta instalação e não é substituído por atualizações."},
         {"arquivo sobre uma pasta do programa",
          acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Relatorios", "#main")}),
          "o destino Relatorios é uma pasta do programa; ela não é substituída por um arquivo."},
-        {"dois destinos iguais", acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Corvane", "#main")}),
+        {"dois destinos iguais",
+         acoes({acao("Move", true, "Corvane", "#main"), acao("Move", true, "Corvane", "#main")}),
          "o arquivo Corvane é destino de mais de uma ação."},
     };
     std::filesystem::create_directories(pastaPrograma() / "Relatorios");
@@ -194,9 +197,9 @@ TEST_F(BrevantorAcoes, EntradaDoArquivoForaDaPastaRecusaOArquivoInteiro)
             {"act.txt", acoes({acao("Move", true, "Corvane", "#main")})},
         })));
 
-        EXPECT_EQ(resultado.Erro,
-                  "Não foi possível descompactar o arquivo " + (pastaAtualizacao() / "Corvane.zip").string() +
-                      ": a entrada \"" + entrada + "\" ficaria fora da pasta de atualização; nada foi extraído.");
+        EXPECT_EQ(resultado.Erro, "Não foi possível descompactar o arquivo " +
+                                      (pastaAtualizacao() / "Corvane.zip").string() + ": a entrada \"" + entrada +
+                                      "\" ficaria fora da pasta de atualização; nada foi extraído.");
         EXPECT_EQ(lerBytes(pastaPrograma() / "Corvane"), "versão antiga");
         EXPECT_EQ(arquivosEm(FRaiz.caminho()), std::vector<std::string>{"programa/Corvane"});
         EXPECT_FALSE(std::filesystem::exists("/tmp/fora.txt"));

@@ -1,7 +1,7 @@
 #include "BrevantorTeste.h"
 
-#include "app/Comum.Erros.h"
 #include "Service.Brevantor.h"
+#include "app/Comum.Erros.h"
 
 #include <algorithm>
 #include <fstream>

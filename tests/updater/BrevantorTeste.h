@@ -5,8 +5,8 @@
 #include "ArquivoZip.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
-#include "ServicoTeste.h"
 #include "Service.Brevantor.h"
+#include "ServicoTeste.h"
 #include "ServidorHttps.h"
 #include "VariavelAmbiente.h"
 
@@ -29,7 +29,7 @@ public:
         if (AoMostrar)
             AoMostrar(aTexto);
     }
-    void setVisivel(bool) override { }
+    void setVisivel(bool) override {}
     std::vector<std::string> Textos;
     // Lets a test act at a given step of the update, as it is shown.
     std::function<void(const std::string&)> AoMostrar;
@@ -39,7 +39,7 @@ class TBarraRegistrada final : public IBarraProgresso {
 public:
     void setMaximo(int64_t aMaximo) override { Maximo = aMaximo; }
     void setValor(int64_t aValor) override { Valor = aValor; }
-    void setVisivel(bool) override { }
+    void setVisivel(bool) override {}
     int64_t Maximo = -1;
     int64_t Valor = -1;
 };

@@ -15,8 +15,8 @@ namespace {
 
 std::string mover(const std::string& aArquivo, const std::string& aDestino)
 {
-    return R"({"Action": "Move", "Active": true, "FileName": ")" + aArquivo + R"(", "DestnationFolder": ")" +
-           aDestino + R"("})";
+    return R"({"Action": "Move", "Active": true, "FileName": ")" + aArquivo + R"(", "DestnationFolder": ")" + aDestino +
+           R"("})";
 }
 
 std::string acoes(const std::vector<std::string>& aAcoes)
@@ -49,7 +49,8 @@ std::string versaoNova()
         {"Corvane", "versão nova", 0755},
         {"libnova.so", "biblioteca"},
         {"Config.ini", "layout novo"},
-        {"act.txt", acoes({mover("Corvane", "#main"), mover("libnova.so", "#main"), mover("Config.ini", "#mainData/")})},
+        {"act.txt",
+         acoes({mover("Corvane", "#main"), mover("libnova.so", "#main"), mover("Config.ini", "#mainData/")})},
     });
 }
 
@@ -75,8 +76,8 @@ TEST_F(BrevantorTransacao, MoveDeUmaPastaSobreDataTrocaArquivoAArquivoEPreservaO
     EXPECT_EQ(lerBytes(pastaPrograma() / "Data/log.txt"), "log");
     EXPECT_EQ(lerBytes(pastaPrograma() / "Data/Config.ini"), "layout novo");
     EXPECT_EQ(arquivosEm(pastaPrograma()),
-              (std::vector<std::string>{"Corvane", "Corvane.ini", "Data/Config.ini", "Data/Config2.ini", "Data/Data.ini",
-                                        "Data/log.txt", "Data/modelos/nfe.json"}))
+              (std::vector<std::string>{"Corvane", "Corvane.ini", "Data/Config.ini", "Data/Config2.ini",
+                                        "Data/Data.ini", "Data/log.txt", "Data/modelos/nfe.json"}))
         << "nenhum .old, .new ou registro fica para trás";
 }
 
@@ -90,8 +91,9 @@ TEST_F(BrevantorTransacao, FalhaNaUltimaTrocaDesfazAsAnterioresEAbreOProgramaAnt
     };
     const auto resultado = atualizar(publicar(versaoNova()));
 
-    const std::regex falha("Erro ao processar o arquivo act\\.txt: não foi possível instalar .*Data/Config\\.ini\\.new: "
-                           ".* A versão anterior foi restaurada\\.");
+    const std::regex falha(
+        "Erro ao processar o arquivo act\\.txt: não foi possível instalar .*Data/Config\\.ini\\.new: "
+        ".* A versão anterior foi restaurada\\.");
     EXPECT_TRUE(std::regex_match(resultado.Falha, falha)) << resultado.Falha;
     EXPECT_EQ(resultado.Textos.back(), resultado.Falha);
     EXPECT_TRUE(resultado.AbrirSistema) << "o programa antigo é aberto de novo";
@@ -183,13 +185,19 @@ TEST_F(BrevantorTransacao, PacoteAlemDosLimitesERecusadoAntesDeGravar)
         std::string motivo; // a regular expression
     } const casos[] = {
         {"arquivos demais", muitos, {}, "o pacote tem 10001 arquivos; o máximo é 10000\\."},
-        {"act.txt grande", {{"act.txt", act + std::string(2 * 1024 * 1024, ' ')}}, {},
+        {"act.txt grande",
+         {{"act.txt", act + std::string(2 * 1024 * 1024, ' ')}},
+         {},
          "o arquivo act\\.txt tem 2,00 MB; o máximo é 1,00 MB\\."},
-        {"arquivo que se expande demais", {{"Corvane", std::string(20 * 1024 * 1024, '\0')}, {"act.txt", act}}, {},
+        {"arquivo que se expande demais",
+         {{"Corvane", std::string(20 * 1024 * 1024, '\0')}, {"act.txt", act}},
+         {},
          "o arquivo Corvane se expande [0-9]+ vezes ao descompactar; o máximo é 100\\."},
         {"conteúdo grande demais",
          // An archive smaller than the limit (the download passes) that unpacks beyond it.
-         {{"Corvane", bytesAleatorios(600 * 1024, 1, 4)}, {"lib.so", bytesAleatorios(600 * 1024, 2, 4)}, {"act.txt", act}},
+         {{"Corvane", bytesAleatorios(600 * 1024, 1, 4)},
+          {"lib.so", bytesAleatorios(600 * 1024, 2, 4)},
+          {"act.txt", act}},
          pequeno,
          "o conteúdo descompactado passa de 1,00 MB, o máximo\\."},
     };

@@ -84,9 +84,10 @@ TEST_F(VersaoSistema, OutraVersaoDeclaradaEAceitaIniciaOAtualizadorComOLink)
 
         EXPECT_EQ(FInterface->Perguntas.size(), caso.pergunta ? 1u : 0u);
         if (caso.pergunta)
-            EXPECT_EQ(FInterface->Perguntas[0], "Existe uma nova versão do sistema, deseja atualizar?\r\n"
-                                                "Versão instalada: " + propria + "\r\nNova versão: " +
-                                                    (caso.declarada.empty() ? "(sem número)" : caso.declarada));
+            EXPECT_EQ(FInterface->Perguntas[0],
+                      "Existe uma nova versão do sistema, deseja atualizar?\r\n"
+                      "Versão instalada: " +
+                          propria + "\r\nNova versão: " + (caso.declarada.empty() ? "(sem número)" : caso.declarada));
         if (caso.iniciado)
             EXPECT_EQ(argumentosRecebidos(), link + "\n");
         else

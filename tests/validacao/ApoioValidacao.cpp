@@ -48,7 +48,9 @@ TMutacao inserirLinha(int aAntesDe, std::string aTexto)
 
 TMutacao removerLinhas(int aPrimeira, int aUltima)
 {
-    return [=](TTextoSped& aSped) { aSped.Linhas.erase(aSped.Linhas.begin() + (aPrimeira - 1), aSped.Linhas.begin() + aUltima); };
+    return [=](TTextoSped& aSped) {
+        aSped.Linhas.erase(aSped.Linhas.begin() + (aPrimeira - 1), aSped.Linhas.begin() + aUltima);
+    };
 }
 
 TMutacao permutarLinhas(int aA, int aB)

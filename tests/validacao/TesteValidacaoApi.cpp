@@ -1,8 +1,8 @@
 // What the window and the command line rely on: the finding's fields, several files of different
 // kinds in one run, stopping a run, the errors of the edges, and the summary line both show.
 #include "ApoioValidacao.h"
-#include "app/Comum.Erros.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Erros.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,8 @@ TEST(TesteValidacaoApi, AchadoDizOndeOQueEOValorCerto)
 TEST(TesteValidacaoApi, DocumentoAntigoEAvisoNaoErro)
 {
     TPastaTemporaria pasta;
-    const auto arquivo = escreverFixture(pasta, "efd_icms.txt", {trocarCampo(9, 9, ""), trocarCampo(9, 10, "15012020")});
+    const auto arquivo =
+        escreverFixture(pasta, "efd_icms.txt", {trocarCampo(9, 9, ""), trocarCampo(9, 10, "15012020")});
     validacao::TResultadoValidacao resultado;
     const TColetor coletor = validar(arquivo, &resultado);
     ASSERT_EQ(coletor.resumidos(), (std::vector<TAchadoResumido>{{9, "PERIODO", "DT_DOC"}}));
@@ -68,10 +69,10 @@ TEST(TesteValidacaoApi, CadaArquivoComOSeuTipo)
 {
     TPastaTemporaria pasta;
     TColetor coletor;
-    const auto resultado = validacao::validarArquivos(
-        {escreverFixture(pasta, "efd_icms.txt").string(), escreverFixture(pasta, "ecd.txt").string(),
-         escreverFixture(pasta, "ecf.txt").string()},
-        opcoesComLayoutsDoProjeto(), coletor);
+    const auto resultado = validacao::validarArquivos({escreverFixture(pasta, "efd_icms.txt").string(),
+                                                       escreverFixture(pasta, "ecd.txt").string(),
+                                                       escreverFixture(pasta, "ecf.txt").string()},
+                                                      opcoesComLayoutsDoProjeto(), coletor);
     EXPECT_TRUE(coletor.Achados.empty());
     EXPECT_EQ(resultado.Arquivos, 3);
     EXPECT_EQ(resultado.Linhas, 43 + 36 + 17);
@@ -104,9 +105,9 @@ TEST(TesteValidacaoApi, VersaoDesconhecidaNoArquivoUsaADoPeriodo)
 {
     TPastaTemporaria pasta;
     TColetor coletor;
-    const auto resultado = validacao::validarArquivos(
-        {escreverFixture(pasta, "efd_icms.txt", {trocarCampo(1, 2, "999")}).string()}, opcoesComLayoutsDoProjeto(),
-        coletor);
+    const auto resultado =
+        validacao::validarArquivos({escreverFixture(pasta, "efd_icms.txt", {trocarCampo(1, 2, "999")}).string()},
+                                   opcoesComLayoutsDoProjeto(), coletor);
     EXPECT_TRUE(coletor.Achados.empty());
     ASSERT_EQ(resultado.Observacoes.size(), 1u);
     EXPECT_NE(resultado.Observacoes.front().find("lido com a versão 020"), std::string::npos);
@@ -118,7 +119,8 @@ TEST(TesteValidacaoApi, VersaoForcadaDesconhecidaERecusada)
     TColetor coletor;
     auto opcoes = opcoesComLayoutsDoProjeto();
     opcoes.VersaoLayout = "999";
-    EXPECT_THROW(validacao::validarArquivos({escreverFixture(pasta, "efd_icms.txt").string()}, opcoes, coletor), ECorvane);
+    EXPECT_THROW(validacao::validarArquivos({escreverFixture(pasta, "efd_icms.txt").string()}, opcoes, coletor),
+                 ECorvane);
 }
 
 // Counts past a thousand are grouped as pt-BR readers expect; one of a kind is singular.

@@ -44,8 +44,8 @@ IExcelUtils& TExcelMemoria::setSheetRange(const TMatrizValores& aRangeValue, int
     return setSheetRange(aRangeValue, 1, aTotalLinhas, aTotalColunas);
 }
 
-IExcelUtils& TExcelMemoria::setSheetRange(const TMatrizValores& aRangeValue, int64_t aLinhaInicial,
-                                          int64_t aLinhaFinal, int aTotalColunas)
+IExcelUtils& TExcelMemoria::setSheetRange(const TMatrizValores& aRangeValue, int64_t aLinhaInicial, int64_t aLinhaFinal,
+                                          int aTotalColunas)
 {
     Chamadas.push_back("setSheetRange(" + std::to_string(aLinhaInicial) + "," + std::to_string(aLinhaFinal) + "," +
                        std::to_string(aTotalColunas) + ")");

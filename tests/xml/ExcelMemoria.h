@@ -23,7 +23,10 @@ public:
     int getCountSheets() override { return static_cast<int>(Planilhas.size()); }
     std::shared_ptr<IFaixaPlanilha> getWorkSheetUsedRange(int) override { return nullptr; }
     TValorCelula getWorkSheetCellValue(int, int64_t aRowIndex, int aColIndex) override;
-    std::string getWorkSheetName(int aSheetIndex) override { return Planilhas.at(static_cast<size_t>(aSheetIndex - 1)); }
+    std::string getWorkSheetName(int aSheetIndex) override
+    {
+        return Planilhas.at(static_cast<size_t>(aSheetIndex - 1));
+    }
     int64_t getCountWorkSheetRows(int) override;
     int getCountWorkSheetColumns(int) override;
     IExcelUtils& setSheetRange(const TMatrizValores& aRangeValue, int64_t aTotalLinhas, int aTotalColunas) override;

@@ -1,9 +1,9 @@
 // Flattening XML documents by layout: rows per array occurrence, document values on every row,
 // missing elements, sub-tag references, namespace prefixes, and files that are empty or broken.
 #include "AuxiliarXml.h"
-#include "app/Comum.Erros.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Erros.h"
 #include "xml/Xml.XmlToExcel.Leitura.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ using teste::TProgressoGravado;
 // The rows of every document read from aXmls (file contents, in order) with aLayoutJson.
 class Achatamento {
 public:
-    Achatamento(const std::string& aLayoutJson, const std::vector<std::string>& aXmls) : FLayout(layoutDeTexto(aLayoutJson))
+    Achatamento(const std::string& aLayoutJson, const std::vector<std::string>& aXmls)
+        : FLayout(layoutDeTexto(aLayoutJson))
     {
         std::vector<std::string> arquivos;
         for (size_t i = 0; i < aXmls.size(); ++i)
@@ -91,7 +92,8 @@ TEST(XmlLeitura, IrmaoDepoisDeArrayAninhadoChegaATodasAsLinhas)
         {"DS_TAG": "total", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "vNF"}]}]}]})",
                          {"<nfeProc><NFe><ide><nNF>1</nNF></ide><det><v>a</v></det><det><v>b</v></det>"
                           "<total><vNF>9</vNF></total></NFe></nfeProc>"});
-    EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{"nNF=1 | det=#1 | v=a | vNF=9", "nNF=1 | det=#2 | v=b | vNF=9"}));
+    EXPECT_EQ(achatado.linhas(),
+              (std::vector<std::string>{"nNF=1 | det=#1 | v=a | vNF=9", "nNF=1 | det=#2 | v=b | vNF=9"}));
 }
 
 TEST(XmlLeitura, ArraySemOcorrenciaDeixaUmaLinhaComSuasColunasVazias)
@@ -106,8 +108,7 @@ TEST(XmlLeitura, ArraySemOcorrenciaDeixaUmaLinhaComSuasColunasVazias)
                    "ATRIBUTOS": [{"NOME_ATRIBUTO": "vICMS"}]}]}]})",
                          {"<NFe><ide><nNF>7</nNF></ide></NFe>"});
     // Only the sub-tag named by a TAG entry is looked up (and missed) with the node present: null.
-    EXPECT_EQ(achatado.linhas(),
-              (std::vector<std::string>{"nNF=7 | det= | nItem= | vProd= | vICMS=∅ | cProd="}));
+    EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{"nNF=7 | det= | nItem= | vProd= | vICMS=∅ | cProd="}));
     EXPECT_EQ(achatado.Lista.ContLinhas, 1);
 }
 
@@ -145,8 +146,8 @@ TEST(XmlLeitura, EntradaTagPoeAsColunasNaSuaPosicaoEDuasVezesSeTambemForSubTag)
                  {"DS_TAG": "contato", "IS_ATRIBUTO": true, "ATRIBUTOS": [{"NOME_ATRIBUTO": "email"}]}]}]})",
                          {R"(<NFe><emit><CNPJ>1</CNPJ><xNome>A</xNome><enderEmit><xMun>F</xMun></enderEmit>
             <contato><email>e@x</email></contato></emit></NFe>)"});
-    EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{
-                                     "contato= | email=e@x | CNPJ=1 | xMun=F | xNome=A | xMun=F"}));
+    EXPECT_EQ(achatado.linhas(),
+              (std::vector<std::string>{"contato= | email=e@x | CNPJ=1 | xMun=F | xNome=A | xMun=F"}));
 }
 
 TEST(XmlLeitura, EntradaDeTipoInvalidoNaoGeraColuna)
@@ -166,8 +167,8 @@ TEST(XmlLeitura, PrefixoDeNamespaceBuscaPeloNomeLocalMasContaOcorrenciasPeloQual
         {"DS_TAG": "n:det", "IS_ARRAY": true, "ATRIBUTOS": [{"NOME_ATRIBUTO": "v"}]}]})",
                          {R"(<n:NFe xmlns:n="urn:nota"><n:ide><n:nNF>5</n:nNF></n:ide>
             <n:det><n:v>1</n:v></n:det><n:det><n:v>2</n:v></n:det></n:NFe>)"});
-    EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{"nNF=5 | det= | v= | n:det=#1 | v=1",
-                                                           "nNF=5 | det= | v= | n:det=#2 | v=2"}));
+    EXPECT_EQ(achatado.linhas(),
+              (std::vector<std::string>{"nNF=5 | det= | v= | n:det=#1 | v=1", "nNF=5 | det= | v= | n:det=#2 | v=2"}));
 }
 
 TEST(XmlLeitura, DocumentoSemInvolucroOuDentroDeEnvelopeEAchadoOndeEsta)
@@ -176,12 +177,13 @@ TEST(XmlLeitura, DocumentoSemInvolucroOuDentroDeEnvelopeEAchadoOndeEsta)
         {"DS_TAG": "NFe", "EXIBE_COLUNA": false, "TAGS": [
             {"DS_TAG": "ide", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nNF"}]}]},
         {"DS_TAG": "protNFe", "EXIBE_COLUNA": false, "ATRIBUTOS": [{"NOME_ATRIBUTO": "nProt"}]}]})";
-    Achatamento achatado(layout, {"<nfeProc><NFe><ide><nNF>7</nNF></ide></NFe><protNFe><nProt>9</nProt></protNFe></nfeProc>",
-                                  "<NFe><ide><nNF>7</nNF></ide></NFe>", "<outra><ide><nNF>7</nNF></ide></outra>",
-                                  "<s:Envelope xmlns:s=\"urn:s\"><s:Body><lote><NFe><ide><nNF>8</nNF></ide></NFe>"
-                                  "<NFe><ide><nNF>9</nNF></ide></NFe></lote></s:Body></s:Envelope>",
-                                  "<nfeProc><x><NFe><ide><nNF>1</nNF></ide></NFe></x><NFe><ide><nNF>2</nNF></ide></NFe>"
-                                  "</nfeProc>"});
+    Achatamento achatado(layout,
+                         {"<nfeProc><NFe><ide><nNF>7</nNF></ide></NFe><protNFe><nProt>9</nProt></protNFe></nfeProc>",
+                          "<NFe><ide><nNF>7</nNF></ide></NFe>", "<outra><ide><nNF>7</nNF></ide></outra>",
+                          "<s:Envelope xmlns:s=\"urn:s\"><s:Body><lote><NFe><ide><nNF>8</nNF></ide></NFe>"
+                          "<NFe><ide><nNF>9</nNF></ide></NFe></lote></s:Body></s:Envelope>",
+                          "<nfeProc><x><NFe><ide><nNF>1</nNF></ide></NFe></x><NFe><ide><nNF>2</nNF></ide></NFe>"
+                          "</nfeProc>"});
     EXPECT_EQ(achatado.linhas(0), (std::vector<std::string>{"nNF=7 | nProt=9"}));
     EXPECT_EQ(achatado.linhas(1), (std::vector<std::string>{"nNF=7 | nProt=∅"}));
     EXPECT_EQ(achatado.linhas(2), (std::vector<std::string>{"nNF=∅ | nProt=∅"}));
@@ -193,7 +195,9 @@ TEST(XmlLeitura, DocumentoSemInvolucroOuDentroDeEnvelopeEAchadoOndeEsta)
 
 TEST(XmlLeitura, ArquivoSemElementoRaizNaoGeraDocumentoMasContaNoProgresso)
 {
-    Achatamento achatado(kLayoutNota, {"", R"(<?xml version="1.0"?>)" "\n<!-- só um comentário -->\n",
+    Achatamento achatado(kLayoutNota, {"",
+                                       R"(<?xml version="1.0"?>)"
+                                       "\n<!-- só um comentário -->\n",
                                        "<NFe><ide><nNF>1</nNF></ide></NFe>"});
     ASSERT_TRUE(achatado.Lido);
     ASSERT_EQ(achatado.Lista.Xmls.size(), 1u);
@@ -216,9 +220,10 @@ TEST(XmlLeitura, ListaVaziaNaoLeNada)
 
 TEST(XmlLeitura, TextoEmLatin1EDecodificado)
 {
-    Achatamento achatado(R"({"NOME": "NFE", "TAGS": [{"DS_TAG": "emit", "EXIBE_COLUNA": false,
+    Achatamento achatado(
+        R"({"NOME": "NFE", "TAGS": [{"DS_TAG": "emit", "EXIBE_COLUNA": false,
         "ATRIBUTOS": [{"NOME_ATRIBUTO": "xNome"}]}]})",
-                         {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><NFe><emit><xNome>Jo\xE3o A\xE7o</xNome></emit></NFe>"});
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><NFe><emit><xNome>Jo\xE3o A\xE7o</xNome></emit></NFe>"});
     EXPECT_EQ(achatado.linhas(), (std::vector<std::string>{"xNome=João Aço"}));
 }
 

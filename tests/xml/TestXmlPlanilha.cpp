@@ -12,12 +12,13 @@
 namespace corvane {
 namespace {
 
-using teste::textoCelula;
 using teste::TExcelMemoria;
+using teste::textoCelula;
 using teste::TInterfaceInstalada;
 using teste::TProgressoGravado;
 
-TColunaXml coluna(std::string_view aCabecalho, TValorXml aValor, std::string_view aTipo = "STRING", int32_t aTamanho = 0)
+TColunaXml coluna(std::string_view aCabecalho, TValorXml aValor, std::string_view aTipo = "STRING",
+                  int32_t aTamanho = 0)
 {
     TColunaXml resultado;
     resultado.Cabecalho = aCabecalho;
@@ -57,8 +58,7 @@ struct Escrita {
     explicit Escrita(const TListaXml& aLista)
     {
         const TAndamento andamento(&Progresso, &Progresso);
-        TPlanilhaXml planilha(Excel, andamento, static_cast<int64_t>(aLista.Xmls.size()),
-                              aLista.ContLinhas + 1);
+        TPlanilhaXml planilha(Excel, andamento, static_cast<int64_t>(aLista.Xmls.size()), aLista.ContLinhas + 1);
         int64_t numero = 0;
         for (const auto& xml : aLista.Xmls) {
             TXml documento = *xml;
@@ -66,7 +66,10 @@ struct Escrita {
         }
         planilha.terminar();
     }
-    std::string celula(int64_t aLinha, int aColuna) { return textoCelula(Excel.getWorkSheetCellValue(1, aLinha, aColuna)); }
+    std::string celula(int64_t aLinha, int aColuna)
+    {
+        return textoCelula(Excel.getWorkSheetCellValue(1, aLinha, aColuna));
+    }
     std::vector<std::string> chamadas(const std::string& aPrefixo) const
     {
         std::vector<std::string> filtradas;
@@ -206,7 +209,8 @@ TEST(XmlPlanilha, TresDocumentosDeUmaTresEDuasLinhasCabemNumBloco)
     auto linha = [](const char* aNota, int aItem) {
         return std::vector<TColunaXml>{coluna("nNF", std::string(aNota)), coluna("det", aItem)};
     };
-    auto lista = listaCom({{linha("1", 1)}, {linha("2", 1), linha("2", 2), linha("2", 3)}, {linha("3", 1), linha("3", 2)}});
+    auto lista =
+        listaCom({{linha("1", 1)}, {linha("2", 1), linha("2", 2), linha("2", 3)}, {linha("3", 1), linha("3", 2)}});
     Escrita escrita(lista);
     EXPECT_EQ(escrita.chamadas("setSheetRange"), (std::vector<std::string>{"setSheetRange(1,7,2)"}));
     std::vector<std::string> notas;
@@ -219,10 +223,11 @@ TEST(XmlPlanilha, TresDocumentosDeUmaTresEDuasLinhasCabemNumBloco)
 
 TEST(XmlPlanilha, LinhasMaisCurtasFicamComCelulasVaziasEMaisLongasSaoCortadas)
 {
-    const auto lista = listaCom({{{coluna("a", std::string("1")), coluna("b", std::string("2")), coluna("c", std::string("3"))}},
-                                 {{coluna("x", std::string("4"))},
-                                  {coluna("a", std::string("5")), coluna("b", std::string("6")), coluna("c", std::string("7")),
-                                   coluna("d", std::string("8"))}}});
+    const auto lista =
+        listaCom({{{coluna("a", std::string("1")), coluna("b", std::string("2")), coluna("c", std::string("3"))}},
+                  {{coluna("x", std::string("4"))},
+                   {coluna("a", std::string("5")), coluna("b", std::string("6")), coluna("c", std::string("7")),
+                    coluna("d", std::string("8"))}}});
     Escrita escrita(lista);
     ASSERT_EQ(escrita.Excel.Blocos.size(), 1u);
     const auto& bloco = escrita.Excel.Blocos[0];

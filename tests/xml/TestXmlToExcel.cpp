@@ -1,11 +1,11 @@
 // The XML import as the window runs it: file choice, layout, flattening, workbook name and folder,
 // and the ways it ends without a workbook.
 #include "AuxiliarXml.h"
-#include "app/Comum.Erros.h"
-#include "app/Comum.FileUtils.h"
 #include "ExcelMemoria.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
+#include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 #include "xml/Xml.XmlToExcel.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,8 @@ namespace corvane {
 namespace {
 
 using teste::documentoLayouts;
-using teste::textoCelula;
 using teste::TExcelMemoria;
+using teste::textoCelula;
 using teste::TInterfaceInstalada;
 using teste::TPastaTemporaria;
 using teste::TProgressoGravado;
@@ -90,9 +90,9 @@ TEST_F(XmlToExcel, GeraUmaPlanilhaXmlAoLadoDoPrimeiroArquivo)
     ASSERT_EQ(salvo.size(), prefixo.size() + 14 + 5) << salvo;
     EXPECT_EQ(salvo.substr(0, prefixo.size()), prefixo);
     EXPECT_EQ(salvo.substr(salvo.size() - 5), ".xlsx");
-    EXPECT_TRUE(std::all_of(salvo.begin() + static_cast<long>(prefixo.size()), salvo.end() - 5,
-                            [](char c) { return c >= '0' && c <= '9'; }))
-        << salvo;
+    EXPECT_TRUE(std::all_of(salvo.begin() + static_cast<long>(prefixo.size()), salvo.end() - 5, [](char c) {
+        return c >= '0' && c <= '9';
+    })) << salvo;
     EXPECT_EQ(ExcelFileName, Excel->Salvos[0].first);
     EXPECT_EQ(Resultado.Gravados, std::vector<std::string>{salvo});
     EXPECT_TRUE(Resultado.Avisos.empty());
@@ -107,8 +107,9 @@ TEST_F(XmlToExcel, GeraUmaPlanilhaXmlAoLadoDoPrimeiroArquivo)
     EXPECT_EQ(linhas, (std::vector<std::string>{"Número|infNF|vNF", "10|1|n:1.25", "20|1|n:1.25", "20|2|n:2.25",
                                                 "20|3|n:3.25"}));
     EXPECT_EQ(Progresso.Textos.front(), "Iniciando a Importação...");
-    EXPECT_NE(std::find(Progresso.Textos.begin(), Progresso.Textos.end(), "Movendo para planilha do Excel [ 1 de 2]..."),
-              Progresso.Textos.end());
+    EXPECT_NE(
+        std::find(Progresso.Textos.begin(), Progresso.Textos.end(), "Movendo para planilha do Excel [ 1 de 2]..."),
+        Progresso.Textos.end());
     EXPECT_EQ(Progresso.Textos.back(), "Salvando Excel...");
 }
 

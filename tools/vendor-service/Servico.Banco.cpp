@@ -106,7 +106,8 @@ struct TComando {
                 break;
             default: {
                 const auto* dados = static_cast<const char*>(sqlite3_column_blob(FComando, c));
-                valores.emplace_back(std::string(dados ? dados : "", static_cast<std::size_t>(sqlite3_column_bytes(FComando, c))));
+                valores.emplace_back(
+                    std::string(dados ? dados : "", static_cast<std::size_t>(sqlite3_column_bytes(FComando, c))));
             }
             }
         }

@@ -1,8 +1,8 @@
 #pragma once
 // The stand-in's SQLite database: WAL journal, full sync, one connection shared under a lock,
 // every change inside a transaction (all of it or nothing survives a kill).
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>

@@ -2,11 +2,11 @@
 // configured key; passwords exist here only as PBKDF2 derivations of their MD5 digest.
 #include "Servico.h"
 
-#include "service/Model.Cliente.h"
 #include "Servico.CaixaSaida.h"
 #include "Servico.Seguranca.h"
-#include "service/uApiConfig.h"
 #include "app/uFuncoesUteis.h"
+#include "service/Model.Cliente.h"
+#include "service/uApiConfig.h"
 
 #include <httplib.h>
 
@@ -39,7 +39,8 @@ std::string textoObrigatorio(const json& aCorpo, const char* aChave)
 {
     const auto valor = aCorpo.find(aChave);
     if (valor == aCorpo.end() || !valor->is_string())
-        throw ERequisicao(400, std::string("Requisição inválida: a chave \"") + aChave + "\" é obrigatória e deve ser texto.");
+        throw ERequisicao(400, std::string("Requisição inválida: a chave \"") + aChave +
+                                   "\" é obrigatória e deve ser texto.");
     return valor->get<std::string>();
 }
 
@@ -83,22 +84,23 @@ std::string maiusculas(std::string aTexto)
 
 bool digestoMd5(const std::string& aTexto)
 {
-    return aTexto.size() == 32 && std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return std::isxdigit(c); });
+    return aTexto.size() == 32 &&
+           std::all_of(aTexto.begin(), aTexto.end(), [](unsigned char c) { return std::isxdigit(c); });
 }
 
 std::size_t caracteres(const std::string& aTexto)
 {
-    return static_cast<std::size_t>(
-        std::count_if(aTexto.begin(), aTexto.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+    return static_cast<std::size_t>(std::count_if(
+        aTexto.begin(), aTexto.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 // What a sign-up record lacks, in the program's words; empty when it is complete and valid.
 std::string validarNovoCliente(const TCliente& aCliente)
 {
     std::string faltam;
-    for (const auto& [valor, nome] : {std::pair{&aCliente.NomeCliente, " - Nome "}, std::pair{&aCliente.Email, " - Email "},
-                                      std::pair{&aCliente.Telefone, " - Telefone "},
-                                      std::pair{&aCliente.Cpf_Cnpj, " - Cpf / Cnpj "}})
+    for (const auto& [valor, nome] :
+         {std::pair{&aCliente.NomeCliente, " - Nome "}, std::pair{&aCliente.Email, " - Email "},
+          std::pair{&aCliente.Telefone, " - Telefone "}, std::pair{&aCliente.Cpf_Cnpj, " - Cpf / Cnpj "}})
         if (valor->empty())
             faltam += std::string(nome) + "\r\n";
     if (!faltam.empty())
@@ -235,7 +237,8 @@ TEnvelope TServico::getCliente(const httplib::Request& aRequisicao)
     // Ids are counted, not secret: by id only customers logged in from this address are answered,
     // and an unknown id gets the same refusal.
     if (nome == parametros[0] && (linhas.empty() || !sessaoAberta(texto(linhas[0][5]), aRequisicao.remote_addr)))
-        throw ERequisicao(403, "Acesso negado: entre com o CPF/CNPJ e a senha antes de consultar o cliente pelo código.");
+        throw ERequisicao(403,
+                          "Acesso negado: entre com o CPF/CNPJ e a senha antes de consultar o cliente pelo código.");
     // An unknown customer is a complete empty record (id 0), which the program reports as such.
     const auto cliente = linhas.empty() ? std::make_unique<TCliente>() : clienteDaLinha(linhas[0]);
     const json registro{{"Cliente", selar(cliente->getAsJson())}};
@@ -265,11 +268,12 @@ TEnvelope TServico::validarCadastro(const json& aCorpo, const std::string& aEnde
         if (!recusado.empty())
             return;
         // A second sign-up of the same CPF/CNPJ replaces the first; only its code is valid.
-        t.executar("INSERT OR REPLACE INTO cadastros_pendentes (cpf_cnpj, nome, email, telefone, tipo_pessoa, senha_sal, "
-                   "senha_derivada, senha_iteracoes, enderecos, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                   {cliente->Cpf_Cnpj, cliente->NomeCliente, cliente->Email, cliente->Telefone,
-                    std::string(cliente->Cpf_Cnpj.size() == 11 ? "F" : "J"), TBlob{senha.Sal}, TBlob{senha.Derivada},
-                    static_cast<long long>(kIteracoesSenha), enderecosJson(*cliente, 0), agora()});
+        t.executar(
+            "INSERT OR REPLACE INTO cadastros_pendentes (cpf_cnpj, nome, email, telefone, tipo_pessoa, senha_sal, "
+            "senha_derivada, senha_iteracoes, enderecos, criado_em) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {cliente->Cpf_Cnpj, cliente->NomeCliente, cliente->Email, cliente->Telefone,
+             std::string(cliente->Cpf_Cnpj.size() == 11 ? "F" : "J"), TBlob{senha.Sal}, TBlob{senha.Derivada},
+             static_cast<long long>(kIteracoesSenha), enderecosJson(*cliente, 0), agora()});
         criarCodigo(t, cliente->Cpf_Cnpj, 'V', cliente->Email, "Corvane: código de validação do cadastro");
         contar("codigo", cliente->Cpf_Cnpj, aEndereco);
     });
@@ -284,7 +288,8 @@ TEnvelope TServico::solicitarCodigoValidacaoEmail(const json& aCorpo, const std:
     limitar("codigo", cliente->Cpf_Cnpj, aEndereco, true);
     bool pendente = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
-        const auto linhas = t.consultar("SELECT email FROM cadastros_pendentes WHERE cpf_cnpj = ?", {cliente->Cpf_Cnpj});
+        const auto linhas =
+            t.consultar("SELECT email FROM cadastros_pendentes WHERE cpf_cnpj = ?", {cliente->Cpf_Cnpj});
         pendente = !linhas.empty();
         if (pendente)
             criarCodigo(t, cliente->Cpf_Cnpj, 'V', texto(linhas[0][0]), "Corvane: código de validação do cadastro");
@@ -317,13 +322,13 @@ TEnvelope TServico::validarCodigoEmailECadastrar(const json& aCorpo, const std::
             return;
         }
         const auto& p = pendente[0];
-        t.executar("INSERT INTO clientes (cpf_cnpj, nome, email, telefone, telefone_digitos, tipo_pessoa, ativo, "
-                   "data_cadastro, senha_sal, senha_derivada, senha_iteracoes, enderecos) "
-                   "VALUES (?, ?, ?, ?, ?, ?, 'S', ?, ?, ?, ?, '[]')",
-                   {cliente->Cpf_Cnpj, p[0], p[1], p[2], somenteNumeros(texto(p[2])), p[3],
-                    dataHoraIso8601(std::chrono::time_point_cast<std::chrono::milliseconds>(
-                        std::chrono::system_clock::now())),
-                    TBlob{texto(p[4])}, TBlob{texto(p[5])}, p[6]});
+        t.executar(
+            "INSERT INTO clientes (cpf_cnpj, nome, email, telefone, telefone_digitos, tipo_pessoa, ativo, "
+            "data_cadastro, senha_sal, senha_derivada, senha_iteracoes, enderecos) "
+            "VALUES (?, ?, ?, ?, ?, ?, 'S', ?, ?, ?, ?, '[]')",
+            {cliente->Cpf_Cnpj, p[0], p[1], p[2], somenteNumeros(texto(p[2])), p[3],
+             dataHoraIso8601(std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now())),
+             TBlob{texto(p[4])}, TBlob{texto(p[5])}, p[6]});
         const long long id = t.ultimoId();
         TCliente enderecos;
         enderecos.LoadFromJson(R"({"dataCadastro":"1899-12-30","clienteEnderecos":)" + texto(p[7]) + "}");
@@ -364,7 +369,8 @@ TEnvelope TServico::validarCodigoRecuperacao(const json& aCorpo, const std::stri
     const auto cliente = clienteSelado(aCorpo);
     limitar("erro-codigo", cliente->Cpf_Cnpj, aEndereco, false);
     std::string recusado;
-    FBanco->transacao([&](TBanco::TTransacao& t) { recusado = conferirCodigo(t, cliente->Cpf_Cnpj, 'R', codigo, 'U'); });
+    FBanco->transacao(
+        [&](TBanco::TTransacao& t) { recusado = conferirCodigo(t, cliente->Cpf_Cnpj, 'R', codigo, 'U'); });
     if (!recusado.empty()) {
         contar("erro-codigo", cliente->Cpf_Cnpj, aEndereco);
         return recusa(recusado);
@@ -387,15 +393,17 @@ TEnvelope TServico::redefinirSenha(const json& aCorpo, const std::string& aEnder
     bool permitido = false;
     FBanco->transacao([&](TBanco::TTransacao& t) {
         // Only after a recovery code was accepted, while it is still within its lifetime, and once.
-        const auto codigo = t.consultar("SELECT id FROM codigos WHERE cpf_cnpj = ? AND finalidade = 'R' AND estado = 'U' "
-                                        "AND expira_em > ? ORDER BY id DESC LIMIT 1",
-                                        {cliente->Cpf_Cnpj, agora()});
+        const auto codigo =
+            t.consultar("SELECT id FROM codigos WHERE cpf_cnpj = ? AND finalidade = 'R' AND estado = 'U' "
+                        "AND expira_em > ? ORDER BY id DESC LIMIT 1",
+                        {cliente->Cpf_Cnpj, agora()});
         permitido = !codigo.empty();
         if (!permitido)
             return;
         t.executar("UPDATE codigos SET estado = 'X' WHERE id = ?", {codigo[0][0]});
-        t.executar("UPDATE clientes SET senha_sal = ?, senha_derivada = ?, senha_iteracoes = ? WHERE cpf_cnpj = ?",
-                   {TBlob{senha.Sal}, TBlob{senha.Derivada}, static_cast<long long>(kIteracoesSenha), cliente->Cpf_Cnpj});
+        t.executar(
+            "UPDATE clientes SET senha_sal = ?, senha_derivada = ?, senha_iteracoes = ? WHERE cpf_cnpj = ?",
+            {TBlob{senha.Sal}, TBlob{senha.Derivada}, static_cast<long long>(kIteracoesSenha), cliente->Cpf_Cnpj});
     });
     if (!permitido)
         return recusa("Valide o código de recuperação antes de redefinir a senha.");
@@ -437,7 +445,8 @@ TEnvelope TServico::validarSenha(const json& aCorpo, const std::string& aEnderec
     }
     const auto& l = linhas[0];
     if (!digestoMd5(digesto) ||
-        !textosIguaisTempoConstante(derivar(maiusculas(digesto), texto(l[0]), static_cast<int>(inteiro(l[2]))), texto(l[1]))) {
+        !textosIguaisTempoConstante(derivar(maiusculas(digesto), texto(l[0]), static_cast<int>(inteiro(l[2]))),
+                                    texto(l[1]))) {
         contar("erro-senha", cpfCnpj, aEndereco);
         return recusa("senha inválida.");
     }

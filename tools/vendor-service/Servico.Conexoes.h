@@ -46,7 +46,8 @@ private:
 
     static int indiceConexao();
     static void informar(const SSL* aSsl, int aOnde, int aValor);
-    static void liberar(void* aSsl, void* aVigia, CRYPTO_EX_DATA* aDados, int aIndice, long aArgumento, void* aPonteiro);
+    static void liberar(void* aSsl, void* aVigia, CRYPTO_EX_DATA* aDados, int aIndice, long aArgumento,
+                        void* aPonteiro);
     void inicioHandshake(SSL* aSsl);
     void fimHandshake(const SSL* aSsl);
     void remover(const SSL* aSsl);

@@ -1,10 +1,10 @@
 #include "Servico.Configuracao.h"
 
+#include "Servico.Seguranca.h"
 #include "app/Comum.Ambiente.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Json.h"
 #include "app/Comum.Plataforma.h"
-#include "Servico.Seguranca.h"
 #include "app/uFuncoesUteis.h"
 
 #include <fstream>
@@ -62,36 +62,43 @@ void criar(const std::filesystem::path& aArquivo)
     std::string chave = configuracaoAmbiente("ChaveCriptografia");
     if (chave.empty())
         chave = textoAleatorio(94);
-    const std::string texto = "; Settings of the stand-in of the vendor's service (corvane-servico).\n"
-                              "[Servico]\n"
-                              "; Basic-authentication password of the user API_CORVANE.\n"
-                              "SenhaApiBasic=" + senha + "\n"
-                              "; Key of the sealed texts: the program's ChaveCriptografia.\n"
-                              "ChaveCriptografia=" + chave + "\n"
-                              "; The program version the active configuration declares current.\n"
-                              "VersaoSistema=" + versaoSistema() + "\n"
-                              "; Where the updater downloads it; empty: this stand-in's releases/Corvane.zip.\n"
-                              "LinkDownloadSistema=\n"
-                              "; Version of the active layout configuration.\n"
-                              "VersaoConfiguracao=1\n"
-                              "; Mailed codes: lifetime in seconds and wrong tries allowed.\n"
-                              "ValidadeCodigoSegundos=900\n"
-                              "TentativasCodigo=5\n"
-                              "; Within JanelaTentativasSegundos, per CPF/CNPJ and per address: codes mailed,\n"
-                              "; wrong codes or passwords.\n"
-                              "JanelaTentativasSegundos=3600\n"
-                              "CodigosPorCpf=5\n"
-                              "CodigosPorEndereco=30\n"
-                              "ErrosPorCpf=10\n"
-                              "ErrosPorEndereco=30\n"
-                              "; How long a login opens the customer's own data to its address; how soon after\n"
-                              "; the recovery code a password reset must come.\n"
-                              "SessaoSegundos=1800\n"
-                              "RedefinicaoSegundos=300\n"
-                              "; Slow clients: seconds for a TLS handshake and for a request; connections per address.\n"
-                              "PrazoHandshakeSegundos=5\n"
-                              "PrazoRequisicaoSegundos=10\n"
-                              "ConexoesPorEndereco=8\n";
+    const std::string texto =
+        "; Settings of the stand-in of the vendor's service (corvane-servico).\n"
+        "[Servico]\n"
+        "; Basic-authentication password of the user API_CORVANE.\n"
+        "SenhaApiBasic=" +
+        senha +
+        "\n"
+        "; Key of the sealed texts: the program's ChaveCriptografia.\n"
+        "ChaveCriptografia=" +
+        chave +
+        "\n"
+        "; The program version the active configuration declares current.\n"
+        "VersaoSistema=" +
+        versaoSistema() +
+        "\n"
+        "; Where the updater downloads it; empty: this stand-in's releases/Corvane.zip.\n"
+        "LinkDownloadSistema=\n"
+        "; Version of the active layout configuration.\n"
+        "VersaoConfiguracao=1\n"
+        "; Mailed codes: lifetime in seconds and wrong tries allowed.\n"
+        "ValidadeCodigoSegundos=900\n"
+        "TentativasCodigo=5\n"
+        "; Within JanelaTentativasSegundos, per CPF/CNPJ and per address: codes mailed,\n"
+        "; wrong codes or passwords.\n"
+        "JanelaTentativasSegundos=3600\n"
+        "CodigosPorCpf=5\n"
+        "CodigosPorEndereco=30\n"
+        "ErrosPorCpf=10\n"
+        "ErrosPorEndereco=30\n"
+        "; How long a login opens the customer's own data to its address; how soon after\n"
+        "; the recovery code a password reset must come.\n"
+        "SessaoSegundos=1800\n"
+        "RedefinicaoSegundos=300\n"
+        "; Slow clients: seconds for a TLS handshake and for a request; connections per address.\n"
+        "PrazoHandshakeSegundos=5\n"
+        "PrazoRequisicaoSegundos=10\n"
+        "ConexoesPorEndereco=8\n";
     gravarArquivoAtomico(aArquivo, texto);
     std::filesystem::permissions(aArquivo, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
@@ -117,9 +124,9 @@ TConfiguracaoServico lerOuCriarConfiguracao(const std::filesystem::path& aArquiv
     config.TentativasCodigo = inteiro(valores, "TentativasCodigo", config.TentativasCodigo);
     for (const auto& [nome, valor] :
          {std::pair{"JanelaTentativasSegundos", &config.JanelaTentativasSegundos},
-          std::pair{"CodigosPorCpf", &config.CodigosPorCpf}, std::pair{"CodigosPorEndereco", &config.CodigosPorEndereco},
-          std::pair{"ErrosPorCpf", &config.ErrosPorCpf}, std::pair{"ErrosPorEndereco", &config.ErrosPorEndereco},
-          std::pair{"SessaoSegundos", &config.SessaoSegundos},
+          std::pair{"CodigosPorCpf", &config.CodigosPorCpf},
+          std::pair{"CodigosPorEndereco", &config.CodigosPorEndereco}, std::pair{"ErrosPorCpf", &config.ErrosPorCpf},
+          std::pair{"ErrosPorEndereco", &config.ErrosPorEndereco}, std::pair{"SessaoSegundos", &config.SessaoSegundos},
           std::pair{"RedefinicaoSegundos", &config.RedefinicaoSegundos},
           std::pair{"PrazoHandshakeSegundos", &config.PrazoHandshakeSegundos},
           std::pair{"PrazoRequisicaoSegundos", &config.PrazoRequisicaoSegundos},

@@ -1,10 +1,10 @@
 #include "Servico.h"
 
+#include "Servico.Certificados.h"
 #include "app/Comum.Erros.h"
 #include "app/Comum.Plataforma.h"
-#include "Servico.Certificados.h"
-#include "service/uApiConfig.h"
 #include "app/uFuncoesUteis.h"
+#include "service/uApiConfig.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -48,7 +48,8 @@ void responder(httplib::Response& aResposta, int aStatus, const TEnvelope& aEnve
 {
     const json corpo{{"success", aEnvelope.Sucesso}, {"message", aEnvelope.Mensagem}, {"data", aEnvelope.Dados}};
     aResposta.status = aStatus;
-    aResposta.set_content(corpo.dump(-1, ' ', false, json::error_handler_t::replace), "application/json; charset=utf-8");
+    aResposta.set_content(corpo.dump(-1, ' ', false, json::error_handler_t::replace),
+                          "application/json; charset=utf-8");
 }
 
 TEnvelope recusa(const std::string& aMensagem)
@@ -104,9 +105,8 @@ bool nomeDeVersao(const std::string& aNome)
 {
     if (aNome.empty() || aNome.size() > 255 || aNome.front() == '.')
         return false;
-    return std::all_of(aNome.begin(), aNome.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '.' || c == '-' || c == '_';
-    });
+    return std::all_of(aNome.begin(), aNome.end(),
+                       [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-' || c == '_'; });
 }
 
 // Workers enough that the few connections an address may hold never starve the others.
@@ -139,10 +139,10 @@ TServico::TServico(const std::filesystem::path& aPasta, const std::filesystem::p
     if (!servidor->is_valid())
         throw EEntradaSaida("Não foi possível carregar o certificado do serviço em \"" + FPasta.string() + "\".");
     SSL_CTX_set_min_proto_version(servidor->ssl_context(), TLS1_2_VERSION);
-    FVigia = std::make_unique<TVigiaConexoes>(
-        servidor->ssl_context(), TLimitesConexao{std::chrono::seconds(FConfig.PrazoHandshakeSegundos),
-                                                 std::chrono::seconds(FConfig.PrazoRequisicaoSegundos),
-                                                 FConfig.ConexoesPorEndereco});
+    FVigia = std::make_unique<TVigiaConexoes>(servidor->ssl_context(),
+                                              TLimitesConexao{std::chrono::seconds(FConfig.PrazoHandshakeSegundos),
+                                                              std::chrono::seconds(FConfig.PrazoRequisicaoSegundos),
+                                                              FConfig.ConexoesPorEndereco});
     servidor->new_task_queue = [] { return new httplib::ThreadPool(kTrabalhadores); };
     FServidor = std::move(servidor);
     registrarRotas();
@@ -162,7 +162,8 @@ std::string TServico::url() const
 
 int TServico::vincular(int aPorta)
 {
-    FPorta = aPorta == 0 ? FServidor->bind_to_any_port("127.0.0.1") : (FServidor->bind_to_port("127.0.0.1", aPorta) ? aPorta : -1);
+    FPorta = aPorta == 0 ? FServidor->bind_to_any_port("127.0.0.1")
+                         : (FServidor->bind_to_port("127.0.0.1", aPorta) ? aPorta : -1);
     if (FPorta <= 0)
         throw EEntradaSaida("Não foi possível escutar em 127.0.0.1:" + std::to_string(aPorta) + ".");
     return FPorta;
@@ -333,8 +334,8 @@ void TServico::registrarRotas()
         }
         for (const auto& c : kCeps) {
             if (somenteNumeros(c.Cep) == cep) {
-                const json corpo{{"cep", c.Cep},         {"logradouro", c.Logradouro}, {"complemento", ""},
-                                 {"bairro", c.Bairro},   {"localidade", c.Localidade}, {"uf", c.Uf},
+                const json corpo{{"cep", c.Cep},       {"logradouro", c.Logradouro}, {"complemento", ""},
+                                 {"bairro", c.Bairro}, {"localidade", c.Localidade}, {"uf", c.Uf},
                                  {"ibge", c.Ibge}};
                 aResposta.set_content(corpo.dump(), "application/json; charset=utf-8");
                 return;
@@ -353,7 +354,8 @@ void TServico::servirVersao(const httplib::Request& aRequisicao, httplib::Respon
 {
     // The name as decoded: an encoded separator or NUL is no longer hidden in it.
     const std::string nome = aRequisicao.matches[1].str();
-    const int pasta = nomeDeVersao(nome) ? ::open((FPasta / "releases").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    const int pasta =
+        nomeDeVersao(nome) ? ::open((FPasta / "releases").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     // Never through a link: only a regular file that lies in the folder itself.
     const int arquivo = pasta < 0 ? -1 : ::openat(pasta, nome.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (pasta >= 0)

@@ -52,8 +52,9 @@ std::string derivar(const std::string& aSegredo, const std::string& aSal, int aI
 {
     std::string saida(32, '\0');
     if (PKCS5_PBKDF2_HMAC(aSegredo.data(), static_cast<int>(aSegredo.size()),
-                          reinterpret_cast<const unsigned char*>(aSal.data()), static_cast<int>(aSal.size()), aIteracoes,
-                          EVP_sha512(), static_cast<int>(saida.size()), reinterpret_cast<unsigned char*>(saida.data())) != 1)
+                          reinterpret_cast<const unsigned char*>(aSal.data()), static_cast<int>(aSal.size()),
+                          aIteracoes, EVP_sha512(), static_cast<int>(saida.size()),
+                          reinterpret_cast<unsigned char*>(saida.data())) != 1)
         throw EInterno("Não foi possível derivar a senha.");
     return saida;
 }

@@ -1,12 +1,12 @@
 // The updater's window on the offscreen platform: its look, the link it takes from the command line,
 // and the run from a release served over HTTPS to the main program started again.
 #include "ArquivoZip.h"
-#include "app/Comum.Plataforma.h"
 #include "InterfaceRoteirizada.h"
 #include "PastaTemporaria.h"
 #include "ServidorHttps.h"
 #include "VariavelAmbiente.h"
 #include "View.Atualizar.h"
+#include "app/Comum.Plataforma.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -82,8 +82,7 @@ void TesteJanelaAtualizar::init()
     std::filesystem::create_directories(FRaiz->caminho() / "tmp");
     FAmbiente.push_back(std::make_unique<TVariavelAmbiente>("TMPDIR", (FRaiz->caminho() / "tmp").string()));
     FAmbiente.push_back(std::make_unique<TVariavelAmbiente>("CORVANE_HOME", FPrograma.string()));
-    FAmbiente.push_back(
-        std::make_unique<TVariavelAmbiente>("CORVANE_ARQUIVOCA", FCertificados.Ca.string()));
+    FAmbiente.push_back(std::make_unique<TVariavelAmbiente>("CORVANE_ARQUIVOCA", FCertificados.Ca.string()));
 }
 
 void TesteJanelaAtualizar::cleanup()
