@@ -676,14 +676,15 @@ uint32_t TEfdExcel::registroIgual(uint32_t aIgual, TBusca& aBusca)
 
 void TEfdExcel::lerPosicao(const TLinhaVista& aLinha)
 {
-    FOrigemLinha =
-        lerContagem(aLinha, FColunaPosicao,
-                    " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
-                        " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).");
-    FCamposLinha = lerContagem(aLinha, FColunaCampos,
-                               " não é uma quantidade de campos; a coluna " + std::string(colunaCamposArquivo) +
-                                   " diz quantos campos tinha o registro no arquivo de texto (vazia: até o último "
-                                   "campo preenchido).");
+    // Built once: every row passes here.
+    static const std::string explicacaoLinha =
+        " não é um número de linha; a coluna " + std::string(colunaLinhaArquivo) +
+        " diz em que linha do arquivo de texto estava o registro (vazia numa linha acrescentada).";
+    static const std::string explicacaoCampos =
+        " não é uma quantidade de campos; a coluna " + std::string(colunaCamposArquivo) +
+        " diz quantos campos tinha o registro no arquivo de texto (vazia: até o último campo preenchido).";
+    FOrigemLinha = lerContagem(aLinha, FColunaPosicao, explicacaoLinha);
+    FCamposLinha = lerContagem(aLinha, FColunaCampos, explicacaoCampos);
 }
 
 uint32_t TEfdExcel::lerContagem(const TLinhaVista& aLinha, std::size_t aColuna, const std::string& aExplicacao) const

@@ -24,9 +24,6 @@
 namespace corvane::planilha {
 namespace {
 
-constexpr double TamanhoFontePadrao = 11;
-constexpr const char* FormatoData = "dd/mm/yyyy";
-constexpr const char* FormatoDataHora = "dd/mm/yyyy hh:mm:ss";
 constexpr double LarguraMaxima = 255;
 // The small head and tail of a sheet part: zlib level 1.
 constexpr int NivelCompressao = 1;
@@ -51,30 +48,6 @@ public:
 private:
     locale_t FAnterior;
 };
-
-uint8_t alinhamentoLxw(int16_t aAlinhamento)
-{
-    switch (aAlinhamento) {
-    case 1:
-        return LXW_ALIGN_NONE; // geral
-    case -4131:
-        return LXW_ALIGN_LEFT;
-    case xlCenter:
-        return LXW_ALIGN_CENTER;
-    case xlRight:
-        return LXW_ALIGN_RIGHT;
-    case 5:
-        return LXW_ALIGN_FILL;
-    case -4130:
-        return LXW_ALIGN_JUSTIFY;
-    case 7:
-        return LXW_ALIGN_CENTER_ACROSS;
-    case -4117:
-        return LXW_ALIGN_DISTRIBUTED;
-    default:
-        throw EInterno("Alinhamento horizontal desconhecido: " + std::to_string(aAlinhamento) + ".");
-    }
-}
 
 std::string mensagemLxw(lxw_error aErro)
 {
@@ -121,28 +94,12 @@ std::string protegerEscapes(const std::string& aTexto)
 
 } // namespace
 
-struct TEscritorXlsx::TFormatoResolvido {
-    int64_t De = 1;
-    int64_t Ate = 0;
-    TRegraFormato Estilo;
-    lxw_format* Formato = nullptr;
-    int IndiceXf = 0;
-    // Dates without and with a time of day.
-    std::array<lxw_format*, 2> FormatoData{};
-    std::array<int, 2> IndiceXfData{};
-    std::array<bool, 2> DataResolvida{};
-    double FatorLargura = 1;
-    TMedidaNumero Medida;
-};
-
 struct TEscritorXlsx::TPlanilha {
     std::string Nome;
     lxw_worksheet* Folha = nullptr;
     std::unique_ptr<TDadosFolha> Dados;
     TPedacoDeflate Pedaco;
-    std::vector<TRegraFormato> Regras;
-    std::vector<std::vector<size_t>> RegrasPorColuna;
-    std::vector<TFormatoResolvido> Resolvidos;
+    TRegrasFormato Regras;
     int64_t UltimaLinha = 0;
     int UltimaColuna = 0;
     // Widths seen in row 1 apart: a filter button may sit there.
@@ -176,6 +133,7 @@ TEscritorXlsx::TEscritorXlsx(const std::filesystem::path& aPastaTemporaria)
     FWorkbook = workbook_new_opt(FPartes.string().c_str(), &opcoes);
     if (!FWorkbook)
         throw EEntradaSaida("Não foi possível criar a pasta de trabalho em " + FPastaTemporaria + ".");
+    FFormatos = std::make_unique<TFormatosXlsx>(FWorkbook);
     if (!FSoLibxlsxwriter)
         FTextos = std::make_unique<TTabelaTextos>(aPastaTemporaria / "textos.deflate", NivelCompressaoLinhas);
 }
@@ -263,19 +221,7 @@ void TEscritorXlsx::definirFormato(const TRegraFormato& aRegra)
         throw EInterno("Os formatos da faixa " + referenciaCelula(faixa.LinhaInicial, faixa.ColunaInicial) + ":" +
                        referenciaCelula(faixa.LinhaFinal, faixa.ColunaFinal) + " da planilha \"" + planilha.Nome +
                        "\" devem ser definidos antes de os valores dessas linhas serem gravados.");
-    if (aRegra.Alinhamento)
-        alinhamentoLxw(*aRegra.Alinhamento);
-    if (aRegra.TamanhoFonte && (*aRegra.TamanhoFonte < 1 || *aRegra.TamanhoFonte > 409))
-        throw EInterno("Tamanho de fonte inválido: " + std::to_string(*aRegra.TamanhoFonte) + ".");
-
-    planilha.Regras.push_back(aRegra);
-    if (planilha.RegrasPorColuna.size() < static_cast<size_t>(faixa.ColunaFinal))
-        planilha.RegrasPorColuna.resize(faixa.ColunaFinal);
-    for (int coluna = faixa.ColunaInicial; coluna <= faixa.ColunaFinal; ++coluna) {
-        planilha.RegrasPorColuna[coluna - 1].push_back(planilha.Regras.size() - 1);
-        if (static_cast<size_t>(coluna) <= planilha.Resolvidos.size())
-            planilha.Resolvidos[coluna - 1] = TFormatoResolvido{};
-    }
+    planilha.Regras.adicionar(aRegra);
 }
 
 void TEscritorXlsx::definirAutoFiltro(const std::string& aFaixa)
@@ -288,78 +234,9 @@ void TEscritorXlsx::ajustarColunas()
     planilhaAtual().AutoAjuste = true;
 }
 
-lxw_format* TEscritorXlsx::formatoLxw(const TRegraFormato& aEstilo)
-{
-    if (!aEstilo.Negrito && !aEstilo.TamanhoFonte && !aEstilo.Alinhamento && !aEstilo.FormatoNumero)
-        return nullptr;
-    std::string chave;
-    chave += aEstilo.Negrito ? (*aEstilo.Negrito ? "N1" : "N0") : "N-";
-    chave += "|T" + (aEstilo.TamanhoFonte ? std::to_string(*aEstilo.TamanhoFonte) : std::string("-"));
-    chave += "|A" + (aEstilo.Alinhamento ? std::to_string(*aEstilo.Alinhamento) : std::string("-"));
-    chave += "|F" + (aEstilo.FormatoNumero ? "=" + *aEstilo.FormatoNumero : std::string("-"));
-    auto& formato = FFormatos[chave];
-    if (!formato) {
-        formato = workbook_add_format(FWorkbook);
-        if (!formato)
-            throw EInterno("Não foi possível criar um formato de célula: memória insuficiente.");
-        if (aEstilo.Negrito && *aEstilo.Negrito)
-            format_set_bold(formato);
-        if (aEstilo.TamanhoFonte)
-            format_set_font_size(formato, *aEstilo.TamanhoFonte);
-        if (aEstilo.Alinhamento)
-            format_set_align(formato, alinhamentoLxw(*aEstilo.Alinhamento));
-        if (aEstilo.FormatoNumero)
-            format_set_num_format(formato, aEstilo.FormatoNumero->c_str());
-    }
-    return formato;
-}
-
-TEscritorXlsx::TFormatoResolvido& TEscritorXlsx::formatoCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna)
-{
-    if (aPlanilha.Resolvidos.size() < static_cast<size_t>(aColuna))
-        aPlanilha.Resolvidos.resize(aColuna);
-    auto& resolvido = aPlanilha.Resolvidos[aColuna - 1];
-    if (aLinha >= resolvido.De && aLinha <= resolvido.Ate)
-        return resolvido;
-
-    // The rules of this column, later ones over earlier ones, and the rows where that holds.
-    resolvido = TFormatoResolvido{};
-    resolvido.Ate = MaximoLinhas;
-    if (static_cast<size_t>(aColuna) <= aPlanilha.RegrasPorColuna.size()) {
-        for (size_t indice : aPlanilha.RegrasPorColuna[aColuna - 1]) {
-            const auto& regra = aPlanilha.Regras[indice];
-            if (aLinha < regra.Faixa.LinhaInicial) {
-                resolvido.Ate = std::min(resolvido.Ate, regra.Faixa.LinhaInicial - 1);
-                continue;
-            }
-            if (aLinha > regra.Faixa.LinhaFinal) {
-                resolvido.De = std::max(resolvido.De, regra.Faixa.LinhaFinal + 1);
-                continue;
-            }
-            resolvido.De = std::max(resolvido.De, regra.Faixa.LinhaInicial);
-            resolvido.Ate = std::min(resolvido.Ate, regra.Faixa.LinhaFinal);
-            auto& estilo = resolvido.Estilo;
-            if (regra.Negrito)
-                estilo.Negrito = regra.Negrito;
-            if (regra.TamanhoFonte)
-                estilo.TamanhoFonte = regra.TamanhoFonte;
-            if (regra.Alinhamento)
-                estilo.Alinhamento = regra.Alinhamento;
-            if (regra.FormatoNumero)
-                estilo.FormatoNumero = regra.FormatoNumero;
-        }
-    }
-    resolvido.Formato = formatoLxw(resolvido.Estilo);
-    resolvido.Medida = medidaFormato(resolvido.Estilo.FormatoNumero.value_or(""));
-    resolvido.IndiceXf = resolvido.Formato ? lxw_format_get_xf_index(resolvido.Formato) : 0;
-    resolvido.FatorLargura = resolvido.Estilo.TamanhoFonte.value_or(TamanhoFontePadrao) / TamanhoFontePadrao *
-                             (resolvido.Estilo.Negrito.value_or(false) ? 1.1 : 1.0);
-    return resolvido;
-}
-
 void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor)
 {
-    auto& resolvido = formatoCelula(aPlanilha, aLinha, aColuna);
+    auto& resolvido = aPlanilha.Regras.resolver(aLinha, aColuna, *FFormatos);
     TDadosFolha* dados = aPlanilha.Dados.get();
     const auto linha = static_cast<lxw_row_t>(aLinha - 1);
     const auto coluna = static_cast<lxw_col_t>(aColuna - 1);
@@ -400,24 +277,12 @@ void TEscritorXlsx::escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aCo
             (data->SegundosDoDia && (*data->SegundosDoDia < 0 || *data->SegundosDoDia >= 86400)))
             throw EDadosEntrada("Data inválida (" + std::to_string(data->Dia) + "/" + std::to_string(data->Mes) + "/" +
                                 std::to_string(data->Ano) + ") na " + aPlanilha.local(aLinha, aColuna) + ".");
-        const size_t comHora = data->SegundosDoDia ? 1 : 0;
-        if (!resolvido.DataResolvida[comHora]) {
-            // A date shows as a date even where the range has a number format of another kind; a
-            // date with a time shows its time.
-            TRegraFormato estilo = resolvido.Estilo;
-            if (comHora)
-                estilo.FormatoNumero = FormatoDataHora;
-            else if (!estilo.FormatoNumero || !formatoEhData(*estilo.FormatoNumero))
-                estilo.FormatoNumero = FormatoData;
-            resolvido.FormatoData[comHora] = formatoLxw(estilo);
-            resolvido.IndiceXfData[comHora] = lxw_format_get_xf_index(resolvido.FormatoData[comHora]);
-            resolvido.DataResolvida[comHora] = true;
-        }
+        const bool comHora = data->SegundosDoDia.has_value();
         if (dados)
-            dados->numero(aLinha, aColuna, serialDeData(*data), resolvido.IndiceXfData[comHora]);
+            dados->numero(aLinha, aColuna, serialDeData(*data), resolvido.indiceXfData(comHora, *FFormatos));
         else
             erro = worksheet_write_number(aPlanilha.Folha, linha, coluna, serialDeData(*data),
-                                          resolvido.FormatoData[comHora]);
+                                          resolvido.formatoData(comHora, *FFormatos));
         largura = comHora ? 19 : 10;
     } else {
         // An empty cell keeps its range's format, as the spreadsheet does.

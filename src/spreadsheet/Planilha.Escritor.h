@@ -5,31 +5,20 @@
 // from libxlsxwriter, and fechar() joins them.
 #include "spreadsheet/Comum.ExcelUtils.h"
 #include "spreadsheet/Planilha.Comum.h"
+#include "spreadsheet/Planilha.Formatos.h"
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 struct lxw_workbook;
 struct lxw_worksheet;
-struct lxw_format;
 
 namespace corvane::planilha {
 
 class TGravadorZip;
 class TTabelaTextos;
-
-// What a range's formats say; an unset member leaves the cell's default.
-struct TRegraFormato {
-    TFaixa Faixa;
-    std::optional<bool> Negrito;
-    std::optional<double> TamanhoFonte;
-    std::optional<int16_t> Alinhamento;
-    std::optional<std::string> FormatoNumero;
-};
 
 class TEscritorXlsx {
 public:
@@ -56,11 +45,8 @@ public:
 
 private:
     struct TPlanilha;
-    struct TFormatoResolvido;
 
     TPlanilha& planilhaAtual();
-    TFormatoResolvido& formatoCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna);
-    lxw_format* formatoLxw(const TRegraFormato& aEstilo);
     void escreverCelula(TPlanilha& aPlanilha, int64_t aLinha, int aColuna, const TValorCelula& aValor);
     void finalizarPlanilha(TPlanilha& aPlanilha);
     void montarPasta(const std::filesystem::path& aPartes);
@@ -78,7 +64,7 @@ private:
     lxw_workbook* FWorkbook = nullptr;
     std::vector<std::unique_ptr<TPlanilha>> FPlanilhas;
     std::unique_ptr<TTabelaTextos> FTextos;
-    std::map<std::string, lxw_format*> FFormatos;
+    std::unique_ptr<TFormatosXlsx> FFormatos;
 };
 
 } // namespace corvane::planilha

@@ -6,16 +6,12 @@
 #include "PastaTemporaria.h"
 #include "VariavelAmbiente.h"
 #include "app/Comum.Plataforma.h"
+#include "config/Xml.Config.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
-
-#if __has_include("Xml.Config.h")
-#include "config/Xml.Config.h"
-#define CORVANE_TEM_CARREGADOR_XML 1
-#endif
 
 namespace corvane::teste {
 namespace {
@@ -54,7 +50,6 @@ TEST_F(LayoutsSelados, CarregamPeloTSpedConfig)
     EXPECT_TRUE(FInterface->Mensagens.empty());
 }
 
-#ifdef CORVANE_TEM_CARREGADOR_XML
 TEST_F(LayoutsSelados, CarregamPeloCarregadorXml)
 {
     const std::pair<TTipoConfigXml, const char*> tipos[] = {
@@ -67,7 +62,6 @@ TEST_F(LayoutsSelados, CarregamPeloCarregadorXml)
     }
     EXPECT_TRUE(FInterface->Mensagens.empty());
 }
-#endif
 
 TEST_F(LayoutsSelados, LinhaDeComandoListaOsRegistrosDeCadaTipo)
 {
