@@ -7,7 +7,6 @@
 #include "config/SPED.Config.h"
 #include "xml/Xml.XmlToExcel.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -28,14 +27,6 @@ struct TOpcoesXml2Xlsx {
     std::vector<std::string> Entradas;
 };
 
-bool extensaoXml(const std::filesystem::path& aArquivo)
-{
-    std::string extensao = aArquivo.extension().string();
-    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extensao == ".xml";
-}
-
 // A folder stands for the .xml files directly inside it; anything else is taken as a file.
 std::vector<std::string> expandirEntradas(const std::vector<std::string>& aEntradas)
 {
@@ -47,7 +38,7 @@ std::vector<std::string> expandirEntradas(const std::vector<std::string>& aEntra
         }
         const auto antes = arquivos.size();
         for (const auto& item : std::filesystem::directory_iterator(entrada))
-            if (item.is_regular_file() && extensaoXml(item.path()))
+            if (item.is_regular_file() && extensaoMinuscula(item.path()) == ".xml")
                 arquivos.push_back(item.path().string());
         if (arquivos.size() == antes)
             throw EDadosEntrada("A pasta \"" + entrada + "\" não contém arquivos .xml.");

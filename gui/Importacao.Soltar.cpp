@@ -1,9 +1,9 @@
 #include "Importacao.Soltar.h"
 
 #include "app/Comum.Erros.h"
+#include "app/Comum.FileUtils.h"
 #include "sped/SPED.Efd.Tipo.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -13,14 +13,6 @@ namespace {
 std::string nomeArquivo(const std::string& aCaminho)
 {
     return std::filesystem::path(aCaminho).filename().string();
-}
-
-std::string extensaoMinuscula(const std::string& aCaminho)
-{
-    std::string extensao = std::filesystem::path(aCaminho).extension().string();
-    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extensao;
 }
 
 std::string descricao(bool aPlanilha, const std::optional<TTipoConfig>& aTipo)

@@ -119,7 +119,8 @@ void TfrmMenuPrincipal::SalvarPlanilhaAchados()
             if (!planilha.salvar(caminho))
                 throw EEntradaSaida("Não foi possível gravar a planilha de achados \"" + caminho + "\".");
             aAndamento.verificar({caminho});
-            TResultadoImportacao gravada{{caminho}, true};
+            TResultadoImportacao gravada;
+            gravada.Arquivos = {caminho};
             gravada.Conclusao = "Planilha de achados gravada com sucesso.";
             return gravada;
         });

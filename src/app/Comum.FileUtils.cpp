@@ -155,6 +155,14 @@ std::string parteNomeArquivo(std::string_view aValor)
     return parte;
 }
 
+std::string extensaoMinuscula(const std::filesystem::path& aCaminho)
+{
+    std::string extensao = aCaminho.extension().string();
+    std::transform(extensao.begin(), extensao.end(), extensao.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extensao;
+}
+
 std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const std::string& aNome)
 {
     std::filesystem::path pasta = std::filesystem::absolute(aPasta).lexically_normal();

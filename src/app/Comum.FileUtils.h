@@ -50,6 +50,10 @@ std::vector<std::string> arquivosEscolhidos(const std::vector<std::string>& aCam
 // nor be refused by Linux or Windows.
 std::string parteNomeArquivo(std::string_view aValor);
 
+// A path's extension in lower case, dot included (".XML" → ".xml"; "" without one): the kind a
+// chosen or dropped file claims, whatever case its name was written in.
+std::string extensaoMinuscula(const std::filesystem::path& aCaminho);
+
 // aPasta/aNome after normalisation. Raises ECorvane when the result would not lie directly inside
 // aPasta (an absolute name, "..", a separator): nothing is ever written outside the chosen folder.
 std::filesystem::path caminhoNaPasta(const std::filesystem::path& aPasta, const std::string& aNome);

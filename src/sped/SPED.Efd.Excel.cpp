@@ -127,7 +127,10 @@ TResultadoConversao TEfdExcel::converter(const std::string& aPlanilha, const TAn
         }
         throw;
     }
-    return {FArquivosGerados, std::move(FAvisos)};
+    TResultadoConversao resultado;
+    resultado.Gravados = FArquivosGerados;
+    resultado.Avisos = std::move(FAvisos);
+    return resultado;
 }
 
 void TEfdExcel::carregarConfiguracao()

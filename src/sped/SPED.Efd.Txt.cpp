@@ -357,7 +357,7 @@ void TEfdTXT::iniciarRun(TEstadoLeitura& aEstado, const TBLOCOS* aLayout, std::s
         removerLinhaPai(aEstado, *layout, *pai);
     registrarBlocoPai(aTipo, aSaida, aEstado.FCabecalhoRun, layout->BLOCOABERTURACHAVE);
     std::string finais = colunaLinhaArquivo + std::string(1, FDelimitadorLinha);
-    if (contaCampos(*layout))
+    if (aEstado.FMapa->ContaCampos)
         finais.insert(0, colunaCamposArquivo + std::string(1, FDelimitadorLinha));
     aEstado.FAlvo = &obterIndiceBloco(aTipo, aEstado.FCabecalhoRun + finais);
 }
